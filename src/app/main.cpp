@@ -1,0 +1,52 @@
+// Program entry: the main window, or a subcommand of the batch command line.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "cli/command_line.h"
+
+namespace {
+
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A bare word that is neither a subcommand nor an existing file is taken for a
+// mistyped subcommand rather than a file to open.
+bool LooksLikeUnknownSubcommand(const QString& word) {
+  if (word.startsWith('-')) return true;
+  return !word.contains('.') && !word.contains('/') && !QFileInfo::exists(word);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+
+  if (!args.isEmpty()) {
+    const QString& first = args.front();
+    if (first == "--help" || first == "-h") {
+      std::fputs(qPrintable(cli::UsageText()), stdout);
+      return cli::ExitOk;
+    }
+    if (cli::IsSubcommand(first) || LooksLikeUnknownSubcommand(first)) {
+      QCoreApplication app(argc, argv);
+      return cli::RunSubcommand(args);
+    }
+  }
+
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "visor-fp3: no display to show the main window on (DISPLAY is not set)\n%s",
+                 qPrintable(cli::UsageText()));
+    return cli::ExitUsage;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("visor-fp3");
+  TFVisor_Fp3 window;
+  window.show();
+  return app.exec();
+}

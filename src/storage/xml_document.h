@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <memory>
+
+#include "platform/exception.h"
+#include "storage/xml_item.h"
+
+// Raised for every syntax failure of the storage XML dialect.
+class TfrxInvalidXMLException : public Exception {
+ public:
+  TfrxInvalidXMLException() : Exception(QStringLiteral("Invalid file format")) {}
+};
+
+// Owns one tree of items and the swap stream from which swapped-out items are
+// read back: a swap file of its own, or the stream of a partial load.
+class TfrxXMLDocument {
+ public:
+  TfrxXMLDocument();
+  ~TfrxXMLDocument();
+  TfrxXMLDocument(const TfrxXMLDocument&) = delete;
+  TfrxXMLDocument& operator=(const TfrxXMLDocument&) = delete;
+
+  TfrxXMLItem* Root() const { return FRoot.get(); }
+  // Write line breaks and indentation.
+  bool AutoIndent = false;
+  // Folder for the swap file; empty means the system's temporary folder.
+  QString TempDir;
+  // The document was read from the old form of the dialect (attribute texts
+  // in the system code page instead of UTF-8).
+  bool OldVersion() const { return FOldVersion; }
+
+  void Clear();
+  // Loads the whole tree; the stream stays the caller's.
+  void LoadFromStream(QIODevice& Stream);
+  // With partial loading, items marked as swapped out keep only their name and
+  // attributes, and the document keeps and owns the stream to read their
+  // children back on demand.
+  void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading);
+  void SaveToStream(QIODevice& Stream);
+  // Loads with partial loading.
+  void LoadFromFile(const QString& FileName);
+  // Writes FileName + ".tmp", then renames it over FileName, so a failed save
+  // leaves FileName untouched; then loads the saved file again.
+  void SaveToFile(const QString& FileName);
+  // Reads the children of a swapped-out item back from the swap stream.
+  void LoadItem(TfrxXMLItem* Item);
+  // Moves the children of a loaded, swappable item to the swap file.
+  void UnloadItem(TfrxXMLItem* Item);
+
+ private:
+  void ReleaseSwapStream();
+  void CreateSwapFile();
+  void ReadFrom(QIODevice& Stream, bool AllowPartialLoading);
+
+  std::unique_ptr<TfrxXMLItem> FRoot;
+  std::unique_ptr<QIODevice> FSwapStream;
+  // The swap stream is a file the document created (not a loaded stream).
+  bool FSwapFileCreated = false;
+  bool FOldVersion = false;
+};

@@ -1,0 +1,104 @@
+#include "storage/xml_writer.h"
+
+#include <vector>
+
+#include "platform/exception.h"
+#include "storage/xml_reader.h"
+
+namespace {
+
+// Larger than the classic 4096 bytes: fewer stream calls, same output.
+constexpr size_t kFlushSize = 1 << 16;
+
+}  // namespace
+
+TfrxXMLWriter::TfrxXMLWriter(QIODevice& Stream) : FStream(Stream) {}
+
+void TfrxXMLWriter::Flush() {
+  if (FBuffer.empty()) return;
+  if (FStream.write(FBuffer.data(), qint64(FBuffer.size())) != qint64(FBuffer.size()))
+    throw EStreamError(QStringLiteral("Stream write error: %1").arg(FStream.errorString()));
+  FBuffer.clear();
+}
+
+void TfrxXMLWriter::WriteLine(std::string_view Line) {
+  FBuffer.append(Line);
+  if (AutoIndent) FBuffer += "\r\n";
+  if (FBuffer.size() > kFlushSize) Flush();
+}
+
+void TfrxXMLWriter::WriteHeader() { WriteLine(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)"); }
+
+void TfrxXMLWriter::OpenTag(TfrxXMLItem& Item, int Level) {
+  FLine.assign(size_t(Level), ' ');
+  FLine += '<';
+  FLine += Item.NameBytes();
+  const std::string_view text = Item.TextUtf8();
+  if (!text.empty() || Item.Unloadable()) {
+    if (text.empty() || text.front() != ' ') FLine += ' ';
+    FLine += text;
+    // The swap marker, separated from any attribute before it by a blank.
+    if (Item.Unloadable()) FLine += text.empty() || text.back() == ' ' ? "ld=\"0\"" : " ld=\"0\"";
+  }
+  if (Item.Count() > 0) {
+    FLine += '>';
+  } else if (const QString value = Item.Value(); !value.isEmpty()) {
+    FLine += '>';
+    FLine += value.toStdString();
+    FLine += "</";
+    FLine += Item.NameBytes();
+    FLine += '>';
+  } else {
+    FLine += "/>";
+  }
+  WriteLine(FLine);
+}
+
+void TfrxXMLWriter::CloseTag(const TfrxXMLItem& Item, int Level) {
+  FLine.assign(size_t(Level), ' ');
+  FLine += "</";
+  FLine += Item.NameBytes();
+  FLine += '>';
+  WriteLine(FLine);
+}
+
+void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& RootItem) {
+  // Depth-first without recursion. A swapped-out item is read back from the
+  // temporary stream for the time it is written, then swapped out again.
+  struct Pending {
+    TfrxXMLItem* Item;
+    int Level;
+    int NextChild;
+    bool FetchedBack;
+  };
+  std::vector<Pending> stack;
+  auto open = [&](TfrxXMLItem* item, int level) {
+    bool fetched = false;
+    if (TempStream && item->Unloadable() && !item->Loaded()) {
+      const std::string text(item->TextUtf8());
+      {
+        TfrxXMLReader reader(*TempStream);
+        reader.SetPosition(item->Offset());
+        reader.ReadRootItem(*item, true);
+      }
+      item->SetTextUtf8(text);
+      fetched = true;
+    }
+    OpenTag(*item, level);
+    stack.push_back({item, level, 0, fetched});
+  };
+  const int step = AutoIndent ? 2 : 0;
+  open(&RootItem, 0);
+  while (!stack.empty()) {
+    Pending& top = stack.back();
+    if (top.NextChild < top.Item->Count()) {
+      TfrxXMLItem* child = top.Item->ChildAt(top.NextChild++);
+      open(child, top.Level + step);
+      continue;
+    }
+    if (top.Item->Count() > 0) CloseTag(*top.Item, top.Level);
+    if (top.FetchedBack) top.Item->Clear();
+    stack.pop_back();
+  }
+  Flush();
+}
