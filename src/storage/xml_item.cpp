@@ -3,24 +3,28 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "storage/code_page.h"
 #include "storage/xml_escape.h"
 
-// What only some items need; created on first use so that the many leaf
-// records of a prepared report stay small.
+// What only some items need, followed in the same allocation by the child
+// list (Capacity pointers). Only its item points to it, so it can move when
+// the list grows.
 struct TfrxXMLItem::Extra {
-  std::vector<TfrxXMLItem*> Children;
-  std::unique_ptr<QString> Value;
   qint64 Offset = 0;
+  // A changed name and text: [uint32 name length][uint32 text length][bytes].
+  char* Data = nullptr;
+  QString* Value = nullptr;
+  quint32 Count = 0;
+  quint32 Capacity = 0;
   bool Loaded = true;
   bool Unloadable = false;
 };
 
 namespace {
 
-constexpr size_t kHeader = 2 * sizeof(quint32);
+constexpr size_t kDataHeader = 2 * sizeof(quint32);
 
 quint32 LengthAt(const char* data, int slot) {
   quint32 n;
@@ -32,6 +36,12 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : 
 
 bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void* Allocate(size_t size) {
+  void* p = std::malloc(size);
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
 }  // namespace
@@ -46,13 +56,31 @@ bool SameXMLName(std::string_view A, std::string_view B) {
   return QString::compare(DecodeCodePage(A), DecodeCodePage(B), Qt::CaseInsensitive) == 0;
 }
 
+void* TfrxXMLItem::operator new(size_t Size) { return Allocate(Size); }
+void TfrxXMLItem::operator delete(void* Pointer) { std::free(Pointer); }
+
+TfrxXMLItem* TfrxXMLItem::NewWithData(std::string_view NameBytes, std::string_view TextUtf8) {
+  void* memory = Allocate(sizeof(TfrxXMLItem) + NameBytes.size() + TextUtf8.size());
+  auto* item = ::new (memory) TfrxXMLItem;
+  char* data = reinterpret_cast<char*>(item + 1);
+  std::memcpy(data, NameBytes.data(), NameBytes.size());
+  std::memcpy(data + NameBytes.size(), TextUtf8.data(), TextUtf8.size());
+  item->FNameLength = quint32(NameBytes.size());
+  item->FTextLength = quint32(TextUtf8.size());
+  return item;
+}
+
 TfrxXMLItem::~TfrxXMLItem() {
   if (FParent) FParent->Detach(this);
-  if (FExtra) {
-    DestroyTree(std::move(FExtra->Children));
-    delete FExtra;
+  if (!FExtra) return;
+  if (FExtra->Count > 0) {
+    std::vector<TfrxXMLItem*> children(Children(), Children() + FExtra->Count);
+    FExtra->Count = 0;
+    DestroyTree(std::move(children));
   }
-  std::free(FData);
+  std::free(FExtra->Data);
+  delete FExtra->Value;
+  std::free(FExtra);
 }
 
 void TfrxXMLItem::DestroyTree(std::vector<TfrxXMLItem*> Pending) {
@@ -62,56 +90,54 @@ void TfrxXMLItem::DestroyTree(std::vector<TfrxXMLItem*> Pending) {
     Pending.pop_back();
     item->FParent = nullptr;
     if (item->FExtra) {
-      Pending.insert(Pending.end(), item->FExtra->Children.begin(), item->FExtra->Children.end());
-      item->FExtra->Children.clear();
+      Pending.insert(Pending.end(), item->Children(), item->Children() + item->FExtra->Count);
+      item->FExtra->Count = 0;
     }
     delete item;
   }
 }
 
 TfrxXMLItem::Extra& TfrxXMLItem::EnsureExtra() {
-  if (!FExtra) FExtra = new Extra;
+  if (!FExtra) FExtra = ::new (Allocate(sizeof(Extra))) Extra;
   return *FExtra;
 }
 
+TfrxXMLItem** TfrxXMLItem::Children() const {
+  return reinterpret_cast<TfrxXMLItem**>(reinterpret_cast<char*>(FExtra) + sizeof(Extra));
+}
+
 std::string_view TfrxXMLItem::NameBytes() const {
-  if (!FData) return {};
-  return {FData + kHeader, LengthAt(FData, 0)};
+  if (FExtra && FExtra->Data) return {FExtra->Data + kDataHeader, LengthAt(FExtra->Data, 0)};
+  return {reinterpret_cast<const char*>(this + 1), FNameLength};
 }
 
 std::string_view TfrxXMLItem::TextUtf8() const {
-  if (!FData) return {};
-  return {FData + kHeader + LengthAt(FData, 0), LengthAt(FData, 1)};
+  if (FExtra && FExtra->Data)
+    return {FExtra->Data + kDataHeader + LengthAt(FExtra->Data, 0), LengthAt(FExtra->Data, 1)};
+  return {reinterpret_cast<const char*>(this + 1) + FNameLength, FTextLength};
 }
 
 void TfrxXMLItem::SetData(std::string_view Name, std::string_view Text) {
+  // Both views may point into the current data: build the new copy first.
   char* data = nullptr;
   if (!Name.empty() || !Text.empty()) {
-    data = static_cast<char*>(std::malloc(kHeader + Name.size() + Text.size()));
-    if (!data) throw std::bad_alloc();
+    data = static_cast<char*>(Allocate(kDataHeader + Name.size() + Text.size()));
     const quint32 lengths[2] = {quint32(Name.size()), quint32(Text.size())};
-    std::memcpy(data, lengths, kHeader);
-    if (!Name.empty()) std::memcpy(data + kHeader, Name.data(), Name.size());
-    if (!Text.empty()) std::memcpy(data + kHeader + Name.size(), Text.data(), Text.size());
+    std::memcpy(data, lengths, kDataHeader);
+    std::memcpy(data + kDataHeader, Name.data(), Name.size());
+    std::memcpy(data + kDataHeader + Name.size(), Text.data(), Text.size());
   }
-  std::free(FData);
-  FData = data;
-}
-
-void TfrxXMLItem::SetNameBytes(std::string_view Name) {
-  // Copy first: the new name may point into the old block.
-  const std::string text(TextUtf8());
-  SetData(std::string(Name), text);
-}
-
-void TfrxXMLItem::SetTextUtf8(std::string_view Text) {
-  const std::string name(NameBytes());
-  SetData(name, std::string(Text));
+  if (FExtra) std::free(FExtra->Data);
+  FNameLength = FTextLength = 0;  // the bytes behind the object are no longer used
+  if (data) EnsureExtra().Data = data;
+  else if (FExtra) FExtra->Data = nullptr;
 }
 
 void TfrxXMLItem::SetNameAndText(std::string_view NameBytes, std::string_view TextUtf8) {
-  SetData(std::string(NameBytes), std::string(TextUtf8));
+  SetData(NameBytes, TextUtf8);
 }
+void TfrxXMLItem::SetNameBytes(std::string_view Name) { SetData(Name, TextUtf8()); }
+void TfrxXMLItem::SetTextUtf8(std::string_view Text) { SetData(NameBytes(), Text); }
 
 QString TfrxXMLItem::Name() const { return DecodeCodePage(NameBytes()); }
 void TfrxXMLItem::SetName(const QString& Name) { SetNameBytes(EncodeCodePage(Name)); }
@@ -127,7 +153,9 @@ QString TfrxXMLItem::Value() const { return FExtra && FExtra->Value ? *FExtra->V
 
 void TfrxXMLItem::SetValue(const QString& Value) {
   if (Value.isEmpty() && !FExtra) return;
-  EnsureExtra().Value = Value.isEmpty() ? nullptr : std::make_unique<QString>(Value);
+  Extra& extra = EnsureExtra();
+  delete extra.Value;
+  extra.Value = Value.isEmpty() ? nullptr : new QString(Value);
 }
 
 TfrxXMLItem* TfrxXMLItem::Root() {
@@ -136,38 +164,72 @@ TfrxXMLItem* TfrxXMLItem::Root() {
   return item;
 }
 
-int TfrxXMLItem::Count() const { return FExtra ? int(FExtra->Children.size()) : 0; }
+int TfrxXMLItem::Count() const { return FExtra ? int(FExtra->Count) : 0; }
 
 TfrxXMLItem* TfrxXMLItem::ChildAt(int Index) const {
   Q_ASSERT(Index >= 0 && Index < Count());
-  return FExtra->Children[size_t(Index)];
+  return Children()[Index];
+}
+
+void TfrxXMLItem::AdoptChildren(TfrxXMLItem* const* Items, size_t Count) {
+  if (Count == 0) return;
+  const size_t have = FExtra ? FExtra->Count : 0;
+  if (!FExtra || FExtra->Capacity < have + Count) {
+    const size_t capacity = have + Count;
+    void* memory = std::realloc(FExtra, sizeof(Extra) + capacity * sizeof(TfrxXMLItem*));
+    if (!memory) throw std::bad_alloc();
+    if (!FExtra) ::new (memory) Extra;
+    FExtra = static_cast<Extra*>(memory);
+    FExtra->Capacity = quint32(capacity);
+  }
+  for (size_t i = 0; i < Count; ++i) {
+    Items[i]->FParent = this;
+    Children()[have + i] = Items[i];
+  }
+  FExtra->Count = quint32(have + Count);
+}
+
+void TfrxXMLItem::AppendChild(TfrxXMLItem* Item) {
+  if (FExtra && FExtra->Count == FExtra->Capacity) {
+    // Grow geometrically; AdoptChildren then finds room.
+    const size_t capacity = std::max<size_t>(4, size_t(FExtra->Capacity) * 2);
+    void* memory = std::realloc(FExtra, sizeof(Extra) + capacity * sizeof(TfrxXMLItem*));
+    if (!memory) throw std::bad_alloc();
+    FExtra = static_cast<Extra*>(memory);
+    FExtra->Capacity = quint32(capacity);
+  }
+  AdoptChildren(&Item, 1);
 }
 
 TfrxXMLItem* TfrxXMLItem::Add() {
   auto* item = new TfrxXMLItem;
-  item->FParent = this;
-  EnsureExtra().Children.push_back(item);
+  AppendChild(item);
   return item;
 }
 
 void TfrxXMLItem::AddItem(TfrxXMLItem* Item) {
   if (Item->FParent) Item->FParent->Detach(Item);
-  Item->FParent = this;
-  EnsureExtra().Children.push_back(Item);
+  AppendChild(Item);
 }
 
 void TfrxXMLItem::InsertItem(int Index, TfrxXMLItem* Item) {
   AddItem(Item);
-  auto& children = FExtra->Children;
-  const size_t to = std::min(size_t(std::max(Index, 0)), children.size() - 1);
-  std::rotate(children.begin() + ptrdiff_t(to), children.end() - 1, children.end());
+  TfrxXMLItem** children = Children();
+  const size_t n = FExtra->Count;
+  const size_t to = std::min(size_t(std::max(Index, 0)), n - 1);
+  std::rotate(children + to, children + n - 1, children + n);
 }
 
 void TfrxXMLItem::Detach(TfrxXMLItem* Child) {
-  auto& children = FExtra->Children;
-  // Items are most often removed from the end (pages deleted while reading).
-  auto it = std::find(children.rbegin(), children.rend(), Child);
-  if (it != children.rend()) children.erase(std::next(it).base());
+  TfrxXMLItem** children = Children();
+  // Items are most often removed from the end.
+  for (size_t i = FExtra->Count; i-- > 0;) {
+    if (children[i] == Child) {
+      std::memmove(children + i, children + i + 1, (FExtra->Count - i - 1) * sizeof(TfrxXMLItem*));
+      --FExtra->Count;
+      break;
+    }
+  }
   Child->FParent = nullptr;
 }
 
@@ -187,16 +249,21 @@ TfrxXMLItem* TfrxXMLItem::FindItem(const QString& Name) {
 }
 
 int TfrxXMLItem::IndexOf(const TfrxXMLItem* Item) const {
-  if (!FExtra) return -1;
-  auto it = std::find(FExtra->Children.begin(), FExtra->Children.end(), Item);
-  return it == FExtra->Children.end() ? -1 : int(it - FExtra->Children.begin());
+  for (int i = 0; i < Count(); ++i)
+    if (ChildAt(i) == Item) return i;
+  return -1;
 }
 
 void TfrxXMLItem::Clear() {
   if (!FExtra) return;
-  std::vector<TfrxXMLItem*> children = std::move(FExtra->Children);
-  FExtra->Children.clear();
+  std::vector<TfrxXMLItem*> children(Children(), Children() + FExtra->Count);
+  FExtra->Count = 0;
   DestroyTree(std::move(children));
+  // Give the list back: a cleared item is often a page swapped out to save memory.
+  if (FExtra->Capacity > 0) {
+    FExtra = static_cast<Extra*>(std::realloc(FExtra, sizeof(Extra)));
+    FExtra->Capacity = 0;
+  }
   if (FExtra->Unloadable) FExtra->Loaded = false;
 }
 

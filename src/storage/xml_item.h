@@ -11,12 +11,17 @@
 // of name="value" pairs, and ordered children that the item owns.
 //
 // A prepared report holds hundreds of thousands of these, so the item is kept
-// small: the name (8-bit code page bytes) and the attribute text (UTF-8) share
-// one heap block, and what only some items need (children, value, swap state)
-// lives in a block created on first use.
+// small: an item made by the reader carries its name (8-bit code page bytes)
+// and attribute text (UTF-8) in the same allocation, right behind the object;
+// what only some items need (children, value, swap state, a changed name or
+// text) lives in one block created on first use, the child list inside it.
 class TfrxXMLItem {
  public:
   TfrxXMLItem() = default;
+  // Items are allocated with malloc so that the reader can place the name and
+  // text behind the object; these keep `new` and `delete` consistent with it.
+  static void* operator new(size_t Size);
+  static void operator delete(void* Pointer);
   // Destroys the children and leaves the parent's child list.
   ~TfrxXMLItem();
   TfrxXMLItem(const TfrxXMLItem&) = delete;
@@ -83,6 +88,13 @@ class TfrxXMLItem {
  private:
   struct Extra;
   Extra& EnsureExtra();
+  friend class TfrxXMLReader;
+  // A new item with its name and text in the same allocation.
+  static TfrxXMLItem* NewWithData(std::string_view NameBytes, std::string_view TextUtf8);
+  // Appends items that have no parent yet, growing the list to fit exactly.
+  void AdoptChildren(TfrxXMLItem* const* Items, size_t Count);
+  void AppendChild(TfrxXMLItem* Item);
+  TfrxXMLItem** Children() const;
   void SetData(std::string_view Name, std::string_view Text);
   void Detach(TfrxXMLItem* Child);
   static void DestroyTree(std::vector<TfrxXMLItem*> Pending);
@@ -92,8 +104,10 @@ class TfrxXMLItem {
 
   TfrxXMLItem* FParent = nullptr;
   Extra* FExtra = nullptr;
-  // [uint32 name length][uint32 text length][name bytes][text bytes], or null.
-  char* FData = nullptr;
+  // Lengths of the name and text stored right behind the object (zero for an
+  // item made with new); unused once the extra block holds a changed copy.
+  quint32 FNameLength = 0;
+  quint32 FTextLength = 0;
 };
 
 // Case-insensitive comparison of two names in code page bytes.

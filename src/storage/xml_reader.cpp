@@ -1,6 +1,9 @@
 #include "storage/xml_reader.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "storage/code_page.h"
 #include "storage/xml_document.h"
@@ -10,16 +13,36 @@ namespace {
 // Larger than the classic 4096 bytes: fewer stream calls, same results.
 constexpr size_t kBufferSize = 1 << 20;
 
-bool IsAsciiOnly(std::string_view s) {
+// Index of the first '<' or '>' in p[0..n), or n. Both characters differ
+// only in bit 1, so one comparison finds either.
+size_t FindAngleBracket(const char* p, size_t n) {
   size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    quint64 word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080ULL) return false;
+#if defined(__SSE2__)
+  const __m128i bit1 = _mm_set1_epi8(0x02);
+  const __m128i greater = _mm_set1_epi8('>');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit1), greater));
+    if (mask) return i + size_t(__builtin_ctz(unsigned(mask)));
   }
-  for (; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  return true;
+#endif
+  for (; i < n; ++i)
+    if ((p[i] | 0x02) == '>') return i;
+  return n;
+}
+
+// Number of leading bytes below 0x80.
+size_t AsciiPrefix(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (mask) return i + size_t(__builtin_ctz(unsigned(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
+  return n;
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is malformed
@@ -44,15 +67,24 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
   return n;
 }
 
-// Attribute text as UTF-8: valid input passes unchanged, each malformed byte
-// becomes U+FFFD, so a damaged file still reads.
-void DecodeUtf8Text(std::string_view in, std::string& out) {
-  out.clear();
-  if (IsAsciiOnly(in)) {
-    out.assign(in);
-    return;
+// Offset of the first byte that does not begin a valid UTF-8 sequence, or npos.
+size_t FirstInvalidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    i += AsciiPrefix(s.data() + i, s.size() - i);
+    if (i == s.size()) break;
+    const size_t n = Utf8SequenceLength(s, i);
+    if (n == 0) return i;
+    i += n;
   }
-  for (size_t i = 0; i < in.size();) {
+  return std::string_view::npos;
+}
+
+// Damaged attribute text as UTF-8: each malformed byte becomes U+FFFD, so a
+// damaged file still reads.
+void RepairUtf8(std::string_view in, size_t firstBad, std::string& out) {
+  out.assign(in.substr(0, firstBad));
+  for (size_t i = firstBad; i < in.size();) {
     const size_t n = Utf8SequenceLength(in, i);
     if (n == 0) {
       out += "\xEF\xBF\xBD";
@@ -77,11 +109,14 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // One open element while reading: the item being filled, or, for the
 // children of a swapped-out item that are parsed only to find its end, the
-// element's name alone.
+// element's name alone. Children read so far wait on a shared stack from
+// FirstChild on and are handed over when the element closes, so that every
+// child list is allocated once, at its exact size.
 struct OpenElement {
   TfrxXMLItem* Item;
   std::string SkippedName;
   bool Skipping;
+  size_t FirstChild;
   std::string_view Name() const { return Item ? Item->NameBytes() : std::string_view(SkippedName); }
 };
 
@@ -129,6 +164,10 @@ bool TfrxXMLReader::ReadTag() {
     // Outside a tag: skip everything up to '<'.
     for (;;) {
       if (FBufferRead == FBufferFill && !FillBuffer()) return false;
+      if (FBuffer[FBufferRead] == '<') {  // the usual case: tags follow each other
+        ++FBufferRead;
+        break;
+      }
       const char* from = FBuffer.data() + FBufferRead;
       const char* lt = static_cast<const char*>(std::memchr(from, '<', FBufferFill - FBufferRead));
       if (lt) {
@@ -137,26 +176,40 @@ bool TfrxXMLReader::ReadTag() {
       }
       FBufferRead = FBufferFill;
     }
-    // Inside a tag: collect up to '>'.
+    // Inside a tag: collect up to '>'. The tag is used in place in the
+    // buffer unless it runs over the buffer's end.
+    bool commentChecked = false;
     bool comment = false;
     for (;;) {
       if (FBufferRead == FBufferFill && !FillBuffer()) RaiseException();
       const char* from = FBuffer.data() + FBufferRead;
-      size_t avail = FBufferFill - FBufferRead;
-      if (FTag.size() < 3) avail = std::min(avail, 3 - FTag.size());  // look for "!--" first
-      const char* gt = static_cast<const char*>(std::memchr(from, '>', avail));
-      const size_t len = gt ? size_t(gt - from) : avail;
-      if (std::memchr(from, '<', len)) RaiseException();
-      FTag.append(from, len);
-      FBufferRead += len;
-      if (gt) {
-        ++FBufferRead;
+      const size_t avail = FBufferFill - FBufferRead;
+      const size_t end = FindAngleBracket(from, avail);
+      if (!commentChecked && FTag.size() + end >= 3) {
+        // A tag whose first three bytes are "!--" is a comment.
+        commentChecked = true;
+        static constexpr std::string_view kOpener = "!--";
+        const size_t fromTag = std::min<size_t>(FTag.size(), 3);
+        if (FTag.compare(0, fromTag, kOpener.data(), fromTag) == 0 &&
+            std::memcmp(from, kOpener.data() + fromTag, 3 - fromTag) == 0) {
+          FBufferRead += 3 - fromTag;
+          comment = true;
+          break;
+        }
+      }
+      if (end < avail) {
+        if (from[end] == '<') RaiseException();
+        if (FTag.empty()) {
+          FTagView = std::string_view(from, end);
+        } else {
+          FTag.append(from, end);
+          FTagView = FTag;
+        }
+        FBufferRead += end + 1;
         return true;
       }
-      if (FTag.size() == 3 && FTag == "!--") {
-        comment = true;
-        break;
-      }
+      FTag.append(from, avail);
+      FBufferRead = FBufferFill;
     }
     if (comment) {
       FTag.clear();
@@ -166,7 +219,7 @@ bool TfrxXMLReader::ReadTag() {
 }
 
 TfrxXMLReader::TagKind TfrxXMLReader::SplitTag(bool DecodeText) {
-  std::string_view tag(FTag);
+  std::string_view tag = FTagView;
   if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
   const size_t blank = tag.find(' ');
   FName = tag.substr(0, blank);
@@ -181,29 +234,34 @@ TfrxXMLReader::TagKind TfrxXMLReader::SplitTag(bool DecodeText) {
     text.remove_suffix(1);
     kind = TagKind::Empty;
   }
+  FText = text;
   if (!DecodeText) {
-    FText.clear();
+    FText = {};
   } else if (FOldFormat) {
-    FText.clear();
-    AppendCodePageAsUtf8(text, FText);
-  } else {
-    DecodeUtf8Text(text, FText);
+    FConverted.clear();
+    AppendCodePageAsUtf8(text, FConverted);
+    FText = FConverted;
+  } else if (const size_t bad = FirstInvalidUtf8(text); bad != std::string_view::npos) {
+    RepairUtf8(text, bad, FConverted);
+    FText = FConverted;
   }
   return kind;
 }
 
-bool TfrxXMLReader::TakeSwapMarker(std::string& Text) {
+bool TfrxXMLReader::TakeSwapMarker() {
   // The marker is a blank followed by ld="0", searched in the text with a
   // blank in front, ignoring case.
-  static constexpr std::string_view kMarker = " ld=\"0\"";
-  const std::string prefixed = " " + Text;
-  for (size_t i = 0; i + kMarker.size() <= prefixed.size(); ++i) {
-    if (EqualsIgnoringAsciiCase(std::string_view(prefixed).substr(i, kMarker.size()), kMarker)) {
-      const size_t from = i == 0 ? 0 : i - 1;
-      const size_t count = i == 0 ? kMarker.size() - 1 : kMarker.size();
-      Text.erase(from, count);
-      return true;
-    }
+  static constexpr std::string_view kMarker = "ld=\"0\"";
+  for (size_t i = 0; i + kMarker.size() <= FText.size(); ++i) {
+    if ((i > 0 && FText[i - 1] != ' ') || !EqualsIgnoringAsciiCase(FText.substr(i, kMarker.size()), kMarker))
+      continue;
+    // Remove the blank in front as well, unless the marker opens the text.
+    const size_t from = i == 0 ? 0 : i - 1;
+    std::string text(FText);
+    text.erase(from, kMarker.size() + (i == 0 ? 0 : 1));
+    FConverted = std::move(text);
+    FText = FConverted;
+    return true;
   }
   return false;
 }
@@ -220,49 +278,66 @@ void TfrxXMLReader::ReadHeader() {
 
 void TfrxXMLReader::ReadRootItem(TfrxXMLItem& Item, bool ReadChildren) {
   std::vector<OpenElement> open;
-  // Takes the tag just read as the element `item` (null while skipping the
-  // children of a swapped-out item); an element with children stays open.
+  std::vector<TfrxXMLItem*> pending;  // children not yet handed to their parent
+
+  // Takes the tag just read as the element `item`; one with children stays open.
   auto begin = [&](TagKind kind, TfrxXMLItem* item, qint64 start) {
-    if (!item) {
-      if (kind == TagKind::Open) open.push_back({nullptr, std::string(FName), true});
-      return;
+    const bool swapOut = kind == TagKind::Open && TakeSwapMarker() && !ReadChildren;
+    if (item) {
+      item->SetNameAndText(FName, FText);
+    } else {
+      item = TfrxXMLItem::NewWithData(FName, FText);
+      pending.push_back(item);
     }
-    const bool marked = kind == TagKind::Open && TakeSwapMarker(FText);
-    item->SetNameAndText(FName, FText);
     if (kind != TagKind::Open) return;
-    const bool swapOut = marked && !ReadChildren;
     if (swapOut) {
       // The children are still parsed once, to find where the item ends.
       item->SetOffset(start);
       item->SetUnloadable(true);
       item->SetLoaded(false);
     }
-    open.push_back({item, {}, swapOut});
+    open.push_back({item, {}, swapOut, pending.size()});
+  };
+  auto end = [&] {
+    OpenElement& element = open.back();
+    if (element.Item) {
+      element.Item->AdoptChildren(pending.data() + element.FirstChild, pending.size() - element.FirstChild);
+      pending.resize(element.FirstChild);
+    }
+    open.pop_back();
   };
 
-  qint64 start = Position();
-  if (!ReadTag()) return;  // end of input: nothing to read
-  TagKind kind = SplitTag();
-  if (kind == TagKind::Closing) return;
-  begin(kind, &Item, start);
+  try {
+    qint64 start = Position();
+    if (!ReadTag()) return;  // end of input: nothing to read
+    TagKind kind = SplitTag();
+    if (kind == TagKind::Closing) return;
+    begin(kind, &Item, start);
 
-  while (!open.empty()) {
-    start = Position();
-    if (!ReadTag()) {
-      // The input ended: open elements are closed implicitly.
-      open.pop_back();
-      continue;
+    while (!open.empty()) {
+      start = Position();
+      if (!ReadTag()) {
+        // The input ended: open elements are closed implicitly.
+        end();
+        continue;
+      }
+      const OpenElement& parent = open.back();
+      kind = SplitTag(!parent.Skipping);
+      if (kind == TagKind::Closing) {
+        const std::string_view expected = parent.Name();
+        if (!FName.empty() && !(FName.size() == expected.size() + 1 && SameXMLName(FName.substr(1), expected)))
+          RaiseException();
+        end();
+      } else if (parent.Skipping) {
+        if (kind == TagKind::Open) open.push_back({nullptr, std::string(FName), true, pending.size()});
+      } else {
+        begin(kind, nullptr, start);
+      }
     }
-    const OpenElement& parent = open.back();
-    kind = SplitTag(!parent.Skipping);
-    if (kind == TagKind::Closing) {
-      const std::string_view expected = parent.Name();
-      if (!FName.empty() &&
-          !(FName.size() == expected.size() + 1 && SameXMLName(FName.substr(1), expected)))
-        RaiseException();
-      open.pop_back();
-      continue;
-    }
-    begin(kind, parent.Skipping ? nullptr : parent.Item->Add(), start);
+  } catch (...) {
+    // Hand what was read to the open items, so that nothing leaks.
+    while (!open.empty()) end();
+    for (TfrxXMLItem* item : pending) delete item;
+    throw;
   }
 }

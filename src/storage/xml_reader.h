@@ -37,13 +37,14 @@ class TfrxXMLReader {
  private:
   enum class TagKind { Closing, Empty, Open };
   bool FillBuffer();
-  // Reads the next tag's bytes into FTag; false at the end of input before a tag.
+  // Reads the next tag's bytes (FTagView); false at the end of input before a tag.
   bool ReadTag();
   void SkipComment();
   // Splits FTag into FName and FText (UTF-8, left empty when DecodeText is
   // false) and tells what kind of tag it is.
   TagKind SplitTag(bool DecodeText = true);
-  static bool TakeSwapMarker(std::string& Text);
+  // Removes the swap marker from FText; true when it was there.
+  bool TakeSwapMarker();
 
   QIODevice& FStream;
   qint64 FSize;
@@ -52,7 +53,9 @@ class TfrxXMLReader {
   qint64 FBufferPos;  // logical position of FBuffer[0]
   size_t FBufferFill = 0;
   size_t FBufferRead = 0;
-  std::string FTag;
+  std::string FTag;           // a tag that ran over the buffer's end
+  std::string_view FTagView;  // the tag's bytes, in the buffer or in FTag
   std::string_view FName;
-  std::string FText;
+  std::string_view FText;  // into FTag, or into FConverted
+  std::string FConverted;
 };
