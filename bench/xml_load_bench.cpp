@@ -82,9 +82,17 @@ int main(int argc, char** argv) {
     buffer.open(QIODevice::ReadOnly);
     auto doc = std::make_unique<TfrxXMLDocument>();
     doc->LoadFromStream(buffer);
-    items = CountItems(doc->Root());
     return doc;
   });
+
+  {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TfrxXMLDocument doc;
+    doc.LoadFromStream(buffer);
+    items = CountItems(doc.Root());
+  }
 
   const Measure partial = Run<TfrxXMLDocument>(repeats, [&] {
     auto buffer = std::make_unique<QBuffer>();

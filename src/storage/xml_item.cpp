@@ -7,6 +7,7 @@
 
 #include "storage/code_page.h"
 #include "storage/xml_escape.h"
+#include "storage/xml_item_pool.h"
 
 // What only some items need, followed in the same allocation by the child
 // list (Capacity pointers). Only its item points to it, so it can move when
@@ -57,15 +58,30 @@ bool SameXMLName(std::string_view A, std::string_view B) {
 }
 
 void* TfrxXMLItem::operator new(size_t Size) { return Allocate(Size); }
-void TfrxXMLItem::operator delete(void* Pointer) { std::free(Pointer); }
+
+void TfrxXMLItem::operator delete(void* Pointer) noexcept { std::free(Pointer); }
+
+void TfrxXMLItem::operator delete(TfrxXMLItem* Item, std::destroying_delete_t) {
+  const bool pooled = Item->FPooled;
+  Item->~TfrxXMLItem();
+  if (pooled) TfrxXMLItemPool::Release(Item);
+  else std::free(Item);
+}
 
 TfrxXMLItem* TfrxXMLItem::NewWithData(std::string_view NameBytes, std::string_view TextUtf8) {
-  void* memory = Allocate(sizeof(TfrxXMLItem) + NameBytes.size() + TextUtf8.size());
-  auto* item = ::new (memory) TfrxXMLItem;
+  const size_t size = sizeof(TfrxXMLItem) + NameBytes.size() + TextUtf8.size();
+  if (size > TfrxXMLItemPool::MaxPooled || NameBytes.size() > 0xFFFF) {
+    // Rare: long texts (pictures) go to the heap with the item kept small.
+    auto* item = new TfrxXMLItem;
+    item->SetData(NameBytes, TextUtf8);
+    return item;
+  }
+  auto* item = ::new (TfrxXMLItemPool::Allocate(size)) TfrxXMLItem;
+  item->FPooled = true;
   char* data = reinterpret_cast<char*>(item + 1);
   std::memcpy(data, NameBytes.data(), NameBytes.size());
   std::memcpy(data + NameBytes.size(), TextUtf8.data(), TextUtf8.size());
-  item->FNameLength = quint32(NameBytes.size());
+  item->FNameLength = quint16(NameBytes.size());
   item->FTextLength = quint32(TextUtf8.size());
   return item;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,12 @@
 class TfrxXMLItem {
  public:
   TfrxXMLItem() = default;
-  // Items are allocated with malloc so that the reader can place the name and
-  // text behind the object; these keep `new` and `delete` consistent with it.
+  // The reader places items, with their name and text behind them, in pooled
+  // memory; `delete` returns each item to where it came from.
   static void* operator new(size_t Size);
-  static void operator delete(void* Pointer);
+  static void operator delete(TfrxXMLItem* Item, std::destroying_delete_t);
+  // Only for a constructor that fails inside `new`.
+  static void operator delete(void* Pointer) noexcept;
   // Destroys the children and leaves the parent's child list.
   ~TfrxXMLItem();
   TfrxXMLItem(const TfrxXMLItem&) = delete;
@@ -106,7 +109,8 @@ class TfrxXMLItem {
   Extra* FExtra = nullptr;
   // Lengths of the name and text stored right behind the object (zero for an
   // item made with new); unused once the extra block holds a changed copy.
-  quint32 FNameLength = 0;
+  quint16 FNameLength = 0;
+  bool FPooled = false;  // the item lives in TfrxXMLItemPool memory
   quint32 FTextLength = 0;
 };
 

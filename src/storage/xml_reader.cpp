@@ -31,71 +31,6 @@ size_t FindAngleBracket(const char* p, size_t n) {
   return n;
 }
 
-// Number of leading bytes below 0x80.
-size_t AsciiPrefix(const char* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-    if (mask) return i + size_t(__builtin_ctz(unsigned(mask)));
-  }
-#endif
-  for (; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
-  return n;
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is malformed
-// (overlong forms, surrogates and code points above U+10FFFF included).
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n;
-  char32_t min;
-  char32_t cp;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) { n = 2; min = 0x80; cp = c & 0x1F; }
-  else if (c >= 0xE0 && c <= 0xEF) { n = 3; min = 0x800; cp = c & 0x0F; }
-  else if (c >= 0xF0 && c <= 0xF4) { n = 4; min = 0x10000; cp = c & 0x07; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-// Offset of the first byte that does not begin a valid UTF-8 sequence, or npos.
-size_t FirstInvalidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    i += AsciiPrefix(s.data() + i, s.size() - i);
-    if (i == s.size()) break;
-    const size_t n = Utf8SequenceLength(s, i);
-    if (n == 0) return i;
-    i += n;
-  }
-  return std::string_view::npos;
-}
-
-// Damaged attribute text as UTF-8: each malformed byte becomes U+FFFD, so a
-// damaged file still reads.
-void RepairUtf8(std::string_view in, size_t firstBad, std::string& out) {
-  out.assign(in.substr(0, firstBad));
-  for (size_t i = firstBad; i < in.size();) {
-    const size_t n = Utf8SequenceLength(in, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(in.substr(i, n));
-      i += n;
-    }
-  }
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -234,15 +169,15 @@ TfrxXMLReader::TagKind TfrxXMLReader::SplitTag(bool DecodeText) {
     text.remove_suffix(1);
     kind = TagKind::Empty;
   }
+  // UTF-8 text is kept as read: bytes that are not valid UTF-8 turn into
+  // U+FFFD only when the text is decoded, and a save writes them back as they
+  // came.
   FText = text;
   if (!DecodeText) {
     FText = {};
   } else if (FOldFormat) {
     FConverted.clear();
     AppendCodePageAsUtf8(text, FConverted);
-    FText = FConverted;
-  } else if (const size_t bad = FirstInvalidUtf8(text); bad != std::string_view::npos) {
-    RepairUtf8(text, bad, FConverted);
     FText = FConverted;
   }
   return kind;

@@ -113,8 +113,8 @@ TEST(TfrxXMLReaderEncoding, InvalidUtf8DecodesWithReplacementCharacters) {
   auto doc = Load(QByteArray(kHeader) + "<r t=\"a\xFF" "b\xC3\" u=\"\xE2\x82\"/>");
   EXPECT_EQ(doc->Root()->ReadProp("t"), QString::fromUtf16(u"a\uFFFDb\uFFFD"));
   EXPECT_EQ(doc->Root()->ReadProp("u"), QString::fromUtf16(u"\uFFFD\uFFFD"));
-  // What is kept is valid UTF-8, so it saves as such.
-  EXPECT_TRUE(Save(*doc).contains("a\xEF\xBF\xBD" "b"));
+  // The bytes are kept as read, so a save gives them back unchanged.
+  EXPECT_TRUE(Save(*doc).contains("<r t=\"a\xFF" "b\xC3\" u=\"\xE2\x82\"/>"));
 }
 
 TEST(TfrxXMLWriterOutput, OneLineAndIndentedForms) {
