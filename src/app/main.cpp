@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "cli/command_line.h"
+#include "storage/resources.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ bool LooksLikeUnknownSubcommand(const QString& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The Spanish texts, read once at start-up; a damaged table is a build fault.
+  frxResources();
+
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 

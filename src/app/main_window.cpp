@@ -8,6 +8,8 @@
 TFVisor_Fp3::TFVisor_Fp3(QWidget* parent) : QWidget(parent), FpcUso(new QTabWidget(this)) {
   setObjectName("FVisor_Fp3");
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
+  // What task bars show for the program (the X11 icon name).
+  setWindowIconText(QString::fromUtf8(kApplicationTitle));
   QFont font("MS Sans Serif");
   font.setPixelSize(13);
   setFont(font);

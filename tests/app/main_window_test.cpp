@@ -14,6 +14,7 @@ TEST(TFVisor_Fp3, CaptionSizeAndTabs) {
   QApplication app(argc, argv);
   TFVisor_Fp3 window;
   EXPECT_EQ(window.windowTitle(), "Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)");
+  EXPECT_EQ(window.windowIconText(), "Quorvanta VF: Visor de Informes Folioforge");
   EXPECT_EQ(window.size(), QSize(476, 414));
   QTabWidget* tabs = window.pcUso();
   ASSERT_EQ(tabs->count(), 3);
