@@ -39,6 +39,12 @@ bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// memcpy of a view, which may be empty with a null data pointer.
+char* CopyBytes(char* to, std::string_view from) {
+  if (!from.empty()) std::memcpy(to, from.data(), from.size());
+  return to + from.size();
+}
+
 void* Allocate(size_t size) {
   void* p = std::malloc(size);
   if (!p) throw std::bad_alloc();
@@ -78,9 +84,7 @@ TfrxXMLItem* TfrxXMLItem::NewWithData(std::string_view NameBytes, std::string_vi
   }
   auto* item = ::new (TfrxXMLItemPool::Allocate(size)) TfrxXMLItem;
   item->FPooled = true;
-  char* data = reinterpret_cast<char*>(item + 1);
-  std::memcpy(data, NameBytes.data(), NameBytes.size());
-  std::memcpy(data + NameBytes.size(), TextUtf8.data(), TextUtf8.size());
+  CopyBytes(CopyBytes(reinterpret_cast<char*>(item + 1), NameBytes), TextUtf8);
   item->FNameLength = quint16(NameBytes.size());
   item->FTextLength = quint32(TextUtf8.size());
   return item;
@@ -140,8 +144,7 @@ void TfrxXMLItem::SetData(std::string_view Name, std::string_view Text) {
     data = static_cast<char*>(Allocate(kDataHeader + Name.size() + Text.size()));
     const quint32 lengths[2] = {quint32(Name.size()), quint32(Text.size())};
     std::memcpy(data, lengths, kDataHeader);
-    std::memcpy(data + kDataHeader, Name.data(), Name.size());
-    std::memcpy(data + kDataHeader + Name.size(), Text.data(), Text.size());
+    CopyBytes(CopyBytes(data + kDataHeader, Name), Text);
   }
   if (FExtra) std::free(FExtra->Data);
   FNameLength = FTextLength = 0;  // the bytes behind the object are no longer used
