@@ -10,8 +10,10 @@
 
 namespace {
 
-// Larger than the classic 4096 bytes: fewer stream calls, same results.
-constexpr size_t kBufferSize = 1 << 20;
+// The read buffer starts at 4 KiB and doubles with each refill up to 1 MiB:
+// few stream calls for a whole document, little over-reading for one item.
+constexpr size_t kFirstBufferSize = 4096;
+constexpr size_t kMaxBufferSize = 1 << 20;
 
 // Index of the first '<' or '>' in p[0..n), or n. Both characters differ
 // only in bit 1, so one comparison finds either.
@@ -58,7 +60,7 @@ struct OpenElement {
 }  // namespace
 
 TfrxXMLReader::TfrxXMLReader(QIODevice& Stream)
-    : FStream(Stream), FSize(Stream.size()), FBuffer(kBufferSize), FBufferPos(Stream.pos()) {}
+    : FStream(Stream), FSize(Stream.size()), FBufferPos(Stream.pos()) {}
 
 TfrxXMLReader::~TfrxXMLReader() { FStream.seek(Position()); }
 
@@ -75,7 +77,11 @@ bool TfrxXMLReader::FillBuffer() {
   FBufferFill = FBufferRead = 0;
   const qint64 left = FSize - FBufferPos;
   if (left <= 0) return false;
-  const qint64 n = FStream.read(FBuffer.data(), std::min<qint64>(left, qint64(FBuffer.size())));
+  if (FBufferSize < kMaxBufferSize) {
+    FBufferSize = FBufferSize == 0 ? kFirstBufferSize : FBufferSize * 2;
+    FBuffer = std::make_unique_for_overwrite<char[]>(FBufferSize);
+  }
+  const qint64 n = FStream.read(FBuffer.get(), std::min<qint64>(left, qint64(FBufferSize)));
   if (n <= 0) return false;
   FBufferFill = size_t(n);
   return true;
@@ -103,7 +109,7 @@ bool TfrxXMLReader::ReadTag() {
         ++FBufferRead;
         break;
       }
-      const char* from = FBuffer.data() + FBufferRead;
+      const char* from = FBuffer.get() + FBufferRead;
       const char* lt = static_cast<const char*>(std::memchr(from, '<', FBufferFill - FBufferRead));
       if (lt) {
         FBufferRead += size_t(lt - from) + 1;
@@ -117,7 +123,7 @@ bool TfrxXMLReader::ReadTag() {
     bool comment = false;
     for (;;) {
       if (FBufferRead == FBufferFill && !FillBuffer()) RaiseException();
-      const char* from = FBuffer.data() + FBufferRead;
+      const char* from = FBuffer.get() + FBufferRead;
       const size_t avail = FBufferFill - FBufferRead;
       const size_t end = FindAngleBracket(from, avail);
       if (!commentChecked && FTag.size() + end >= 3) {

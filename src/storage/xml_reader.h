@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,10 @@ class TfrxXMLReader {
   QIODevice& FStream;
   qint64 FSize;
   bool FOldFormat = false;
-  std::vector<char> FBuffer;
+  // Grows from 4 KiB as reading goes on, so that fetching one small item
+  // back from a large stream reads little more than the item.
+  std::unique_ptr<char[]> FBuffer;
+  size_t FBufferSize = 0;
   qint64 FBufferPos;  // logical position of FBuffer[0]
   size_t FBufferFill = 0;
   size_t FBufferRead = 0;

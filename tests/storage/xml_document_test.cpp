@@ -281,6 +281,37 @@ TEST(TfrxXMLReaderStream, LeavesTheStreamAfterTheLastByteConsumed) {
   EXPECT_EQ(buffer.readAll(), "tail");
 }
 
+// A buffer that counts the bytes read from it.
+class CountingBuffer : public QBuffer {
+ public:
+  qint64 BytesRead = 0;
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = QBuffer::readData(data, maxSize);
+    if (n > 0) BytesRead += n;
+    return n;
+  }
+};
+
+TEST(TfrxXMLReaderLimits, FetchingOneItemBackReadsLittleMoreThanTheItem) {
+  QByteArray bytes = QByteArray(kHeader) + "<r>";
+  for (int i = 0; i < 2000; ++i)
+    bytes += "<page0 ld=\"0\"><m1 Text=\"" + QByteArray(500, 'x') + "\"/></page0>";
+  bytes += "</r>";
+  auto buffer = std::make_unique<CountingBuffer>();
+  CountingBuffer* counter = buffer.get();
+  buffer->setData(bytes);
+  buffer->open(QIODevice::ReadOnly);
+  TfrxXMLDocument doc;
+  doc.LoadFromStream(std::move(buffer), true);
+  ASSERT_EQ(doc.Root()->Count(), 2000);
+  counter->BytesRead = 0;
+  doc.LoadItem(doc.Root()->ChildAt(1000));
+  EXPECT_EQ(doc.Root()->ChildAt(1000)->Count(), 1);
+  EXPECT_LT(counter->BytesRead, 16 * 1024) << "of " << bytes.size();
+}
+
 TEST(TfrxXMLReaderLimits, DeepNestingLoadsWithoutRecursion) {
   constexpr int kDepth = 200000;
   QByteArray bytes = kHeader;
