@@ -5,6 +5,8 @@
 // usage: xml_load_bench [MEGABYTES=60] [REPEATS=5]
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <algorithm>
@@ -31,12 +33,34 @@ struct Measure {
   size_t HeldBytes;
 };
 
-// Runs load() `repeats` times; each run's result is held until the heap in
-// use is read, then released by the caller's destructor.
+// Seconds of one load in a fresh child process, whose heap has never held a
+// document: what a user's first open of a file costs.
+template <typename Loaded>
+double ColdRun(const std::function<std::unique_ptr<Loaded>()>& load) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  const pid_t child = fork();
+  if (child == 0) {
+    const auto start = Clock::now();
+    std::unique_ptr<Loaded> result = load();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
+    _exit(0);
+  }
+  double seconds = 0;
+  if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds) std::exit(1);
+  waitpid(child, nullptr, 0);
+  close(fds[0]);
+  close(fds[1]);
+  return seconds;
+}
+
+// Runs load() `repeats` times in this process (the heap warm after the
+// first); each run's result is held until the heap in use is read.
 template <typename Loaded>
 Measure Run(int repeats, const std::function<std::unique_ptr<Loaded>()>& load) {
   std::vector<double> seconds;
-  double cold = 0;
+  const double cold = ColdRun(load);
   size_t held = 0;
   for (int i = 0; i < repeats; ++i) {
     const size_t before = HeapInUse();
@@ -44,7 +68,6 @@ Measure Run(int repeats, const std::function<std::unique_ptr<Loaded>()>& load) {
     std::unique_ptr<Loaded> result = load();
     seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     held = HeapInUse() - before;
-    if (i == 0) cold = seconds.back();
   }
   std::sort(seconds.begin(), seconds.end());
   return {cold, seconds.front(), seconds[seconds.size() / 2], held};
@@ -67,7 +90,7 @@ int CountItems(const TfrxXMLItem* item) {
 int main(int argc, char** argv) {
   // Keep freed memory mapped between runs: on machines where first touching
   // a page is expensive, that cost would otherwise swamp both parsers. The
-  // first (cold) run still pays it and is reported separately.
+  // cold figure, from a fresh process, still pays it.
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   mallopt(M_MMAP_THRESHOLD, INT32_MAX);
   const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 60;
@@ -123,8 +146,9 @@ int main(int argc, char** argv) {
   row("TfrxXMLDocument::LoadFromStream", ours);
   row("  with partial loading (pages out)", partial);
   row("pugixml load_buffer (peer)", peer);
-  std::printf("throughput ratio ours/pugixml: %.2f (median %.2f)\n", peer.BestSeconds / ours.BestSeconds,
-              peer.MedianSeconds / ours.MedianSeconds);
+  std::printf("throughput ratio ours/pugixml: warm %.2f (median %.2f), cold %.2f\n",
+              peer.BestSeconds / ours.BestSeconds, peer.MedianSeconds / ours.MedianSeconds,
+              peer.ColdSeconds / ours.ColdSeconds);
   std::printf("memory held by our document / file size: %.2f\n", double(ours.HeldBytes) / double(bytes.size()));
   return 0;
 }
