@@ -34,15 +34,23 @@ void TfrxXMLWriter::OpenTag(TfrxXMLItem& Item, int Level) {
   FLine += '<';
   FLine += Item.NameBytes();
   const std::string_view text = Item.TextUtf8();
-  if (!text.empty() || Item.Unloadable()) {
+  const QString value = Item.Value();
+  const bool open = Item.Count() > 0 || !value.isEmpty();
+  // The swap marker, only where there are children to swap: a reader ignores
+  // it on an empty element and would keep it as an attribute.
+  const bool marked = Item.Unloadable() && Item.Count() > 0;
+  if (!text.empty() || marked) {
     if (text.empty() || text.front() != ' ') FLine += ' ';
     FLine += text;
-    // The swap marker, separated from any attribute before it by a blank.
-    if (Item.Unloadable()) FLine += text.empty() || text.back() == ' ' ? "ld=\"0\"" : " ld=\"0\"";
+    // Separated from any attribute before it by a blank.
+    if (marked) FLine += text.empty() || text.back() == ' ' ? "ld=\"0\"" : " ld=\"0\"";
+    // A reader drops one trailing blank and then takes a closing '/' for an
+    // empty element: blanks keep such a text from closing an open element.
+    if (open && !marked && (text.ends_with('/') || text.ends_with("/ "))) FLine += text.back() == '/' ? "  " : " ";
   }
   if (Item.Count() > 0) {
     FLine += '>';
-  } else if (const QString value = Item.Value(); !value.isEmpty()) {
+  } else if (open) {
     FLine += '>';
     FLine += value.toStdString();
     FLine += "</";

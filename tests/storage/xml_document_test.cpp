@@ -155,6 +155,32 @@ TEST(TfrxXMLWriterOutput, MarkerOfAnItemWithAttributesIsSeparated) {
   EXPECT_EQ(Save(*again), saved);
 }
 
+TEST(TfrxXMLWriterOutput, EmptySwappableItemCarriesNoMarker) {
+  TfrxXMLDocument doc;
+  doc.Root()->SetName("r");
+  TfrxXMLItem* page = doc.Root()->Add();
+  page->SetName("page0");
+  page->SetUnloadable(true);
+  EXPECT_EQ(Save(doc), QByteArray(kHeader) + "<r><page0/></r>");
+}
+
+TEST(TfrxXMLWriterOutput, TextEndingInASlashKeepsItsElementOpen) {
+  // Such texts come from damaged files (a value missing its closing quote).
+  for (const char* text : {"w=\"1/", "w=\"1/ ", "a/"}) {
+    TfrxXMLDocument doc;
+    doc.Root()->SetName("r");
+    TfrxXMLItem* band = doc.Root()->Add();
+    band->SetName("b");
+    band->SetText(text);
+    band->Add()->SetName("m");
+    const QByteArray once = Save(doc);
+    auto again = Load(once);
+    ASSERT_EQ(again->Root()->Count(), 1) << once.toStdString();
+    ASSERT_EQ(again->Root()->ChildAt(0)->Count(), 1) << once.toStdString();
+    EXPECT_EQ(Save(*again), Save(*Load(Save(*again)))) << text;  // stable from then on
+  }
+}
+
 TEST(TfrxXMLDocumentSwap, PartialLoadSwapsOutMarkedItems) {
   const QByteArray bytes = QByteArray(kHeader) + "<r><page3 ld=\"0\"><m1 l=\"1\"/><m2/></page3><page4/></r>";
   auto doc = Load(bytes, true);
