@@ -169,7 +169,9 @@ TfrxXMLReader::TagKind TfrxXMLReader::SplitTag(bool DecodeText) {
   if (FName.empty() || FName.front() == '/') return TagKind::Closing;
   TagKind kind = TagKind::Open;
   if (FName.back() == '/') {
-    FName.remove_suffix(1);
+    // Every trailing slash goes, so that no name ends in one: such a name
+    // could not be written back with attributes or children.
+    while (FName.back() == '/') FName.remove_suffix(1);
     kind = TagKind::Empty;
   } else if (!text.empty() && text.back() == '/') {
     text.remove_suffix(1);

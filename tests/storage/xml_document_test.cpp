@@ -86,9 +86,11 @@ TEST(TfrxXMLReaderSyntax, TruncatedFileClosesOpenElements) {
 
 TEST(TfrxXMLReaderSyntax, TagSplitting) {
   auto doc = Load(QByteArray(kHeader) +
-                  "<r><e1/><e2 /><e3 a=\"1\"/><e4 a=\"1\" /><e5\ta=\"1\"/><e6 a=\"x y\"  /></r>");
+                  "<r><e1/><e2 /><e3 a=\"1\"/><e4 a=\"1\" /><e5\ta=\"1\"/><e6 a=\"x y\"  /><e7// a/></r>");
   TfrxXMLItem* r = doc->Root();
-  ASSERT_EQ(r->Count(), 6);
+  ASSERT_EQ(r->Count(), 7);
+  EXPECT_EQ(r->ChildAt(6)->Name(), "e7");
+  EXPECT_EQ(r->ChildAt(6)->Text(), "a/");
   EXPECT_EQ(r->ChildAt(0)->Name(), "e1");
   EXPECT_EQ(r->ChildAt(1)->Name(), "e2");
   EXPECT_EQ(r->ChildAt(1)->Text(), "");
