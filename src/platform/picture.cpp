@@ -1,0 +1,243 @@
+#include "platform/picture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+
+#include "platform/exception.h"
+
+namespace {
+
+qint32 ReadInt32(const char* Bytes) { return qFromLittleEndian<qint32>(Bytes); }
+qint16 ReadInt16(const char* Bytes) { return qFromLittleEndian<qint16>(Bytes); }
+quint16 ReadWord(const char* Bytes) { return qFromLittleEndian<quint16>(Bytes); }
+
+void AppendInt32(QByteArray& Out, qint32 Value) {
+  char Bytes[4];
+  qToLittleEndian(Value, Bytes);
+  Out.append(Bytes, 4);
+}
+
+// The record counts are signed 32-bit; a graphic too large for one cannot be
+// stored in a record.
+qint32 RecordCount(qsizetype Size) {
+  if (Size > std::numeric_limits<qint32>::max())
+    throw EStreamError(QStringLiteral("Stream write error"));
+  return static_cast<qint32>(Size);
+}
+
+// Rounds a length converted between units, half away from zero.
+int ScaledLength(double Length) {
+  const double Rounded = std::round(Length);
+  if (!(Rounded > 0) || Rounded > std::numeric_limits<int>::max()) return 0;
+  return static_cast<int>(Rounded);
+}
+
+constexpr char kPngSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
+constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
+constexpr qsizetype kPlaceableHeaderSize = 22;
+constexpr qsizetype kEmfHeaderMinSize = 88;
+
+}  // namespace
+
+// TGraphic
+
+TGraphic::~TGraphic() = default;
+
+std::unique_ptr<TGraphic> TGraphic::Clone() const {
+  std::unique_ptr<TGraphic> Copy = TPicture::CreateGraphic(ClassName());
+  Copy->FData = FData;
+  Copy->FSize = FSize;
+  return Copy;
+}
+
+void TGraphic::LoadFromData(QByteArray Data) {
+  FSize = Data.isEmpty() ? QSize() : ReadHeaderSize(Data);
+  if (FSize.isEmpty()) FSize = QSize(0, 0);
+  FData = std::move(Data);
+}
+
+void TGraphic::SaveToStream(QIODevice& Stream) const {
+  if (FData.isEmpty()) return;
+  if (Stream.write(FData) != FData.size())
+    throw EStreamError(QStringLiteral("Stream write error: %1").arg(Stream.errorString()));
+}
+
+void TGraphic::LoadFromStream(QIODevice& Stream) { LoadFromData(Stream.readAll()); }
+
+QImage TGraphic::ToImage() const { return QImage(); }
+
+void TGraphic::WriteRecordData(QByteArray& Out) const { Out.append(FData); }
+
+bool TGraphic::ReadRecordData(QByteArrayView Data) {
+  LoadFromData(Data.toByteArray());
+  return true;
+}
+
+// TRasterGraphic
+
+QSize TRasterGraphic::ReadHeaderSize(const QByteArray& Data) const {
+  QBuffer Buffer;
+  Buffer.setData(Data);
+  Buffer.open(QIODevice::ReadOnly);
+  // The class fixes the format: a bitmap holding PNG bytes is no bitmap.
+  QImageReader Reader(&Buffer, FFormat);
+  Reader.setAutoDetectImageFormat(false);
+  return Reader.size();
+}
+
+QImage TRasterGraphic::ToImage() const {
+  if (Empty()) return QImage();
+  return QImage::fromData(Data(), FFormat);
+}
+
+// TCountedRasterGraphic
+
+void TCountedRasterGraphic::WriteRecordData(QByteArray& Out) const {
+  AppendInt32(Out, RecordCount(Data().size()));
+  Out.append(Data());
+}
+
+bool TCountedRasterGraphic::ReadRecordData(QByteArrayView Data) {
+  if (Data.size() < 4) return false;
+  const qint32 Count = ReadInt32(Data.data());
+  if (Count < 0 || Count > Data.size() - 4) return false;
+  LoadFromData(Data.sliced(4, Count).toByteArray());
+  return true;
+}
+
+// TMetafile
+
+void TMetafile::WriteRecordData(QByteArray& Out) const {
+  AppendInt32(Out, RecordCount(Data().size() + 4));
+  Out.append(Data());
+}
+
+bool TMetafile::ReadRecordData(QByteArrayView Data) {
+  if (Data.size() < 4) return false;
+  const qint32 Count = ReadInt32(Data.data());
+  if (Count < 4 || Count > Data.size()) return false;
+  LoadFromData(Data.sliced(4, Count - 4).toByteArray());
+  return true;
+}
+
+QSize TMetafile::ReadHeaderSize(const QByteArray& Data) const {
+  const char* Bytes = Data.constData();
+  if (Data.size() >= kPlaceableHeaderSize && qFromLittleEndian<quint32>(Bytes) == kPlaceableKey) {
+    // Bounding box (left, top, right, bottom) in units of which `Inch` make
+    // one inch.
+    const int Left = ReadInt16(Bytes + 6), Top = ReadInt16(Bytes + 8);
+    const int Right = ReadInt16(Bytes + 10), Bottom = ReadInt16(Bytes + 12);
+    const int Inch = ReadWord(Bytes + 14);
+    if (Inch == 0) return QSize();
+    return QSize(ScaledLength((Right - Left) * 96.0 / Inch), ScaledLength((Bottom - Top) * 96.0 / Inch));
+  }
+  // The enhanced metafile header record: type 1, its size, the bounds and
+  // frame rectangles, then the signature at offset 40.
+  if (Data.size() < kEmfHeaderMinSize || ReadInt32(Bytes) != 1 ||
+      qFromLittleEndian<quint32>(Bytes + 40) != kEmfSignature)
+    return QSize();
+  const double FrameWidth = double(ReadInt32(Bytes + 32)) - ReadInt32(Bytes + 24);
+  const double FrameHeight = double(ReadInt32(Bytes + 36)) - ReadInt32(Bytes + 28);
+  if (FrameWidth > 0 && FrameHeight > 0)
+    return QSize(ScaledLength(FrameWidth * 96.0 / 2540.0), ScaledLength(FrameHeight * 96.0 / 2540.0));
+  const double BoundsWidth = double(ReadInt32(Bytes + 16)) - ReadInt32(Bytes + 8) + 1;
+  const double BoundsHeight = double(ReadInt32(Bytes + 20)) - ReadInt32(Bytes + 12) + 1;
+  return QSize(ScaledLength(BoundsWidth), ScaledLength(BoundsHeight));
+}
+
+// TPicture
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed() {
+  if (OnChange) OnChange();
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> Graphic) {
+  FGraphic = std::move(Graphic);
+  Changed();
+}
+
+void TPicture::Assign(const TPicture& Source) {
+  if (&Source == this) return;
+  FGraphic = Source.FGraphic ? Source.FGraphic->Clone() : nullptr;
+  Changed();
+}
+
+void TPicture::Clear() {
+  FGraphic.reset();
+  Changed();
+}
+
+int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
+int TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+QString TPicture::GraphicClassOf(QByteArrayView Head) {
+  const qsizetype Size = Head.size();
+  const char* Bytes = Head.data();
+  if (Size >= 14 && Bytes[0] == 'B' && Bytes[1] == 'M') return QStringLiteral("TBitmap");
+  if (Size >= 2 && Bytes[0] == '\xFF' && Bytes[1] == '\xD8') return QStringLiteral("TJPEGImage");
+  if (Size >= 8 && Head.first(8) == QByteArrayView(kPngSignature, 8)) return QStringLiteral("TPngImage");
+  if (Size >= kPlaceableHeaderSize && qFromLittleEndian<quint32>(Bytes) == kPlaceableKey)
+    return QStringLiteral("TMetafile");
+  if (Size >= 100 && qFromLittleEndian<quint32>(Bytes + 40) == kEmfSignature) return QStringLiteral("TMetafile");
+  if (Size >= 6 && ReadWord(Bytes) == 0 && ReadWord(Bytes + 2) == 1) return QStringLiteral("TIcon");
+  return QString();
+}
+
+std::unique_ptr<TGraphic> TPicture::CreateGraphic(QStringView ClassName) {
+  auto Is = [&](QLatin1StringView Name) { return ClassName.compare(Name, Qt::CaseInsensitive) == 0; };
+  if (Is(QLatin1StringView("TBitmap"))) return std::make_unique<TBitmap>();
+  if (Is(QLatin1StringView("TJPEGImage"))) return std::make_unique<TJPEGImage>();
+  if (Is(QLatin1StringView("TPngImage"))) return std::make_unique<TPngImage>();
+  if (Is(QLatin1StringView("TIcon"))) return std::make_unique<TIcon>();
+  if (Is(QLatin1StringView("TGIFImage"))) return std::make_unique<TGIFImage>();
+  if (Is(QLatin1StringView("TMetafile"))) return std::make_unique<TMetafile>();
+  return nullptr;
+}
+
+void TPicture::LoadFromStream(QIODevice& Stream) {
+  const qint64 Start = Stream.pos();
+  QByteArray Data = Stream.readAll();
+  std::unique_ptr<TGraphic> Graphic = CreateGraphic(GraphicClassOf(Data));
+  if (Graphic) {
+    Graphic->LoadFromData(std::move(Data));
+    if (Graphic->Empty()) Graphic.reset();
+  }
+  if (!Graphic && !Stream.isSequential()) Stream.seek(Start);
+  FGraphic = std::move(Graphic);
+  Changed();
+}
+
+void TPicture::SaveToStream(QIODevice& Stream) const {
+  if (FGraphic) FGraphic->SaveToStream(Stream);
+}
+
+QByteArray TPicture::DataRecordValue() const {
+  QByteArray Value;
+  if (!FGraphic) return Value;
+  const QByteArray Name = FGraphic->ClassName().toUtf8();
+  Value.append(static_cast<char>(Name.size()));
+  Value.append(Name);
+  FGraphic->WriteRecordData(Value);
+  return Value;
+}
+
+void TPicture::ReadDataRecordValue(QByteArrayView Value) {
+  std::unique_ptr<TGraphic> Graphic;
+  if (!Value.isEmpty()) {
+    const qsizetype NameLength = static_cast<quint8>(Value[0]);
+    if (Value.size() >= 1 + NameLength) {
+      Graphic = CreateGraphic(QString::fromUtf8(Value.sliced(1, NameLength)));
+      if (Graphic && (!Graphic->ReadRecordData(Value.sliced(1 + NameLength)) || Graphic->Empty()))
+        Graphic.reset();
+    }
+  }
+  FGraphic = std::move(Graphic);
+  Changed();
+}
