@@ -33,17 +33,6 @@ size_t FindAngleBracket(const char* p, size_t n) {
   return n;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // One open element while reading: the item being filled, or, for the
 // children of a swapped-out item that are parsed only to find its end, the
 // element's name alone. Children read so far wait on a shared stack from
@@ -82,7 +71,8 @@ bool TfrxXMLReader::FillBuffer() {
     FBuffer = std::make_unique_for_overwrite<char[]>(FBufferSize);
   }
   const qint64 n = FStream.read(FBuffer.get(), std::min<qint64>(left, qint64(FBufferSize)));
-  if (n <= 0) return false;
+  if (n < 0) throw EStreamError(QStringLiteral("Stream read error: %1").arg(FStream.errorString()));
+  if (n == 0) return false;  // the stream is shorter than it said
   FBufferFill = size_t(n);
   return true;
 }
@@ -196,7 +186,7 @@ bool TfrxXMLReader::TakeSwapMarker() {
   // blank in front, ignoring case.
   static constexpr std::string_view kMarker = "ld=\"0\"";
   for (size_t i = 0; i + kMarker.size() <= FText.size(); ++i) {
-    if ((i > 0 && FText[i - 1] != ' ') || !EqualsIgnoringAsciiCase(FText.substr(i, kMarker.size()), kMarker))
+    if ((i > 0 && FText[i - 1] != ' ') || !SameXMLName(FText.substr(i, kMarker.size()), kMarker))
       continue;
     // Remove the blank in front as well, unless the marker opens the text.
     const size_t from = i == 0 ? 0 : i - 1;

@@ -340,6 +340,24 @@ TEST(TfrxXMLReaderLimits, FetchingOneItemBackReadsLittleMoreThanTheItem) {
   EXPECT_LT(counter->BytesRead, 16 * 1024) << "of " << bytes.size();
 }
 
+// A stream that fails after its first bytes, like a file on a lost disk.
+class FailingBuffer : public QBuffer {
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (pos() > 0) return -1;
+    return QBuffer::readData(data, std::min<qint64>(maxSize, 60));
+  }
+};
+
+TEST(TfrxXMLReaderStream, ReadErrorsAreNotTakenForTheEndOfTheFile) {
+  FailingBuffer buffer;
+  buffer.setData(QByteArray(kHeader) + "<r><a/><b/><c/><d/></r>");
+  buffer.open(QIODevice::ReadOnly);
+  TfrxXMLDocument doc;
+  EXPECT_THROW(doc.LoadFromStream(buffer), EStreamError);
+  EXPECT_EQ(doc.Root()->Count(), 0);
+}
+
 TEST(TfrxXMLReaderLimits, DeepNestingLoadsWithoutRecursion) {
   constexpr int kDepth = 200000;
   QByteArray bytes = kHeader;
