@@ -161,7 +161,6 @@ bool ContainsSwapMarker(std::string_view s) {
 enum class TextCheck {
   Exact,     // the same parse of the same bytes
   Resaved,   // after a save: the writer and reader may move the blanks at either end
-  NameOnly,  // the old form: see FuzzOne
 };
 
 // Compares names and nesting, and texts as Check allows. After a save, a text
@@ -180,8 +179,6 @@ bool SameTree(TfrxXMLItem* a, TfrxXMLItem* b, TextCheck check) {
       case TextCheck::Resaved:
         if (!ContainsSwapMarker(x->TextUtf8()) && TrimBlanks(x->TextUtf8()) != TrimBlanks(y->TextUtf8()))
           return false;
-        break;
-      case TextCheck::NameOnly:
         break;
     }
     for (int i = 0; i < x->Count(); ++i) pending.emplace_back(x->ChildAt(i), y->ChildAt(i));
@@ -229,17 +226,12 @@ void FuzzOne(const QByteArray& bytes) {
   ReadAllProps(full.Root());
   CheckRoundTrip(full, full.Root(), TextCheck::Resaved);
 
-  // A swapped-out item is read back by a reader that has not seen the header,
-  // so in the old form its texts stay in the code page instead of becoming
-  // UTF-8 as in a full load. Known and reported; until it is settled, the old
-  // form is compared by names and nesting only.
-  const TextCheck partialTexts = partial.OldVersion() ? TextCheck::NameOnly : TextCheck::Resaved;
   ReadAllProps(partial.Root());
   // The writer fetches swapped-out items back from the loaded stream.
-  CheckRoundTrip(partial, full.Root(), partialTexts);
+  CheckRoundTrip(partial, full.Root(), TextCheck::Resaved);
 
   LoadSwappedOutItems(partial);
-  if (!SameTree(full.Root(), partial.Root(), partial.OldVersion() ? TextCheck::NameOnly : TextCheck::Exact))
+  if (!SameTree(full.Root(), partial.Root(), TextCheck::Exact))
     Fail("a partial load with every item loaded back differs from a full load");
   ReadAllProps(partial.Root());
   CheckRoundTrip(partial, partial.Root(), TextCheck::Resaved);

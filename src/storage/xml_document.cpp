@@ -26,7 +26,7 @@ void TfrxXMLDocument::ReleaseSwapStream() {
   FSwapFileCreated = false;
 }
 
-void TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
+bool TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
   ReleaseSwapStream();
   FRoot->Clear();
   FRoot->SetNameAndText({}, {});
@@ -35,7 +35,11 @@ void TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
     TfrxXMLReader reader(Stream);
     reader.ReadHeader();
     FOldVersion = reader.OldFormat();
-    reader.ReadRootItem(*FRoot, !AllowPartialLoading);
+    // Items fetched back later are read as UTF-8, so a document in the old
+    // form (code page texts) is always read whole.
+    const bool partial = AllowPartialLoading && !FOldVersion;
+    reader.ReadRootItem(*FRoot, !partial);
+    return partial;
   } catch (...) {
     // Leave no half-read tree behind.
     FRoot->Clear();
@@ -47,8 +51,7 @@ void TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
 void TfrxXMLDocument::LoadFromStream(QIODevice& Stream) { ReadFrom(Stream, false); }
 
 void TfrxXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading) {
-  ReadFrom(*Stream, AllowPartialLoading);
-  if (AllowPartialLoading) FSwapStream = std::move(Stream);
+  if (ReadFrom(*Stream, AllowPartialLoading)) FSwapStream = std::move(Stream);
 }
 
 void TfrxXMLDocument::SaveToStream(QIODevice& Stream) {

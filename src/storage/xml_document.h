@@ -36,7 +36,7 @@ class TfrxXMLDocument {
   void LoadFromStream(QIODevice& Stream);
   // With partial loading, items marked as swapped out keep only their name and
   // attributes, and the document keeps and owns the stream to read their
-  // children back on demand.
+  // children back on demand. A document in the old form is read whole.
   void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading);
   void SaveToStream(QIODevice& Stream);
   // Loads with partial loading.
@@ -52,7 +52,8 @@ class TfrxXMLDocument {
  private:
   void ReleaseSwapStream();
   void CreateSwapFile();
-  void ReadFrom(QIODevice& Stream, bool AllowPartialLoading);
+  // True when items were left swapped out in Stream.
+  bool ReadFrom(QIODevice& Stream, bool AllowPartialLoading);
 
   std::unique_ptr<TfrxXMLItem> FRoot;
   std::unique_ptr<QIODevice> FSwapStream;

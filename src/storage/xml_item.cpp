@@ -74,9 +74,23 @@ void TfrxXMLItem::operator delete(TfrxXMLItem* Item, std::destroying_delete_t) {
   else std::free(Item);
 }
 
+// AddressSanitizer cannot see overruns between items packed in one block, so
+// sanitized builds (the fuzzer's) allocate every item on its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolItems = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolItems = false;
+#else
+constexpr bool kPoolItems = true;
+#endif
+#else
+constexpr bool kPoolItems = true;
+#endif
+
 TfrxXMLItem* TfrxXMLItem::NewWithData(std::string_view NameBytes, std::string_view TextUtf8) {
   const size_t size = sizeof(TfrxXMLItem) + NameBytes.size() + TextUtf8.size();
-  if (size > TfrxXMLItemPool::MaxPooled || NameBytes.size() > 0xFFFF) {
+  if (!kPoolItems || size > TfrxXMLItemPool::MaxPooled || NameBytes.size() > 0xFFFF) {
     // Rare: long texts (pictures) go to the heap with the item kept small.
     auto* item = new TfrxXMLItem;
     item->SetData(NameBytes, TextUtf8);

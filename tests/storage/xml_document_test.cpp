@@ -111,6 +111,16 @@ TEST(TfrxXMLReaderEncoding, OldFormIsReadInTheCodePage) {
   EXPECT_EQ(current->Root()->ReadProp("t"), "España");
 }
 
+TEST(TfrxXMLReaderEncoding, OldFormIsReadWholeEvenWithPartialLoading) {
+  // Swapped-out items are read back as UTF-8; code page texts must not be.
+  auto doc = Load("<?xml version=\"1.0\"?><r><page0 ld=\"0\"><m t=\"Se\xF1or\"/></page0></r>", true);
+  TfrxXMLItem* page = doc->Root()->ChildAt(0);
+  EXPECT_TRUE(page->Loaded());
+  ASSERT_EQ(page->Count(), 1);
+  EXPECT_EQ(page->ChildAt(0)->ReadProp("t"), "Señor");
+  EXPECT_TRUE(Save(*doc).contains("Se\xC3\xB1or"));
+}
+
 TEST(TfrxXMLReaderEncoding, InvalidUtf8DecodesWithReplacementCharacters) {
   auto doc = Load(QByteArray(kHeader) + "<r t=\"a\xFF" "b\xC3\" u=\"\xE2\x82\"/>");
   EXPECT_EQ(doc->Root()->ReadProp("t"), QString::fromUtf16(u"a\uFFFDb\uFFFD"));
