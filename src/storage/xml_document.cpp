@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 #include "storage/xml_reader.h"
 #include "storage/xml_writer.h"
@@ -77,7 +78,9 @@ void TfrxXMLDocument::SaveToFile(const QString& FileName) {
       throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(temporary, file.errorString()));
     try {
       SaveToStream(file);
-      if (!file.flush()) throw EStreamError(QStringLiteral("Stream write error: %1").arg(file.errorString()));
+      // On disk before the rename, so that a crash leaves the old file or the new one.
+      if (!file.flush() || ::fsync(file.handle()) != 0)
+        throw EStreamError(QStringLiteral("Stream write error: %1").arg(file.errorString()));
     } catch (...) {
       file.close();
       QFile::remove(temporary);
