@@ -316,7 +316,9 @@ void TfrxXMLItem::SetOffset(qint64 Value) {
 size_t TfrxXMLItem::LocateProp(const QString& Name) const {
   // Search " NAME=\"" in " " + text, ignoring case. Attribute names are ASCII;
   // the UTF-8 bytes of other characters never match them.
-  const std::string key = " " + Name.toStdString() + "=\"";
+  std::string key = " ";
+  key += Name.toStdString();
+  key += "=\"";
   const std::string_view text = TextUtf8();
   const size_t n = text.size() + 1;
   if (key.size() > n) return std::string_view::npos;
