@@ -1,0 +1,19 @@
+#pragma once
+
+#include <span>
+
+// The standard paper sizes a report page can name by number.
+struct TfrxPaperSize {
+  int Number;  // the platform's paper number; 256 means a custom size
+  int Width;   // tenths of a millimetre, portrait
+  int Height;
+};
+
+// Every standard size, by ascending number (48 and 49 are absent).
+std::span<const TfrxPaperSize> frxPaperSizes();
+
+// The size of paper number Number, or null when the number is not standard.
+const TfrxPaperSize* frxFindPaperSize(int Number);
+
+// Paper number of a custom size.
+inline constexpr int DMPAPER_USER = 256;
