@@ -1,0 +1,12 @@
+#pragma once
+
+// Colours are 32-bit values 0x00BBGGRR; a high byte of 0xFF names a system
+// colour, and clNone (also clTransparent) means no colour at all.
+using TColor = int;
+
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clTransparent = clNone;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clWhite = 0xFFFFFF;
