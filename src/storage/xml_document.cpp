@@ -16,9 +16,14 @@ TfrxXMLDocument::TfrxXMLDocument() : FRoot(std::make_unique<TfrxXMLItem>()) {}
 TfrxXMLDocument::~TfrxXMLDocument() = default;
 
 void TfrxXMLDocument::Clear() {
+  ResetRoot();
+  ReleaseSwapStream();
+}
+
+void TfrxXMLDocument::ResetRoot() {
   FRoot->Clear();
   FRoot->SetNameAndText({}, {});
-  ReleaseSwapStream();
+  FRoot->SetOffset(0);
 }
 
 void TfrxXMLDocument::ReleaseSwapStream() {
@@ -29,9 +34,7 @@ void TfrxXMLDocument::ReleaseSwapStream() {
 
 bool TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
   ReleaseSwapStream();
-  FRoot->Clear();
-  FRoot->SetNameAndText({}, {});
-  FRoot->SetOffset(0);
+  ResetRoot();
   try {
     TfrxXMLReader reader(Stream);
     reader.ReadHeader();
@@ -42,9 +45,7 @@ bool TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
     reader.ReadRootItem(*FRoot, !partial);
     return partial;
   } catch (...) {
-    // Leave no half-read tree behind.
-    FRoot->Clear();
-    FRoot->SetNameAndText({}, {});
+    ResetRoot();  // leave no half-read tree behind
     throw;
   }
 }

@@ -51,6 +51,8 @@ class TfrxXMLDocument {
 
  private:
   void ReleaseSwapStream();
+  // An empty, nameless root.
+  void ResetRoot();
   void CreateSwapFile();
   // True when items were left swapped out in Stream.
   bool ReadFrom(QIODevice& Stream, bool AllowPartialLoading);

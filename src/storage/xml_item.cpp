@@ -93,7 +93,7 @@ TfrxXMLItem* TfrxXMLItem::NewWithData(std::string_view NameBytes, std::string_vi
   if (!kPoolItems || size > TfrxXMLItemPool::MaxPooled || NameBytes.size() > 0xFFFF) {
     // Rare: long texts (pictures) go to the heap with the item kept small.
     auto* item = new TfrxXMLItem;
-    item->SetData(NameBytes, TextUtf8);
+    item->SetNameAndText(NameBytes, TextUtf8);
     return item;
   }
   auto* item = ::new (TfrxXMLItemPool::Allocate(size)) TfrxXMLItem;
@@ -151,7 +151,7 @@ std::string_view TfrxXMLItem::TextUtf8() const {
   return {reinterpret_cast<const char*>(this + 1) + FNameLength, FTextLength};
 }
 
-void TfrxXMLItem::SetData(std::string_view Name, std::string_view Text) {
+void TfrxXMLItem::SetNameAndText(std::string_view Name, std::string_view Text) {
   // Both views may point into the current data: build the new copy first.
   char* data = nullptr;
   if (!Name.empty() || !Text.empty()) {
@@ -166,11 +166,8 @@ void TfrxXMLItem::SetData(std::string_view Name, std::string_view Text) {
   else if (FExtra) FExtra->Data = nullptr;
 }
 
-void TfrxXMLItem::SetNameAndText(std::string_view NameBytes, std::string_view TextUtf8) {
-  SetData(NameBytes, TextUtf8);
-}
-void TfrxXMLItem::SetNameBytes(std::string_view Name) { SetData(Name, TextUtf8()); }
-void TfrxXMLItem::SetTextUtf8(std::string_view Text) { SetData(NameBytes(), Text); }
+void TfrxXMLItem::SetNameBytes(std::string_view Name) { SetNameAndText(Name, TextUtf8()); }
+void TfrxXMLItem::SetTextUtf8(std::string_view Text) { SetNameAndText(NameBytes(), Text); }
 
 QString TfrxXMLItem::Name() const { return DecodeCodePage(NameBytes()); }
 void TfrxXMLItem::SetName(const QString& Name) { SetNameBytes(EncodeCodePage(Name)); }

@@ -98,7 +98,6 @@ class TfrxXMLItem {
   void AdoptChildren(TfrxXMLItem* const* Items, size_t Count);
   void AppendChild(TfrxXMLItem* Item);
   TfrxXMLItem** Children() const;
-  void SetData(std::string_view Name, std::string_view Text);
   void Detach(TfrxXMLItem* Child);
   static void DestroyTree(std::vector<TfrxXMLItem*> Pending);
   // Byte offset in the attribute text where " Name=\"" would begin when a
