@@ -24,6 +24,18 @@ const TEnumInfo& FontStyles() {
   return info;
 }
 
+// The property table, each setter followed by the change notification.
+std::vector<TPropInfo> Notifying(std::vector<TPropInfo> Props) {
+  for (TPropInfo& prop : Props) {
+    auto set = std::move(prop.Set);
+    prop.Set = [set](TPersistent& o, const TPropValue& v) {
+      set(o, v);
+      static_cast<TFont&>(o).Changed();
+    };
+  }
+  return Props;
+}
+
 }  // namespace
 
 const TClassInfo& TFont::StaticClassInfo() {
@@ -32,7 +44,7 @@ const TClassInfo& TFont::StaticClassInfo() {
       "TFont",
       nullptr,
       [] { return std::make_unique<TFont>(); },
-      {
+      Notifying({
           P::Field("Charset", &TFont::Charset),
           P::Field("Color", &TFont::Color),
           P::Accessors("Height", &TFont::Height, &TFont::SetHeight),
@@ -43,7 +55,7 @@ const TClassInfo& TFont::StaticClassInfo() {
           // Size is kept through Height.
           P::Accessors("Size", &TFont::Size, &TFont::SetSize).StoredWhen<TFont>([](const TFont&) { return false; }),
           P::Field("Style", &TFont::Style).AsSet(FontStyles()),
-      }};
+      })};
   return info;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/persistent.h"
 
@@ -28,6 +29,13 @@ class TFont : public TPersistent {
   void SetSize(int Value) { FSize = Value; }
   int Height() const;
   void SetHeight(int Value);
+
+  // Called after a property was set through the class's property table (as
+  // the serializer does); Assign and direct field writes do not call it.
+  std::function<void()> OnChange;
+  void Changed() {
+    if (OnChange) OnChange();
+  }
 
   void Assign(const TFont& Source);
   bool operator==(const TFont& Other) const;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform/persistent.h"
+#include "storage/component.h"
+
+class TfrxXMLItem;
+
+// A reference between objects read from text, resolved once the whole tree
+// has been read: Obj's property PropInfo is to point at the component named
+// Value.
+struct TfrxFixupItem {
+  TPersistent* Obj = nullptr;
+  const TPropInfo* PropInfo = nullptr;
+  QString Value;
+};
+
+// Turns report objects into attribute texts (name="value" ...) and back,
+// walks whole trees into and out of XML items, and creates objects from
+// their class names.
+class TfrxXMLSerializer {
+ public:
+  // Stream (not owned) is used by the operations that take no item.
+  explicit TfrxXMLSerializer(QIODevice* Stream = nullptr);
+  TfrxXMLSerializer(const TfrxXMLSerializer&) = delete;
+  TfrxXMLSerializer& operator=(const TfrxXMLSerializer&) = delete;
+
+  QIODevice* Stream = nullptr;
+  // The root names are resolved against.
+  TfrxComponent* Owner = nullptr;
+  // Write simple properties even when they equal the default or ancestor.
+  bool SerializeDefaultValues = false;
+  // The text comes from an old-form document: memo texts hold UTF-8 bytes.
+  bool OldFormat = false;
+  // Consulted for an ancestor by component name when writing without one.
+  std::function<TfrxComponent*(const QString&)> OnGetAncestor;
+
+  // Problems met while reading, sorted, without duplicates.
+  const QStringList& Errors() const { return FErrors; }
+
+  // The attribute text of Obj: " name=\"value\"" for every stored property
+  // that differs from Ancestor's (or from its default), Add before each name.
+  QString ObjToXML(const TPersistent* Obj, const QString& Add = {}, const TPersistent* Ancestor = nullptr);
+  // Applies an attribute text to Obj.
+  void XMLToObj(const QString& Text, TPersistent* Obj);
+
+  // The class name followed by ObjToXML.
+  QString WriteComponentStr(const TfrxComponent* Component);
+  // Creates an object (child of Root, which owns it) from "ClassName attrs".
+  // Empty text gives null; an unregistered class raises "Class %s not found".
+  // DontFixup drops references instead of resolving them.
+  TfrxComponent* ReadComponentStr(TfrxComponent* Root, const QString& Text, bool DontFixup = false);
+
+  // <ClassName attrs/> to / from Stream.
+  void WriteComponent(const TfrxComponent* Component);
+  TfrxComponent* ReadComponent(TfrxComponent* Root);
+
+  // A whole tree into Item, or, without item, as an indented document to Stream.
+  void WriteRootComponent(const TfrxComponent* Root, bool SaveChildren = true, bool Streaming = false,
+                          TfrxXMLItem* Item = nullptr);
+  // A whole tree from Item (or a document read from Stream) into Root.
+  void ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* Item = nullptr);
+
+  // Applies an attribute text to any object and resolves references against Root.
+  void ReadPersistentStr(TfrxComponent* Root, TPersistent* Obj, const QString& Text);
+  // Appends copies of the pending references.
+  void CopyFixupList(std::vector<TfrxFixupItem>& FixList) const { FixList.insert(FixList.end(), FFixups.begin(), FFixups.end()); }
+
+ private:
+  void AddError(const QString& Message);
+  void ResolveFixups();
+
+  QStringList FErrors;
+  std::vector<TfrxFixupItem> FFixups;
+};
+
+// The standard CRC-32 (reflected polynomial 0xEDB88320, initial value and
+// final inversion all ones).
+quint32 frxCRC32(QByteArrayView Data);
