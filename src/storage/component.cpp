@@ -82,6 +82,7 @@ TfrxComponent::TfrxComponent() {
 }
 
 TfrxComponent::~TfrxComponent() {
+  FLifeToken.reset();
   if (FParent) FParent->RemoveChild(this);
   // Children go first, each told that its parent is gone.
   std::vector<std::unique_ptr<TfrxComponent>> children;
@@ -325,6 +326,11 @@ QString TfrxComponent::AllDiff(const TfrxComponent* Source) const {
   QString s = serializer.ObjToXML(this);
   if (Source) s += u' ' + ComponentLevelDiff(*Source);
   return s;
+}
+
+std::weak_ptr<const void> TfrxComponent::LifeToken() const {
+  if (!FLifeToken) FLifeToken = std::make_shared<const char>('\0');
+  return FLifeToken;
 }
 
 void TfrxComponent::Assign(const TfrxComponent& Source) { CopyFrom(Source, false); }

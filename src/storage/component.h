@@ -135,8 +135,9 @@ class TfrxComponent : public TPersistent {
   virtual bool IsTextObject() const { return false; }
   virtual QString MemoText() const { return {}; }
   virtual void SetMemoText(const QString&) {}
-  // Picture views of prepared pages fetch their picture from the cache.
-  virtual void FetchCachedPicture(const TfrxPictureCache&) {}
+  // Picture views of prepared pages fetch their picture from the cache
+  // (reading an entry moves the cache's stream, hence not const).
+  virtual void FetchCachedPicture(TfrxPictureCache&) {}
 
   // --- layout and storage hooks ---
   // Applies the children's Align settings.
@@ -160,6 +161,10 @@ class TfrxComponent : public TPersistent {
   void Assign(const TfrxComponent& Source);
   void AssignAll(const TfrxComponent& Source);
 
+  // Expires when the object is destroyed, so that a reference held by
+  // another object (a band's Child, a view's DataSet) can tell it is gone.
+  std::weak_ptr<const void> LifeToken() const;
+
  protected:
   // ComponentLevelDiff with its two variations: AlwaysTop writes t even when
   // equal; WriteWidth false leaves w out.
@@ -178,6 +183,7 @@ class TfrxComponent : public TPersistent {
   TFont FFont;
   bool FParentFont = true;
   bool FVisible = true;
+  mutable std::shared_ptr<const char> FLifeToken;  // made on the first request
 };
 
 // The properties every component class publishes first, for the tables of

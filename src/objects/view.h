@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QString>
+
+#include "objects/component_ref.h"
+#include "objects/frame.h"
+#include "platform/brush_style.h"
+#include "platform/colors.h"
+#include "platform/property_builder.h"
+#include "storage/component.h"
+
+// Where a view places itself inside its parent (see frxAlignChildViews).
+enum class TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
+// How the report engine moves a view when objects above it grow.
+enum class TfrxShiftMode { smDontShift, smAlways, smWhenOverlapped };
+// How the report engine lets a view's height follow its content.
+enum class TfrxStretchMode { smDontStretch, smActualHeight, smMaxHeight };
+
+template <>
+const TEnumInfo& EnumInfoOf<TfrxAlign>();
+template <>
+const TEnumInfo& EnumInfoOf<TfrxShiftMode>();
+template <>
+const TEnumInfo& EnumInfoOf<TfrxStretchMode>();
+template <>
+const TEnumInfo& EnumInfoOf<TBrushStyle>();
+
+// A rectangle by its edges, in pixels.
+struct TfrxRect {
+  double Left = 0;
+  double Top = 0;
+  double Right = 0;
+  double Bottom = 0;
+};
+
+// An object that takes part in printing: bands and views.
+class TfrxReportComponent : public TfrxComponent {
+ public:
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  QString Description;
+  // Names of script procedures; kept and written back, never run.
+  QString OnAfterData;
+  QString OnAfterPrint;
+  QString OnBeforePrint;
+  QString OnPreviewClick;
+  QString OnPreviewDblClick;
+
+  // The report engine may change the bounds between these two: BeforePrint
+  // saves them, AfterPrint restores them.
+  virtual void BeforePrint();
+  virtual void AfterPrint();
+  // The object's text for search and export; empty for objects without text.
+  virtual QString GetComponentText() const { return {}; }
+  // (AbsLeft, AbsTop, AbsLeft + Width, AbsTop + Height), unscaled.
+  virtual TfrxRect GetRealBounds() const;
+
+  // Applies the Align settings of the child views (frxAlignChildViews).
+  void AlignChildren() override;
+
+ private:
+  TfrxRect FSavedBounds;  // left, top, width, height before printing
+};
+
+// A visible rectangle with fill, frame and hyperlink.
+class TfrxView : public TfrxReportComponent {
+ public:
+  TfrxView();
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  TfrxAlign Align = TfrxAlign::baNone;
+  // False: shown on screen, left out when printing and exporting.
+  bool Printable = true;
+  TfrxShiftMode ShiftMode = TfrxShiftMode::smAlways;
+  QString Hint;
+  bool ShowHint = false;
+  TBrushStyle BrushStyle = TBrushStyle::bsSolid;
+  // The fill; a few views derive it from other settings, hence virtual.
+  virtual TColor Color() const { return FColor; }
+  virtual void SetColor(TColor Value) { FColor = Value; }
+  int Cursor = 0;  // platform cursor number, 0 = default
+  QString DataField;
+  TfrxComponent* DataSet() const { return FDataSet.Get(); }
+  void SetDataSet(TfrxComponent* Value) { FDataSet.Set(Value); }
+  QString DataSetName;
+  TfrxFrame& Frame() { return FFrame; }
+  const TfrxFrame& Frame() const { return FFrame; }
+  QString TagStr;
+  QString URL;
+  bool PlainText = false;
+
+  // A data set is bound and a field named.
+  bool IsDataField() const;
+
+  // Also save and restore TagStr and URL, which the report engine fills.
+  void BeforePrint() override;
+  void AfterPrint() override;
+
+  // The component-level difference, then BrushStyle, Align, Color, the frame,
+  // Cursor, Printable, TagStr and URL where they differ from Source's.
+  QString Diff(const TfrxComponent* Source) const override;
+
+ private:
+  TColor FColor = clNone;
+  TfrxComponentRef<TfrxComponent> FDataSet;
+  TfrxFrame FFrame;
+  QString FSavedTagStr;
+  QString FSavedURL;
+};
+
+// A view whose height can follow its content (text, lines). The text view
+// overrides these; here a view is one part of its own height.
+class TfrxStretcheable : public TfrxView {
+ public:
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  TfrxStretchMode StretchMode = TfrxStretchMode::smDontStretch;
+
+  // The height the content needs: the current Height.
+  virtual double CalcHeight() { return Height(); }
+  // Fits the next part of the content into Height; returns the height left
+  // unused: 0.
+  virtual double DrawPart() { return 0; }
+  // Starts splitting the content into parts: nothing to prepare.
+  virtual void InitPart() {}
+  // More data parts follow: none.
+  virtual bool HasNextDataPart() const { return false; }
+};
+
+// Property entries for the tables of the concrete views, which decide which
+// of these they publish and where.
+namespace frx_view_props {
+TPropInfo Description();
+TPropInfo OnAfterData();
+TPropInfo OnAfterPrint();
+TPropInfo OnBeforePrint();
+TPropInfo OnPreviewClick();
+TPropInfo OnPreviewDblClick();
+TPropInfo Align();
+TPropInfo Printable();
+TPropInfo ShiftMode();
+TPropInfo Hint();
+TPropInfo ShowHint();
+TPropInfo BrushStyle();
+TPropInfo Color();
+TPropInfo Cursor();
+TPropInfo DataField();
+TPropInfo DataSet();
+TPropInfo DataSetName();
+TPropInfo Frame();
+TPropInfo TagStr();
+TPropInfo URL();
+TPropInfo StretchMode();  // TfrxStretcheable only
+}  // namespace frx_view_props
