@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <span>
 
 #include "objects/component_ref.h"
 #include "objects/view.h"
@@ -213,3 +214,16 @@ class TfrxNullBand : public TfrxBand {
   // Always carries l and t after the attribute text.
   QString AllDiff(const TfrxComponent* Source) const override;
 };
+
+// The numbered band kinds, TfrxReportTitle (0) to TfrxOverlay (17), by number.
+std::span<const TClassInfo* const> frxBandKinds();
+
+// Property entries of the engine settings that several band kinds publish.
+namespace frx_band_props {
+TPropInfo AllowSplit();
+TPropInfo Child();
+TPropInfo KeepChild();
+TPropInfo PrintChildIfInvisible();
+TPropInfo StartNewPage();
+TPropInfo Stretched();
+}  // namespace frx_band_props

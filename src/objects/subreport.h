@@ -10,7 +10,6 @@ class TfrxReportPage;
 class TfrxSubreport : public TfrxView {
  public:
   TfrxSubreport();
-  ~TfrxSubreport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override;

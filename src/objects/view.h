@@ -60,7 +60,11 @@ class TfrxReportComponent : public TfrxComponent {
   void AlignChildren() override;
 
  private:
-  TfrxRect FSavedBounds;  // left, top, width, height before printing
+  // The bounds before printing.
+  double FSavedLeft = 0;
+  double FSavedTop = 0;
+  double FSavedWidth = 0;
+  double FSavedHeight = 0;
 };
 
 // A visible rectangle with fill, frame and hyperlink.
@@ -129,6 +133,10 @@ class TfrxStretcheable : public TfrxView {
   // More data parts follow: none.
   virtual bool HasNextDataPart() const { return false; }
 };
+
+// Appends one attribute of a difference text: a blank, Name, ="Value"
+// (Value already in its text form).
+void frxAppendDiff(QString& Text, QStringView Name, const QString& Value);
 
 // Property entries for the tables of the concrete views, which decide which
 // of these they publish and where.
