@@ -1,15 +1,26 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QChar>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <vector>
 
+#include "platform/exception.h"
 #include "platform/persistent.h"
 #include "storage/component.h"
 
 class TfrxXMLItem;
+
+// A class name that the class registry does not know ("Class %s not found").
+class EClassNotFound : public Exception {
+ public:
+  explicit EClassNotFound(const QString& ClassName)
+      : Exception(QStringLiteral("Class %1 not found").arg(ClassName)) {}
+};
 
 // A reference between objects read from text, resolved once the whole tree
 // has been read: Obj's property PropInfo is to point at the component named
@@ -40,21 +51,24 @@ class TfrxXMLSerializer {
   // Consulted for an ancestor by component name when writing without one.
   std::function<TfrxComponent*(const QString&)> OnGetAncestor;
 
-  // Problems met while reading, sorted, without duplicates.
+  // Problems met while reading, sorted, without duplicates (letter case
+  // ignored).
   const QStringList& Errors() const { return FErrors; }
 
   // The attribute text of Obj: " name=\"value\"" for every stored property
   // that differs from Ancestor's (or from its default), Add before each name.
+  // An ancestor of another class than Obj's is not compared against.
   QString ObjToXML(const TPersistent* Obj, const QString& Add = {}, const TPersistent* Ancestor = nullptr);
-  // Applies an attribute text to Obj.
-  void XMLToObj(const QString& Text, TPersistent* Obj);
+  // Applies an attribute text to Obj. Problems with single attributes go to
+  // Errors; references are kept as pending fixups.
+  void XMLToObj(QStringView Text, TPersistent* Obj);
 
   // The class name followed by ObjToXML.
   QString WriteComponentStr(const TfrxComponent* Component);
   // Creates an object (child of Root, which owns it) from "ClassName attrs".
-  // Empty text gives null; an unregistered class raises "Class %s not found".
-  // DontFixup drops references instead of resolving them.
-  TfrxComponent* ReadComponentStr(TfrxComponent* Root, const QString& Text, bool DontFixup = false);
+  // Empty text gives null; an unregistered class raises EClassNotFound.
+  // DontFixup drops references instead of resolving them. Root must be set.
+  TfrxComponent* ReadComponentStr(TfrxComponent* Root, QStringView Text, bool DontFixup = false);
 
   // <ClassName attrs/> to / from Stream.
   void WriteComponent(const TfrxComponent* Component);
@@ -64,17 +78,36 @@ class TfrxXMLSerializer {
   void WriteRootComponent(const TfrxComponent* Root, bool SaveChildren = true, bool Streaming = false,
                           TfrxXMLItem* Item = nullptr);
   // A whole tree from Item (or a document read from Stream) into Root.
+  // Unknown classes are noted in Errors and their subtrees skipped.
   void ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* Item = nullptr);
 
   // Applies an attribute text to any object and resolves references against Root.
-  void ReadPersistentStr(TfrxComponent* Root, TPersistent* Obj, const QString& Text);
+  void ReadPersistentStr(TfrxComponent* Root, TPersistent* Obj, QStringView Text);
   // Appends copies of the pending references.
   void CopyFixupList(std::vector<TfrxFixupItem>& FixList) const { FixList.insert(FixList.end(), FFixups.begin(), FFixups.end()); }
 
  private:
+  void WriteObject(QString& Out, const TPersistent& Obj, QStringView Add, const TPersistent* Ancestor);
+  void WriteProperty(QString& Out, const TPersistent& Obj, const TPropInfo& Prop, QStringView Add,
+                     const TPersistent* Ancestor);
+  void WriteReference(QString& Out, const TPersistent* Value, const TPropInfo& Prop, QStringView Add,
+                      const TPersistent* Ancestor);
+  // The name a reference to Component is written with; empty when it cannot
+  // be named from Owner's tree.
+  QString ReferenceName(const TPersistent* Component) const;
+
+  void ApplyAttribute(TPersistent& Obj, QStringView Name, QStringView Value);
+  void ApplyProperty(TPersistent& Obj, const TPropInfo& Prop, QStringView Value);
+  // A memo text value, through the code page for old-form texts.
+  QString MemoValue(QStringView Value) const;
+
+  TfrxComponent* CreateComponent(TfrxComponent* Root, QStringView ClassName, QStringView Attributes,
+                                 bool DontFixup);
+  void ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootItem);
   void AddError(const QString& Message);
   void ResolveFixups();
 
+  QChar FDecimalSeparator;
   QStringList FErrors;
   std::vector<TfrxFixupItem> FFixups;
 };
