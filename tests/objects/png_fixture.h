@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <memory>
+
+#include "platform/picture.h"
+
+// Gives Picture a PNG graphic of the given size in one colour.
+inline void SetTestPng(TPicture& Picture, int Width, int Height) {
+  QImage image(Width, Height, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  auto png = std::make_unique<TPngImage>();
+  png->LoadFromData(bytes);
+  Picture.SetGraphic(std::move(png));
+}
