@@ -596,6 +596,8 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootIte
   if (!Owner) Owner = Root;
   // Components already in the tree, by name, so that a stored component
   // that is there is reused; the first of equal names wins, as in FindObject.
+  // Components read here are not added: a prepared page stored whole holds
+  // many objects of one name, and each item is an object of its own.
   QHash<QString, TfrxComponent*> existing;
   for (TfrxComponent* c : Owner->AllObjects())
     if (!c->Name().isEmpty()) existing.insert(c->Name().toCaseFolded(), c);  // first stays
@@ -606,8 +608,6 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootIte
     Component->IsLoading = true;
     XMLToObj(Item.Text(), Component);
     read.push_back(Component);
-    if (!Component->Name().isEmpty() && !existing.contains(Component->Name().toCaseFolded()))
-      existing.insert(Component->Name().toCaseFolded(), Component);
   };
 
   // Depth first without recursion, children in their stored order.
