@@ -252,15 +252,24 @@ TEST_F(PreviewPagesTest, MemoRecordWithOnlyTextTakesEverythingElseFromItsSource)
   EXPECT_EQ(memo->Font().Style, fsBold);
 }
 
-TEST_F(PreviewPagesTest, CompressedFileIsInvalidAndLeavesNoReport) {
-  TfrxReport report;
-  TfrxPreviewPages& pages = report.PreviewPages();
-  Load(pages, OnePageFile());
-  ASSERT_EQ(pages.Count(), 1);
-  EXPECT_EQ(FailureOf([&] { Load(pages, Gzip(OnePageFile())); }), "Invalid file format");
-  EXPECT_EQ(pages.Count(), 0);
-  EXPECT_EQ(pages.SourcePageCount(), 0);
-  EXPECT_EQ(pages.GetPage(0), nullptr);
+TEST_F(PreviewPagesTest, InvalidFileFailsAndLeavesNoReport) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"gzip", Gzip(OnePageFile())},
+      {"no header", QByteArray("<preparedreport><previewpages><page0/></previewpages></preparedreport>")},
+      {"broken tag", OnePageFile().replace("<page0>", "<page0<")},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TfrxReport report;
+    TfrxPreviewPages& pages = report.PreviewPages();
+    Load(pages, OnePageFile());
+    ASSERT_EQ(pages.Count(), 1);
+    EXPECT_EQ(FailureOf([&] { Load(pages, bytes); }), "Invalid file format");
+    EXPECT_EQ(pages.Count(), 0);
+    EXPECT_EQ(pages.SourcePageCount(), 0);
+    EXPECT_EQ(pages.Dictionary().Count(), 0);
+    EXPECT_EQ(pages.GetPage(0), nullptr);
+  }
 }
 
 TEST_F(PreviewPagesTest, LoadFromFileOfAMissingFile) {
