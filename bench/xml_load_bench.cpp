@@ -4,74 +4,17 @@
 //
 // usage: xml_load_bench [MEGABYTES=60] [REPEATS=5]
 
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QBuffer>
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <pugixml.hpp>
-#include <vector>
 
+#include "bench_support.h"
 #include "report_document_generator.h"
 #include "storage/xml_document.h"
 
+using bench::Measure;
+using bench::Run;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-size_t HeapInUse() { return mallinfo2().uordblks; }
-
-struct Measure {
-  double ColdSeconds;
-  double BestSeconds;
-  double MedianSeconds;
-  size_t HeldBytes;
-};
-
-// Seconds of one load in a fresh child process, whose heap has never held a
-// document: what a user's first open of a file costs.
-template <typename Loaded>
-double ColdRun(const std::function<std::unique_ptr<Loaded>()>& load) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  const pid_t child = fork();
-  if (child == 0) {
-    const auto start = Clock::now();
-    std::unique_ptr<Loaded> result = load();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
-    _exit(0);
-  }
-  double seconds = 0;
-  if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds) std::exit(1);
-  waitpid(child, nullptr, 0);
-  close(fds[0]);
-  close(fds[1]);
-  return seconds;
-}
-
-// Runs load() `repeats` times in this process (the heap warm after the
-// first); each run's result is held until the heap in use is read.
-template <typename Loaded>
-Measure Run(int repeats, const std::function<std::unique_ptr<Loaded>()>& load) {
-  std::vector<double> seconds;
-  const double cold = ColdRun(load);
-  size_t held = 0;
-  for (int i = 0; i < repeats; ++i) {
-    const size_t before = HeapInUse();
-    const auto start = Clock::now();
-    std::unique_ptr<Loaded> result = load();
-    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    held = HeapInUse() - before;
-  }
-  std::sort(seconds.begin(), seconds.end());
-  return {cold, seconds.front(), seconds[seconds.size() / 2], held};
-}
 
 int CountItems(const TfrxXMLItem* item) {
   int n = 1;
@@ -88,11 +31,7 @@ int CountItems(const TfrxXMLItem* item) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep freed memory mapped between runs: on machines where first touching
-  // a page is expensive, that cost would otherwise swamp both parsers. The
-  // cold figure, from a fresh process, still pays it.
-  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
-  mallopt(M_MMAP_THRESHOLD, INT32_MAX);
+  bench::KeepFreedMemory();
   const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 60;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   const QByteArray bytes = GenerateReportDocument(megabytes << 20);

@@ -1,8 +1,125 @@
 #include "cli/command_line.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QMap>
 #include <cstdio>
+#include <optional>
+
+#include "cli/report_json.h"
+#include "objects/class_registration.h"
+#include "platform/exception.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
 
 namespace cli {
+
+namespace {
+
+// A usage error: the message, then the usage text, exit status 2.
+class EUsage : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The words of a subcommand: positional arguments and "--name value"
+// options. Every option takes exactly one value; --set may repeat.
+struct Arguments {
+  QStringList Positional;
+  QMultiMap<QString, QString> Options;
+
+  QString Option(const QString& Name) const { return Options.value(Name); }
+  bool Has(const QString& Name) const { return Options.contains(Name); }
+};
+
+Arguments Parse(const QStringList& Words, const QStringList& Known) {
+  Arguments args;
+  for (qsizetype i = 0; i < Words.size(); ++i) {
+    const QString& word = Words[i];
+    if (!word.startsWith('-') || word == "-") {
+      args.Positional << word;
+      continue;
+    }
+    if (!Known.contains(word)) throw EUsage(QStringLiteral("unknown option '%1'").arg(word));
+    if (i + 1 == Words.size()) throw EUsage(QStringLiteral("option '%1' needs a value").arg(word));
+    args.Options.insert(word, Words[++i]);
+  }
+  return args;
+}
+
+QString TheFile(const Arguments& Args, qsizetype Position) {
+  if (Args.Positional.size() != Position + 1)
+    throw EUsage(Args.Positional.size() <= Position ? QStringLiteral("a FILE is needed")
+                                                    : QStringLiteral("too many arguments"));
+  return Args.Positional[Position];
+}
+
+QString TheOutput(const Arguments& Args) {
+  if (!Args.Has("-o")) throw EUsage(QStringLiteral("-o OUT is needed"));
+  return Args.Option("-o");
+}
+
+// The 1-based page number of --page.
+int ThePage(const Arguments& Args) {
+  if (!Args.Has("--page")) throw EUsage(QStringLiteral("--page N is needed"));
+  bool ok = false;
+  const int page = Args.Option("--page").toInt(&ok);
+  if (!ok) throw EUsage(QStringLiteral("--page needs a number"));
+  return page;
+}
+
+void CheckPage(int Page, int PageCount) {
+  if (Page < 1 || Page > PageCount)
+    throw Exception(QStringLiteral("Page %1 does not exist: the report has %2 pages").arg(Page).arg(PageCount));
+}
+
+void Load(TfrxReport& Report, const QString& File) { Report.PreviewPages().LoadFromFile(File, true); }
+
+void PrintJson(const QJsonObject& Json) {
+  const QByteArray text = QJsonDocument(Json).toJson(QJsonDocument::Indented);
+  std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+}
+
+int Info(const QStringList& Words) {
+  const Arguments args = Parse(Words, {});
+  TfrxReport report;
+  Load(report, TheFile(args, 0));
+  PrintJson(ReportSummaryJson(report));
+  return ExitOk;
+}
+
+int Dump(const QStringList& Words) {
+  const Arguments args = Parse(Words, {"--page"});
+  const QString file = TheFile(args, 0);
+  const int page = ThePage(args);
+  TfrxReport report;
+  Load(report, file);
+  TfrxPreviewPages& pages = report.PreviewPages();
+  CheckPage(page, pages.Count());
+  PrintJson(PageJson(*pages.GetPage(page - 1)));
+  return ExitOk;
+}
+
+int Resave(const QStringList& Words) {
+  const Arguments args = Parse(Words, {"-o"});
+  const QString file = TheFile(args, 0);
+  const QString out = TheOutput(args);
+  TfrxReport report;
+  Load(report, file);
+  report.PreviewPages().SaveToFile(out);
+  return ExitOk;
+}
+
+using Command = int (*)(const QStringList&);
+
+std::optional<Command> Built(const QString& Name) {
+  if (Name == "info") return Info;
+  if (Name == "dump") return Dump;
+  if (Name == "resave") return Resave;
+  return std::nullopt;
+}
+
+}  // namespace
 
 const QStringList& SubcommandNames() {
   static const QStringList names = {"info", "dump", "render", "export", "resave"};
@@ -29,9 +146,21 @@ int RunSubcommand(const QStringList& args) {
     std::fprintf(stderr, "visor-fp3: unknown subcommand '%s'\n%s", qPrintable(name), qPrintable(UsageText()));
     return ExitUsage;
   }
-  // None of the subcommands has its capability yet.
-  std::fprintf(stderr, "visor-fp3: '%s' is not available in this build yet\n", qPrintable(name));
-  return ExitFailure;
+  const std::optional<Command> command = Built(name);
+  if (!command) {
+    std::fprintf(stderr, "visor-fp3: '%s' is not available in this build yet\n", qPrintable(name));
+    return ExitFailure;
+  }
+  frxRegisterClasses();
+  try {
+    return (*command)(args.mid(1));
+  } catch (const EUsage& e) {
+    std::fprintf(stderr, "visor-fp3 %s: %s\n%s", qPrintable(name), e.what(), qPrintable(UsageText()));
+    return ExitUsage;
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return ExitFailure;
+  }
 }
 
 }  // namespace cli

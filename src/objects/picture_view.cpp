@@ -74,6 +74,8 @@ void TfrxPictureView::PictureUpdated() {
 }
 
 void TfrxPictureView::FetchCachedPicture(TfrxPictureCache& Cache) {
+  // A picture of the view's own (a source object's) is never replaced.
+  if (FPicture.HasGraphic()) return;
   Cache.GetPicture(ImageIndex, FPicture);
   // The picture came from the cache: nothing new to put there.
   PictureChanged = false;

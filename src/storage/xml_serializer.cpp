@@ -600,7 +600,8 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootIte
   // many objects of one name, and each item is an object of its own.
   QHash<QString, TfrxComponent*> existing;
   for (TfrxComponent* c : Owner->AllObjects())
-    if (!c->Name().isEmpty()) existing.insert(c->Name().toCaseFolded(), c);  // first stays
+    if (!c->Name().isEmpty() && !existing.contains(c->Name().toCaseFolded()))
+      existing.insert(c->Name().toCaseFolded(), c);  // the first of equal names, as FindObject
   const auto lookUp = [&](const QString& Name) { return Name.isEmpty() ? nullptr : existing.value(Name.toCaseFolded()); };
 
   std::vector<TfrxComponent*> read;

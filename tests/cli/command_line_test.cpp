@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "storage/compressed_streams.h"
 
 namespace {
 
@@ -14,16 +21,25 @@ struct ProgramRun {
   QString Err;
 };
 
-ProgramRun Start(const QStringList& args, bool withDisplay = false) {
+ProgramRun Start(const QString& program, const QStringList& args, bool withDisplay = false) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
   if (withDisplay) env.insert("QT_QPA_PLATFORM", "offscreen");
   process.setProcessEnvironment(env);
-  process.start(VISOR_PROGRAM, args);
-  EXPECT_TRUE(process.waitForFinished(30000));
+  process.start(program, args);
+  EXPECT_TRUE(process.waitForFinished(60000));
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
+}
+
+ProgramRun Start(const QStringList& args) { return Start(VISOR_PROGRAM, args); }
+
+QJsonObject Json(const ProgramRun& run) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(run.Out.toUtf8(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << run.Out.toStdString();
+  return doc.object();
 }
 
 TEST(CommandLine, HelpListsEverySubcommand) {
@@ -35,25 +51,172 @@ TEST(CommandLine, HelpListsEverySubcommand) {
 }
 
 TEST(CommandLine, UsageErrorsExitWithTwo) {
-  for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"--bogus"}}) {
+  const QString example = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+  for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"--bogus"}, QStringList{"info"},
+                                  QStringList{"info", example, "extra"}, QStringList{"dump", example},
+                                  QStringList{"dump", example, "--page", "uno"}, QStringList{"resave", example},
+                                  QStringList{"info", example, "--page", "1"}}) {
     const ProgramRun run = Start(args);
     EXPECT_EQ(run.Status, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(run.Err.contains("unknown subcommand")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("usage:")) << run.Err.toStdString();
   }
 }
 
 TEST(CommandLine, NoDisplaySaysSoInOneLineAndListsSubcommands) {
-  const ProgramRun run = Start({});
+  const ProgramRun run = Start(QStringList{});
   EXPECT_EQ(run.Status, 2);
   EXPECT_TRUE(run.Err.section('\n', 0, 0).contains("no display")) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.contains("visor-fp3 info FILE"));
 }
 
 TEST(CommandLine, SubcommandsNotBuiltYetFailWithOne) {
-  for (const char* sub : {"info", "dump", "render", "export", "resave"}) {
+  for (const char* sub : {"render", "export"}) {
     const ProgramRun run = Start({sub, "x.fp3"});
     EXPECT_EQ(run.Status, 1) << sub;
     EXPECT_FALSE(run.Err.isEmpty());
+  }
+}
+
+// Bad files end with the system's message on stderr and status 1.
+TEST(CommandLine, FailuresPrintTheSystemsMessage) {
+  QTemporaryDir dir;
+  const QString gz = dir.filePath("compressed.fp3");
+  {
+    QFile source(VISOR_EXAMPLES "/invoice.fp3");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile out(gz);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    CompressStreamZlib(source, out, TZCompressionLevel::zcDefault);
+  }
+  const QString unknown = QStringLiteral(VISOR_FIXTURES "/unknown-class.fp3");
+  struct Case {
+    QStringList Args;
+    QString Message;
+  } cases[] = {
+      {{"info", dir.filePath("missing.fp3")}, "missing.fp3"},
+      {{"info", gz}, "Invalid file format"},
+      {{"dump", unknown, "--page", "1"}, "Class TfrxFooView not found"},
+      {{"dump", QStringLiteral(VISOR_EXAMPLES "/invoice.fp3"), "--page", "4"}, "Page 4 does not exist"},
+      {{"resave", gz, "-o", dir.filePath("out.fp3")}, "Invalid file format"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Start(c.Args);
+    EXPECT_EQ(run.Status, 1) << c.Args.join(' ').toStdString();
+    EXPECT_TRUE(run.Err.contains(c.Message)) << run.Err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("out.fp3")));
+}
+
+// A report made by the generator, as a report run makes it, read back
+// through the command line.
+class GeneratedInvoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Path = Dir.filePath("invoice.fp3");
+    const ProgramRun run = Start(VISOR_GENERATOR, {"invoice", "-o", Path});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  }
+  QTemporaryDir Dir;
+  QString Path;
+};
+
+TEST_F(GeneratedInvoice, InfoSummarisesPagesOutlineAnchorsAndNumbers) {
+  const QJsonObject info = Json(Start({"info", Path}));
+  EXPECT_EQ(QStringList(info.keys()),
+            QStringList({"anchors", "dictionary", "logicalPageNumbers", "outline", "pageSizes", "pages", "pictures",
+                         "report", "sourcePages"}));
+  EXPECT_EQ(info["pages"].toInt(), 3);
+  // A4 at 96 pixels per inch.
+  for (const QJsonValue size : info["pageSizes"].toArray()) EXPECT_EQ(size.toArray(), QJsonArray({794, 1123}));
+  const QJsonObject report = info["report"].toObject();
+  EXPECT_EQ(report["name"].toString(), "Factura 2026-0147");
+  EXPECT_FALSE(report["dotMatrix"].toBool());
+  EXPECT_TRUE(report["outlineVisible"].toBool());
+  EXPECT_EQ(report["outlineWidth"].toInt(), 160);
+  EXPECT_EQ(info["sourcePages"].toInt(), 1);
+  EXPECT_EQ(info["pictures"].toInt(), 2);
+  EXPECT_GT(info["dictionary"].toInt(), 20);
+
+  const QJsonArray outline = info["outline"].toArray();
+  ASSERT_EQ(outline.size(), 3);
+  EXPECT_EQ(outline[0].toObject()["text"].toString(), "Página 1");
+  EXPECT_EQ(outline[2].toObject()["page"].toInt(), 2);
+  EXPECT_FALSE(outline[0].toObject()["children"].toArray().isEmpty());
+
+  const QJsonArray anchors = info["anchors"].toArray();
+  ASSERT_EQ(anchors.size(), 2);
+  EXPECT_EQ(anchors[0].toObject()["text"].toString(), "Inicio");
+  EXPECT_EQ(anchors[1].toObject()["text"].toString(), "Totales");
+  EXPECT_EQ(anchors[1].toObject()["page"].toInt(), 2);
+  EXPECT_GT(anchors[1].toObject()["top"].toInt(), 0);
+
+  const QJsonArray numbers = info["logicalPageNumbers"].toArray();
+  ASSERT_EQ(numbers.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(numbers[i].toObject()["n"].toInt(), i + 1);
+    EXPECT_EQ(numbers[i].toObject()["t"].toInt(), 3);
+  }
+}
+
+const QJsonObject* FindNode(const QJsonObject& Node, const QString& Name, QJsonObject& Found) {
+  if (Node["name"].toString() == Name) {
+    Found = Node;
+    return &Found;
+  }
+  for (const QJsonValue child : Node["children"].toArray())
+    if (FindNode(child.toObject(), Name, Found)) return &Found;
+  return nullptr;
+}
+
+TEST_F(GeneratedInvoice, DumpShowsTheBuiltPage) {
+  const QJsonObject page = Json(Start({"dump", Path, "--page", "1"}));
+  EXPECT_EQ(page["class"].toString(), "TfrxReportPage");
+  EXPECT_EQ(page["width"].toDouble(), 794);
+  QJsonObject node;
+  ASSERT_TRUE(FindNode(page, "Empresa", node));
+  EXPECT_EQ(node["class"].toString(), "TfrxMemoView");
+  EXPECT_EQ(node["text"].toString(), "Suministros Industriales del Norte, S.L.\r\n");
+  EXPECT_EQ(node["font"].toObject()["size"].toInt(), 14);
+  EXPECT_EQ(node["font"].toObject()["style"].toInt(), 1);
+  for (const char* key : {"left", "top", "width", "height", "color", "frameTyp", "url", "children"})
+    EXPECT_TRUE(node.contains(key)) << key;
+
+  ASSERT_TRUE(FindNode(page, "Logo", node));
+  EXPECT_EQ(node["imageIndex"].toInt(), 1);
+  EXPECT_EQ(node["picture"].toObject()["width"].toInt(), 120);
+
+  ASSERT_TRUE(FindNode(page, "Web", node));
+  EXPECT_EQ(node["url"].toString(), "https://www.suministros-norte.example/");
+
+  // The data rows carry their own texts over the source objects' settings.
+  const QJsonObject last = Json(Start({"dump", Path, "--page", "3"}));
+  ASSERT_TRUE(FindNode(last, "Total", node));
+  EXPECT_TRUE(node["text"].toString().startsWith("<b>Total: ")) << node["text"].toString().toStdString();
+  ASSERT_TRUE(FindNode(last, "Foto", node));
+  EXPECT_EQ(node["imageIndex"].toInt(), 2);
+  EXPECT_EQ(node["picture"].toObject()["height"].toInt(), 120);
+}
+
+TEST_F(GeneratedInvoice, ResaveKeepsTheReportAndIsStable) {
+  const QString once = Dir.filePath("once.fp3"), twice = Dir.filePath("twice.fp3");
+  ASSERT_EQ(Start({"resave", Path, "-o", once}).Status, 0);
+  ASSERT_EQ(Start({"resave", once, "-o", twice}).Status, 0);
+  EXPECT_EQ(Json(Start({"info", once})), Json(Start({"info", Path})));
+  for (const char* page : {"1", "2", "3"})
+    EXPECT_EQ(Json(Start({"dump", once, "--page", page})), Json(Start({"dump", Path, "--page", page}))) << page;
+  QFile a(once), b(twice);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+// The examples shipped with the program open.
+TEST(CommandLine, ExamplesLoad) {
+  for (const char* name : {"invoice.fp3", "listing.fp3", "dot-matrix.fp3"}) {
+    const QString path = QStringLiteral(VISOR_EXAMPLES "/") + name;
+    const ProgramRun run = Start({"info", path});
+    EXPECT_EQ(run.Status, 0) << name << run.Err.toStdString();
+    EXPECT_GT(Json(run)["pages"].toInt(), 0) << name;
+    EXPECT_EQ(Start({"dump", path, "--page", "1"}).Status, 0) << name;
   }
 }
 

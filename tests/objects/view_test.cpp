@@ -233,9 +233,15 @@ TEST(TfrxPictureView, FetchesItsPictureFromTheCacheAndSizesItself) {
   EXPECT_EQ(view.Height(), 4);
   EXPECT_FALSE(view.PictureChanged);  // it is in the cache already
 
-  view.ImageIndex = 0;
+  // A picture the view already holds (a source object's own) stays.
+  view.ImageIndex = 1;
   view.FetchCachedPicture(cache);
-  EXPECT_FALSE(view.Picture().HasGraphic());
+  EXPECT_EQ(view.Picture().Width(), 5);
+
+  TfrxPictureView outside;
+  outside.ImageIndex = 3;
+  outside.FetchCachedPicture(cache);
+  EXPECT_FALSE(outside.Picture().HasGraphic());
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// visor-generate KIND [N] -o OUT.fp3: writes a generated prepared report.
+//   invoice      the three-page invoice
+//   listing [N]  a listing of N pages (default 10000)
+//   dotmatrix    a dot-matrix delivery note
+
+#include <QGuiApplication>
+#include <cstdio>
+
+#include "objects/class_registration.h"
+#include "platform/exception.h"
+#include "report_generator.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: visor-generate invoice|listing [PAGES]|dotmatrix -o OUT.fp3\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Pictures are drawn with Qt's painter, which needs its GUI application.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  const qsizetype o = args.indexOf("-o");
+  if (o < 0 || o + 1 >= args.size() || args.isEmpty()) return Usage();
+  const QString out = args[o + 1];
+  args.remove(o, 2);
+  if (args.isEmpty()) return Usage();
+  frxRegisterClasses();
+  TfrxReport report;
+  try {
+    if (args[0] == "invoice" && args.size() == 1) {
+      GenerateInvoice(report);
+    } else if (args[0] == "listing" && args.size() <= 2) {
+      bool ok = true;
+      const int pages = args.size() == 2 ? args[1].toInt(&ok) : 10000;
+      if (!ok || pages < 1) return Usage();
+      GenerateListing(report, pages);
+    } else if (args[0] == "dotmatrix" && args.size() == 1) {
+      GenerateDotMatrix(report);
+    } else {
+      return Usage();
+    }
+    report.PreviewPages().SaveToFile(out);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
