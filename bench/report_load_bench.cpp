@@ -106,10 +106,12 @@ int main(int argc, char** argv) {
 
   std::printf("listing: %d pages, %.1f MB, generated and saved in %.1f s (%.0f pages/s)\n", pages, mb,
               generateSeconds, pages / generateSeconds);
-  std::printf("%-36s %10s %10s %14s %10s\n", "load", "cold ms", "best ms", "cold peak MB", "peak/file");
+  std::printf("%-36s %10s %10s %14s %10s %10s\n", "load", "cold ms", "best ms", "cold peak MB", "peak/file",
+              "held/file");
   auto row = [&](const char* name, const bench::Measure& m) {
-    std::printf("%-36s %10.1f %10.1f %14.1f %10.2f\n", name, m.ColdSeconds * 1e3, m.BestSeconds * 1e3,
-                double(m.ColdPeakBytes) / (1 << 20), double(m.ColdPeakBytes) / double(fileBytes));
+    std::printf("%-36s %10.1f %10.1f %14.1f %10.2f %10.2f\n", name, m.ColdSeconds * 1e3, m.BestSeconds * 1e3,
+                double(m.ColdPeakBytes) / (1 << 20), double(m.ColdPeakBytes) / double(fileBytes),
+                double(m.HeldBytes) / double(fileBytes));
   };
   row("TfrxPreviewPages::LoadFromFile", ours);
   row("pugixml load_file (peer)", peer);

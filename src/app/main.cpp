@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "cli/command_line.h"
+#include "objects/class_registration.h"
 #include "storage/resources.h"
 
 namespace {
@@ -27,6 +28,8 @@ bool LooksLikeUnknownSubcommand(const QString& word) {
 int main(int argc, char** argv) {
   // The Spanish texts, read once at start-up; a damaged table is a build fault.
   frxResources();
+  // Files name the classes of their objects; every class is known by name.
+  frxRegisterClasses();
 
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

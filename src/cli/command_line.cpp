@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "cli/report_json.h"
-#include "objects/class_registration.h"
 #include "platform/exception.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -151,7 +150,6 @@ int RunSubcommand(const QStringList& args) {
     std::fprintf(stderr, "visor-fp3: '%s' is not available in this build yet\n", qPrintable(name));
     return ExitFailure;
   }
-  frxRegisterClasses();
   try {
     return (*command)(args.mid(1));
   } catch (const EUsage& e) {
