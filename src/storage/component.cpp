@@ -84,10 +84,16 @@ TfrxComponent::TfrxComponent() {
 TfrxComponent::~TfrxComponent() {
   FLifeToken.reset();
   if (FParent) FParent->RemoveChild(this);
-  // Children go first, each told that its parent is gone.
-  std::vector<std::unique_ptr<TfrxComponent>> children;
-  children.swap(FObjects);
-  for (auto& child : children) child->FParent = nullptr;
+  // All descendants are taken out of the tree first and then destroyed one
+  // by one, childless: a deep tree from a file must not exhaust the stack.
+  std::vector<std::unique_ptr<TfrxComponent>> all;
+  all.swap(FObjects);
+  for (size_t i = 0; i < all.size(); ++i) {
+    all[i]->FParent = nullptr;
+    std::vector<std::unique_ptr<TfrxComponent>> children;
+    children.swap(all[i]->FObjects);
+    for (auto& child : children) all.push_back(std::move(child));
+  }
 }
 
 // --- tree ---

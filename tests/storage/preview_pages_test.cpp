@@ -272,6 +272,24 @@ TEST_F(PreviewPagesTest, InvalidFileFailsAndLeavesNoReport) {
   }
 }
 
+// Nesting comes from the file: a page of 200,000 records each inside the
+// previous one builds, and is destroyed, without running out of stack.
+TEST_F(PreviewPagesTest, DeeplyNestedRecordsBuildAndGo) {
+  constexpr int kDepth = 200000;
+  std::string pages = "<previewpages><page0>";
+  for (int i = 0; i < kDepth; ++i) pages += "<TfrxNullBand>";
+  for (int i = 0; i < kDepth; ++i) pages += "</TfrxNullBand>";
+  pages += "</page0></previewpages>";
+  {
+    TfrxReport report;
+    TfrxPreviewPages& built = report.PreviewPages();
+    Load(built, OnePageFile(pages.c_str()));
+    TfrxComponent* page = built.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->AllObjects().size(), size_t(kDepth));
+  }
+}
+
 TEST_F(PreviewPagesTest, LoadFromFileOfAMissingFile) {
   TfrxReport report;
   TfrxPreviewPages& pages = report.PreviewPages();
