@@ -135,7 +135,7 @@ TEST_F(MemoViewTest, WrittenAttributesFollowTheStoredConditions) {
     SCOPED_TRACE(c.Name);
     TfrxMemoView memo;
     c.Change(memo);
-    EXPECT_EQ(Attributes(memo), R"( Left="0" Top="0" Width="0" Height="0")" + c.Written + R"( Text="")");
+    EXPECT_EQ(Attributes(memo), Localized(R"( Left="0" Top="0" Width="0" Height="0")" + c.Written + R"( Text="")"));
   }
 }
 
@@ -314,7 +314,7 @@ TEST_F(MemoViewTest, DifferenceTextAgainstTheSource) {
     TfrxMemoView source;
     TfrxMemoView memo;
     c.Change(memo);
-    EXPECT_EQ(memo.Diff(&source), c.Expected);
+    EXPECT_EQ(memo.Diff(&source), Localized(c.Expected));
   }
 }
 

@@ -96,7 +96,7 @@ TEST_F(ViewKindsTest, PublishedPropertiesAndWhatANewObjectWrites) {
     const auto view = kind.Create();
     EXPECT_EQ(view->ClassName(), kind.ClassName);
     EXPECT_EQ(OwnPropertyNames(view->ClassInfo(), TfrxView::StaticClassInfo()), kind.OwnNames);
-    EXPECT_EQ(Attributes(*view), kind.NewAttributes);
+    EXPECT_EQ(Attributes(*view), Localized(kind.NewAttributes));
     EXPECT_EQ((view->frComponentStyle & csDefaultDiff) != 0, kind.DefaultDiff);
     EXPECT_EQ(view->GetDescription(), QString::fromUtf8(kind.Description));
   }

@@ -6,17 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <memory>
 
 #include "objects/model_classes.h"
 #include "objects/report_page.h"
 #include "objects/view_classes.h"
+#include "storage/value_text.h"
 #include "storage/xml_item.h"
 #include "storage/xml_serializer.h"
 #include "test_printers.h"
 
 namespace view_test {
+
+// An expected attribute text written with periods, with the decimal
+// separator the serializer writes under the user's locale: only values that
+// are whole numbers with a fraction change.
+inline QString Localized(QString Text) {
+  static const QRegularExpression decimalPoint(QStringLiteral("=\"(-?\\d+)\\.(\\d+(E-?\\d+)?)\""));
+  return Text.replace(decimalPoint, QStringLiteral("=\"\\1") + DecimalSeparator() + QStringLiteral("\\2\""));
+}
 
 inline void RegisterClasses() {
   frxRegisterModelClasses();
