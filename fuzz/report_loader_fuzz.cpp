@@ -21,8 +21,8 @@ constexpr int kMaxPages = 64;
 void Exercise(TfrxPreviewPages& Pages) {
   const int count = std::min(Pages.Count(), kMaxPages);
   for (int i = 0; i < count; ++i) {
-    Pages.GetPageSize(i);
     try {
+      Pages.GetPageSize(i);
       if (TfrxComponent* page = Pages.GetPage(i)) page->AllObjects();
     } catch (const Exception&) {
       // A page that names an unknown class or source page: reported, next page.
