@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "objects/memo_view.h"
+#include "platform/exception.h"
 #include "objects/picture_view.h"
 #include "objects/view.h"
 #include "storage/picture_cache.h"
@@ -13,6 +14,10 @@
 
 namespace {
 
+// Nesting that a JSON tree is made for: real pages nest a few levels, and a
+// file nesting deeper is refused rather than exhausting the stack.
+constexpr int kMaxDepth = 1000;
+
 // The `text`, `page` and `top` of an outline or anchor item; a missing or
 // unreadable number reads as 0.
 QJsonObject PlaceJson(const TfrxXMLItem& Item) {
@@ -21,12 +26,17 @@ QJsonObject PlaceJson(const TfrxXMLItem& Item) {
           {"top", Item.ReadProp("top").toInt()}};
 }
 
-QJsonArray OutlineJson(const TfrxXMLItem& Level) {
+void CheckDepth(int Depth) {
+  if (Depth > kMaxDepth) throw Exception(QStringLiteral("The file nests more than %1 levels deep").arg(kMaxDepth));
+}
+
+QJsonArray OutlineJson(const TfrxXMLItem& Level, int Depth) {
+  CheckDepth(Depth);
   QJsonArray items;
   for (int i = 0; i < Level.Count(); ++i) {
     const TfrxXMLItem& item = *Level.ChildAt(i);
     QJsonObject node = PlaceJson(item);
-    node["children"] = OutlineJson(item);
+    node["children"] = OutlineJson(item, Depth + 1);
     items.append(node);
   }
   return items;
@@ -55,6 +65,29 @@ void AddViewFields(const TfrxView& View, QJsonObject& Node) {
   Node["url"] = View.URL;
 }
 
+QJsonObject ObjectJson(const TfrxComponent& Page, int Depth) {
+  CheckDepth(Depth);
+  QJsonObject node{{"class", Page.ClassName()},   {"name", Page.Name()},
+                   {"left", Page.Left()},         {"top", Page.Top()},
+                   {"width", Page.Width()},       {"height", Page.Height()}};
+  if (Page.IsTextObject()) {
+    const TFont& font = Page.Font();
+    node["text"] = Page.MemoText();
+    node["font"] = QJsonObject{{"name", font.Name}, {"size", font.Size()}, {"style", font.Style}, {"color", font.Color}};
+  }
+  if (auto* picture = dynamic_cast<const TfrxPictureView*>(&Page)) {
+    node["imageIndex"] = picture->ImageIndex;
+    const TGraphic* graphic = picture->Picture().Graphic();
+    node["picture"] = graphic ? QJsonValue(QJsonObject{{"width", graphic->Width()}, {"height", graphic->Height()}})
+                              : QJsonValue(QJsonValue::Null);
+  }
+  if (auto* view = dynamic_cast<const TfrxView*>(&Page)) AddViewFields(*view, node);
+  QJsonArray children;
+  for (int i = 0; i < Page.ObjectCount(); ++i) children.append(ObjectJson(*Page.Objects(i), Depth + 1));
+  node["children"] = children;
+  return node;
+}
+
 }  // namespace
 
 QJsonObject ReportSummaryJson(const TfrxReport& Report) {
@@ -76,30 +109,10 @@ QJsonObject ReportSummaryJson(const TfrxReport& Report) {
       {"sourcePages", pages.SourcePageCount()},
       {"dictionary", pages.Dictionary().Count()},
       {"pictures", pages.PictureCache().Count()},
-      {"outline", outline ? OutlineJson(*outline) : QJsonArray()},
+      {"outline", outline ? OutlineJson(*outline, 0) : QJsonArray()},
       {"anchors", ListJson(Section(pages, "anchors"), PlaceJson)},
       {"logicalPageNumbers", ListJson(Section(pages, "logicalpagenumbers"), LogicalNumberJson)},
   };
 }
 
-QJsonObject PageJson(const TfrxComponent& Page) {
-  QJsonObject node{{"class", Page.ClassName()},   {"name", Page.Name()},
-                   {"left", Page.Left()},         {"top", Page.Top()},
-                   {"width", Page.Width()},       {"height", Page.Height()}};
-  if (Page.IsTextObject()) {
-    const TFont& font = Page.Font();
-    node["text"] = Page.MemoText();
-    node["font"] = QJsonObject{{"name", font.Name}, {"size", font.Size()}, {"style", font.Style}, {"color", font.Color}};
-  }
-  if (auto* picture = dynamic_cast<const TfrxPictureView*>(&Page)) {
-    node["imageIndex"] = picture->ImageIndex;
-    const TGraphic* graphic = picture->Picture().Graphic();
-    node["picture"] = graphic ? QJsonValue(QJsonObject{{"width", graphic->Width()}, {"height", graphic->Height()}})
-                              : QJsonValue(QJsonValue::Null);
-  }
-  if (auto* view = dynamic_cast<const TfrxView*>(&Page)) AddViewFields(*view, node);
-  QJsonArray children;
-  for (int i = 0; i < Page.ObjectCount(); ++i) children.append(PageJson(*Page.Objects(i)));
-  node["children"] = children;
-  return node;
-}
+QJsonObject PageJson(const TfrxComponent& Page) { return ObjectJson(Page, 0); }

@@ -89,6 +89,16 @@ TEST(CommandLine, FailuresPrintTheSystemsMessage) {
     CompressStreamZlib(source, out, TZCompressionLevel::zcDefault);
   }
   const QString unknown = QStringLiteral(VISOR_FIXTURES "/unknown-class.fp3");
+  // A page whose records nest 5000 levels deep.
+  const QString deep = dir.filePath("deep.fp3");
+  {
+    QFile file(deep);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?><preparedreport><previewpages><page0>)");
+    for (int i = 0; i < 5000; ++i) file.write("<TfrxNullBand>");
+    for (int i = 0; i < 5000; ++i) file.write("</TfrxNullBand>");
+    file.write("</page0></previewpages><sourcepages><TfrxReportPage/></sourcepages></preparedreport>");
+  }
   struct Case {
     QStringList Args;
     QString Message;
@@ -96,6 +106,7 @@ TEST(CommandLine, FailuresPrintTheSystemsMessage) {
       {{"info", dir.filePath("missing.fp3")}, "missing.fp3"},
       {{"info", gz}, "Invalid file format"},
       {{"dump", unknown, "--page", "1"}, "Class TfrxFooView not found"},
+      {{"dump", deep, "--page", "1"}, "nests more than 1000 levels"},
       {{"dump", QStringLiteral(VISOR_EXAMPLES "/invoice.fp3"), "--page", "4"}, "Page 4 does not exist"},
       {{"resave", gz, "-o", dir.filePath("out.fp3")}, "Invalid file format"},
   };
