@@ -4,9 +4,11 @@
 #include <QImageReader>
 #include <QtEndian>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/exception.h"
+#include "platform/jpeg_decoder.h"
 
 namespace {
 
@@ -41,6 +43,26 @@ constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
 constexpr qsizetype kPlaceableHeaderSize = 22;
 constexpr qsizetype kEmfHeaderMinSize = 88;
 
+// The class fixes the format: a bitmap holding PNG bytes is no bitmap.
+std::unique_ptr<QImageReader> OpenReader(QBuffer& Buffer, const char* Format) {
+  auto Reader = std::make_unique<QImageReader>(&Buffer, Format);
+  Reader->setAutoDetectImageFormat(false);
+  // Room for MaxImagePixels pixels of 32 bits, above Qt's default limit.
+  Reader->setAllocationLimit(512);
+  return Reader;
+}
+
+// Reads the reader's current image unless its header declares more pixels
+// than a picture may have; reading a damaged image gives a null image.
+QImage ReadBoundedImage(QImageReader& Reader) {
+  const QSize Size = Reader.size();
+  const qint64 Pixels = qint64(std::abs(Size.width())) * std::abs(Size.height());
+  if (Pixels == 0 || Pixels > TGraphic::MaxImagePixels) return QImage();
+  QImage Image;
+  if (!Reader.read(&Image)) return QImage();
+  return Image;
+}
+
 }  // namespace
 
 // TGraphic
@@ -58,6 +80,8 @@ void TGraphic::LoadFromData(QByteArray Data) {
   FSize = Data.isEmpty() ? QSize() : ReadHeaderSize(Data);
   if (FSize.isEmpty()) FSize = QSize(0, 0);
   FData = std::move(Data);
+  FImage = QImage();
+  FImageDecoded = false;
 }
 
 void TGraphic::SaveToStream(QIODevice& Stream) const {
@@ -68,12 +92,33 @@ void TGraphic::SaveToStream(QIODevice& Stream) const {
 
 void TGraphic::LoadFromStream(QIODevice& Stream) { LoadFromData(Stream.readAll()); }
 
-QImage TGraphic::ToImage() const { return QImage(); }
+QImage TGraphic::Image() const {
+  if (!FImageDecoded) {
+    FImage = Empty() ? QImage() : DecodeImage();
+    FImageDecoded = true;
+  }
+  return FImage;
+}
+
+QImage TGraphic::DecodeImage() const { return QImage(); }
 
 void TGraphic::WriteRecordData(QByteArray& Out) const { Out.append(FData); }
 
 bool TGraphic::ReadRecordData(QByteArrayView Data) {
   LoadFromData(Data.toByteArray());
+  return true;
+}
+
+void TGraphic::WriteCountedRecordData(QByteArray& Out) const {
+  AppendInt32(Out, RecordCount(FData.size()));
+  Out.append(FData);
+}
+
+bool TGraphic::ReadCountedRecordData(QByteArrayView Data) {
+  if (Data.size() < 4) return false;
+  const qint32 Count = ReadInt32(Data.data());
+  if (Count < 0 || Count > Data.size() - 4) return false;
+  LoadFromData(Data.sliced(4, Count).toByteArray());
   return true;
 }
 
@@ -83,31 +128,98 @@ QSize TRasterGraphic::ReadHeaderSize(const QByteArray& Data) const {
   QBuffer Buffer;
   Buffer.setData(Data);
   Buffer.open(QIODevice::ReadOnly);
-  // The class fixes the format: a bitmap holding PNG bytes is no bitmap.
-  QImageReader Reader(&Buffer, FFormat);
-  Reader.setAutoDetectImageFormat(false);
-  return Reader.size();
+  // Qt's reader tells a top-down 1-bit bitmap's height as negative.
+  const QSize Size = OpenReader(Buffer, FFormat)->size();
+  return Size.width() > 0 ? QSize(Size.width(), std::abs(Size.height())) : QSize();
 }
 
-QImage TRasterGraphic::ToImage() const {
-  if (Empty()) return QImage();
-  return QImage::fromData(Data(), FFormat);
+QImage TRasterGraphic::DecodeImage() const {
+  QBuffer Buffer;
+  Buffer.setData(Data());
+  Buffer.open(QIODevice::ReadOnly);
+  return ReadBoundedImage(*OpenReader(Buffer, FFormat));
 }
 
-// TCountedRasterGraphic
+// TBitmap
 
-void TCountedRasterGraphic::WriteRecordData(QByteArray& Out) const {
-  AppendInt32(Out, RecordCount(Data().size()));
-  Out.append(Data());
+namespace {
+
+// Whether an uncompressed (BI_RGB or bit-field) bitmap holds all the rows
+// its header declares. Run-length encoded bitmaps have no fixed length and
+// are left to the reader.
+bool BitmapRowsComplete(const QByteArray& Data) {
+  constexpr qsizetype kFileHeaderSize = 14, kCoreHeaderSize = 12, kInfoHeaderMinSize = 16;
+  const char* Bytes = Data.constData();
+  if (Data.size() < kFileHeaderSize + kInfoHeaderMinSize) return false;
+  const qint64 PixelOffset = qFromLittleEndian<quint32>(Bytes + 10);
+  const quint32 InfoSize = qFromLittleEndian<quint32>(Bytes + 14);
+  qint64 Width, Height, BitCount;
+  quint32 Compression = 0;
+  if (InfoSize == kCoreHeaderSize) {
+    Width = ReadWord(Bytes + 18);
+    Height = ReadWord(Bytes + 20);
+    BitCount = ReadWord(Bytes + 24);
+  } else {
+    if (Data.size() < kFileHeaderSize + 20) return false;
+    Width = ReadInt32(Bytes + 18);
+    Height = ReadInt32(Bytes + 22);
+    BitCount = ReadWord(Bytes + 28);
+    Compression = qFromLittleEndian<quint32>(Bytes + 30);
+  }
+  if (std::abs(Width) * std::abs(Height) > TGraphic::MaxImagePixels) return false;
+  constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+  if (Compression != kRgb && Compression != kBitFields && Compression != kAlphaBitFields) return true;
+  const qint64 Stride = (std::abs(Width) * BitCount + 31) / 32 * 4;
+  return PixelOffset + Stride * std::abs(Height) <= Data.size();
 }
 
-bool TCountedRasterGraphic::ReadRecordData(QByteArrayView Data) {
-  if (Data.size() < 4) return false;
-  const qint32 Count = ReadInt32(Data.data());
-  if (Count < 0 || Count > Data.size() - 4) return false;
-  LoadFromData(Data.sliced(4, Count).toByteArray());
-  return true;
+}  // namespace
+
+QImage TBitmap::DecodeImage() const {
+  if (!BitmapRowsComplete(Data())) return QImage();
+  return TRasterGraphic::DecodeImage();
 }
+
+// TIcon
+
+QImage TIcon::DecodeImage() const {
+  // The directory: a 6-byte header with the image count, then 16 bytes per
+  // image (width and height bytes, 0 meaning 256; byte count and offset of
+  // the image at 8 and 12). Qt's reader reads images stored as device-
+  // independent bitmaps; images stored as PNG files are read here.
+  constexpr qsizetype kHeaderSize = 6, kEntrySize = 16;
+  const QByteArray& Bytes = Data();
+  if (Bytes.size() < kHeaderSize) return QImage();
+  const int Count = ReadWord(Bytes.constData() + 4);
+  int Largest = -1;
+  qint64 LargestArea = 0;
+  for (int Index = 0; Index < Count && kHeaderSize + (Index + 1) * kEntrySize <= Bytes.size(); ++Index) {
+    const char* Entry = Bytes.constData() + kHeaderSize + Index * kEntrySize;
+    const int Width = quint8(Entry[0]) ? quint8(Entry[0]) : 256, Height = quint8(Entry[1]) ? quint8(Entry[1]) : 256;
+    if (Width * Height > LargestArea) {
+      Largest = Index;
+      LargestArea = Width * Height;
+    }
+  }
+  if (Largest < 0) return QImage();
+  const char* Entry = Bytes.constData() + kHeaderSize + Largest * kEntrySize;
+  const qint64 Length = qFromLittleEndian<quint32>(Entry + 8), Offset = qFromLittleEndian<quint32>(Entry + 12);
+  if (Offset + Length > Bytes.size()) return QImage();
+  const QByteArray Stored = Bytes.sliced(Offset, Length);
+  const bool IsPng = Stored.startsWith(QByteArrayView(kPngSignature, 8));
+  QBuffer Buffer;
+  Buffer.setData(IsPng ? Stored : Bytes);
+  Buffer.open(QIODevice::ReadOnly);
+  const std::unique_ptr<QImageReader> Reader = OpenReader(Buffer, IsPng ? "png" : "ico");
+  if (!IsPng && !Reader->jumpToImage(Largest)) return QImage();
+  return ReadBoundedImage(*Reader);
+}
+
+// TJPEGImage
+
+QSize TJPEGImage::ReadHeaderSize(const QByteArray& Data) const { return JpegImageSize(Data); }
+
+QImage TJPEGImage::DecodeImage() const { return DecodeJpeg(Data(), MaxImagePixels); }
 
 // TMetafile
 

@@ -44,9 +44,12 @@ class TGraphic {
   // No bytes, or bytes whose header gives no image.
   bool Empty() const { return FSize.isEmpty(); }
 
-  // The decoded image of a raster graphic; a null image when the data does
-  // not decode and for metafiles (those are played by the EMF reader).
-  virtual QImage ToImage() const;
+  // The decoded image of a raster graphic, decoded on the first call and
+  // kept until the data changes. A null image when the data is damaged or
+  // truncated, when the image has more than MaxImagePixels pixels, and for
+  // metafiles (those are played onto a canvas by TEmfPlayer).
+  QImage Image() const;
+  static constexpr qint64 MaxImagePixels = 100'000'000;
 
   // The graphic's part of a picture's "Data" record: its file form, with a
   // byte count in front for the classes that have one.
@@ -59,48 +62,57 @@ class TGraphic {
   TGraphic() = default;
   // The image size told by the header of Data, an empty size when there is none.
   virtual QSize ReadHeaderSize(const QByteArray& Data) const = 0;
+  // Decodes Data() (not empty) for Image(); a null image by default.
+  virtual QImage DecodeImage() const;
+
+  // Record data that is a signed 32-bit little-endian count followed by that
+  // many bytes of the file form.
+  void WriteCountedRecordData(QByteArray& Out) const;
+  bool ReadCountedRecordData(QByteArrayView Data);
 
  private:
   QByteArray FData;
   QSize FSize;
+  mutable QImage FImage;
+  mutable bool FImageDecoded = false;
 };
 
-// Raster graphics whose size Qt's image readers tell from the header.
+// Raster graphics that Qt's image readers size and decode.
 class TRasterGraphic : public TGraphic {
- public:
-  QImage ToImage() const override;
-
  protected:
   explicit TRasterGraphic(const char* Format) : FFormat(Format) {}
   QSize ReadHeaderSize(const QByteArray& Data) const override;
+  QImage DecodeImage() const override;
 
  private:
   const char* FFormat;  // Qt's image format name
 };
 
-// A graphic whose record data is a signed 32-bit little-endian count followed
-// by that many bytes of the file form.
-class TCountedRasterGraphic : public TRasterGraphic {
+// A BMP file (beginning "BM"), of any bit depth, stored bottom-up or
+// top-down. Its record data is counted.
+class TBitmap final : public TRasterGraphic {
  public:
-  void WriteRecordData(QByteArray& Out) const override;
-  bool ReadRecordData(QByteArrayView Data) override;
+  TBitmap() : TRasterGraphic("bmp") {}
+  QString ClassName() const override { return QStringLiteral("TBitmap"); }
+  void WriteRecordData(QByteArray& Out) const override { WriteCountedRecordData(Out); }
+  bool ReadRecordData(QByteArrayView Data) override { return ReadCountedRecordData(Data); }
 
  protected:
-  using TRasterGraphic::TRasterGraphic;
+  // Qt's reader fills the missing rows of a truncated uncompressed bitmap;
+  // such a bitmap gives a null image here.
+  QImage DecodeImage() const override;
 };
 
-// A BMP file (beginning "BM").
-class TBitmap final : public TCountedRasterGraphic {
+// A JPEG file, read with libjpeg. Its record data is counted.
+class TJPEGImage final : public TGraphic {
  public:
-  TBitmap() : TCountedRasterGraphic("bmp") {}
-  QString ClassName() const override { return QStringLiteral("TBitmap"); }
-};
-
-// A JPEG file.
-class TJPEGImage final : public TCountedRasterGraphic {
- public:
-  TJPEGImage() : TCountedRasterGraphic("jpeg") {}
   QString ClassName() const override { return QStringLiteral("TJPEGImage"); }
+  void WriteRecordData(QByteArray& Out) const override { WriteCountedRecordData(Out); }
+  bool ReadRecordData(QByteArrayView Data) override { return ReadCountedRecordData(Data); }
+
+ protected:
+  QSize ReadHeaderSize(const QByteArray& Data) const override;
+  QImage DecodeImage() const override;
 };
 
 // A PNG file; its record data is the file with no count.
@@ -111,14 +123,18 @@ class TPngImage final : public TRasterGraphic {
 };
 
 // An icon file; its record data is the file with no count. The first image
-// of the file gives the size.
+// of the file gives the size; the largest image is the one decoded.
 class TIcon final : public TRasterGraphic {
  public:
   TIcon() : TRasterGraphic("ico") {}
   QString ClassName() const override { return QStringLiteral("TIcon"); }
+
+ protected:
+  QImage DecodeImage() const override;
 };
 
-// A GIF file; its record data is the file with no count. Reading a picture
+// A GIF file; its record data is the file with no count, and its image the
+// first frame. Reading a picture
 // from a stream never takes data for one (GIF pictures travel only in the
 // "Data" record).
 class TGIFImage final : public TRasterGraphic {

@@ -152,6 +152,99 @@ TEST(PictureTest, LoadFromStreamTellsTheFormatAndSizeAndSavesTheSameBytes) {
   }
 }
 
+// A BMP file with a BITMAPINFOHEADER, BI_RGB, rows padded to 4 bytes;
+// Rows[y] holds row y from the top, already packed at BitCount bits per
+// pixel. Stored top-down (negative height) when asked.
+QByteArray Bmp(int Width, int BitCount, const std::vector<QRgb>& Palette, const std::vector<QByteArray>& Rows,
+               bool TopDown) {
+  const int Height = static_cast<int>(Rows.size());
+  const int Stride = (Width * BitCount + 31) / 32 * 4;
+  const int PixelOffset = 14 + 40 + 4 * static_cast<int>(Palette.size());
+  QByteArray Bytes(PixelOffset, '\0');
+  Bytes[0] = 'B';
+  Bytes[1] = 'M';
+  PutInt32(Bytes, 2, PixelOffset + Stride * Height);
+  PutInt32(Bytes, 10, PixelOffset);
+  PutInt32(Bytes, 14, 40);
+  PutInt32(Bytes, 18, Width);
+  PutInt32(Bytes, 22, TopDown ? -Height : Height);
+  PutInt16(Bytes, 26, 1);
+  PutInt16(Bytes, 28, static_cast<qint16>(BitCount));
+  PutInt32(Bytes, 46, static_cast<qint32>(Palette.size()));
+  for (std::size_t I = 0; I < Palette.size(); ++I)
+    PutInt32(Bytes, 54 + 4 * static_cast<qsizetype>(I), static_cast<qint32>(Palette[I] & 0xFFFFFF));
+  for (int Row = 0; Row < Height; ++Row) {
+    QByteArray Line = Rows[TopDown ? Row : Height - 1 - Row];
+    Line.resize(Stride, '\0');
+    Bytes += Line;
+  }
+  return Bytes;
+}
+
+// A GIF of at most four colours. Every pixel code follows a clear code, so
+// the LZW code width stays at 3 bits and no table is needed to write it.
+QByteArray Gif(int Width, int Height, const std::vector<QRgb>& Palette,
+               const std::vector<std::vector<int>>& Frames) {
+  QByteArray Bytes("GIF89a");
+  auto Word = [&](int Value) {
+    Bytes.append(static_cast<char>(Value & 0xFF));
+    Bytes.append(static_cast<char>(Value >> 8));
+  };
+  Word(Width);
+  Word(Height);
+  Bytes.append("\xF1\x00\x00", 3);  // global table of 4 entries
+  for (int I = 0; I < 4; ++I) {
+    const QRgb C = I < int(Palette.size()) ? Palette[I] : 0;
+    Bytes.append(char(qRed(C))).append(char(qGreen(C))).append(char(qBlue(C)));
+  }
+  for (const std::vector<int>& Pixels : Frames) {
+    Bytes.append("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);  // 0.1 s, no transparency
+    Bytes.append('\x2C');
+    Word(0);
+    Word(0);
+    Word(Width);
+    Word(Height);
+    Bytes.append('\0');
+    Bytes.append('\x02');  // minimum code size
+    std::vector<int> Codes;
+    for (int P : Pixels) Codes.insert(Codes.end(), {4, P});
+    Codes.push_back(5);
+    QByteArray Packed;
+    int Bits = 0, Count = 0;
+    for (int Code : Codes) {
+      Bits |= Code << Count;
+      Count += 3;
+      while (Count >= 8) {
+        Packed.append(static_cast<char>(Bits & 0xFF));
+        Bits >>= 8;
+        Count -= 8;
+      }
+    }
+    if (Count > 0) Packed.append(static_cast<char>(Bits));
+    for (qsizetype At = 0; At < Packed.size(); At += 255) {
+      const QByteArray Block = Packed.mid(At, 255);
+      Bytes.append(static_cast<char>(Block.size())).append(Block);
+    }
+    Bytes.append('\0');
+  }
+  return Bytes.append('\x3B');
+}
+
+// An icon file of the images of the given single-image icon files, in order.
+QByteArray IconOf(const std::vector<QByteArray>& Icons) {
+  const int Count = static_cast<int>(Icons.size());
+  QByteArray Directory(6, '\0'), Images;
+  PutInt16(Directory, 2, 1);
+  PutInt16(Directory, 4, static_cast<qint16>(Count));
+  for (const QByteArray& Icon : Icons) {
+    QByteArray Entry = Icon.mid(6, 16);
+    PutInt32(Entry, 12, 6 + 16 * Count + static_cast<qint32>(Images.size()));
+    Directory += Entry;
+    Images += Icon.mid(qFromLittleEndian<qint32>(Icon.constData() + 18));
+  }
+  return Directory + Images;
+}
+
 TEST(PictureTest, RasterGraphicsDecodeToTheirImage) {
   const QImage Image = SampleImage(7, 5);
   for (const char* Format : {"bmp", "png", "ico"}) {
@@ -159,14 +252,144 @@ TEST(PictureTest, RasterGraphicsDecodeToTheirImage) {
     TPicture Picture;
     LoadFromBytes(Picture, Encode(Image, Format));
     ASSERT_TRUE(Picture.HasGraphic());
-    const QImage Decoded = Picture.Graphic()->ToImage();
+    const QImage Decoded = Picture.Graphic()->Image();
     ASSERT_EQ(Decoded.size(), Image.size());
     EXPECT_EQ(Decoded.pixel(6, 4), Image.pixel(6, 4));
     EXPECT_EQ(Decoded.pixel(3, 1), Image.pixel(3, 1));
   }
   TPicture Metafile;
   LoadFromBytes(Metafile, Emf(QRect(0, 0, 2540, 2540), QRect()));
-  EXPECT_TRUE(Metafile.Graphic()->ToImage().isNull());
+  EXPECT_TRUE(Metafile.Graphic()->Image().isNull());
+}
+
+TEST(PictureTest, JpegDecodesThroughTheJpegLibrary) {
+  // Two flat halves, so that compression keeps the colours close.
+  QImage Image(32, 16, QImage::Format_RGB32);
+  Image.fill(qRgb(200, 30, 40));
+  for (int Y = 0; Y < 16; ++Y)
+    for (int X = 16; X < 32; ++X) Image.setPixel(X, Y, qRgb(20, 60, 220));
+  QImage Grey = Image.convertToFormat(QImage::Format_Grayscale8);
+  for (const QImage& Source : {Image, Grey}) {
+    auto Jpeg = GraphicOf("TJPEGImage", Encode(Source, "jpeg"));
+    EXPECT_EQ(Jpeg->Width(), 32);
+    EXPECT_EQ(Jpeg->Height(), 16);
+    const QImage Decoded = Jpeg->Image();
+    ASSERT_EQ(Decoded.size(), QSize(32, 16));
+    for (QPoint At : {QPoint(4, 8), QPoint(27, 3)}) {
+      const QRgb Want = Source.pixel(At), Got = Decoded.pixel(At);
+      EXPECT_NEAR(qRed(Got), qRed(Want), 6) << At.x();
+      EXPECT_NEAR(qGreen(Got), qGreen(Want), 6) << At.x();
+      EXPECT_NEAR(qBlue(Got), qBlue(Want), 6) << At.x();
+    }
+  }
+}
+
+TEST(PictureTest, BitmapsOfEveryDepthDecodeBottomUpAndTopDown) {
+  const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), White = qRgb(255, 255, 255);
+  // Each bitmap is 3 x 2: top row red, green, blue; bottom row white, red, red.
+  const struct {
+    const char* Name;
+    int BitCount;
+    std::vector<QRgb> Palette;
+    std::vector<QByteArray> Rows;
+  } Cases[] = {
+      {"1 bit", 1, {Red, White}, {QByteArray("\x00", 1), QByteArray("\x9F", 1)}},
+      {"4 bits", 4, {Red, Green, Blue, White}, {QByteArray("\x01\x20", 2), QByteArray("\x30\x00", 2)}},
+      {"8 bits", 8, {Red, Green, Blue, White}, {QByteArray("\x00\x01\x02", 3), QByteArray("\x03\x00\x00", 3)}},
+      {"16 bits (5-5-5)", 16, {}, {QByteArray("\x00\x7C\xE0\x03\x1F\x00", 6), QByteArray("\xFF\x7F\x00\x7C\x00\x7C", 6)}},
+      {"24 bits", 24, {}, {QByteArray("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00", 9),
+                            QByteArray("\xFF\xFF\xFF\x00\x00\xFF\x00\x00\xFF", 9)}},
+      {"32 bits", 32, {}, {QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 12),
+                            QByteArray("\xFF\xFF\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x00", 12)}},
+  };
+  for (const auto& Case : Cases) {
+    for (bool TopDown : {false, true}) {
+      SCOPED_TRACE(std::string(Case.Name) + (TopDown ? ", top-down" : ", bottom-up"));
+      const QByteArray Bytes = Bmp(3, Case.BitCount, Case.Palette, Case.Rows, TopDown);
+      auto Bitmap = GraphicOf("TBitmap", Bytes);
+      const QImage Decoded = Bitmap->Image();
+      ASSERT_EQ(Decoded.size(), QSize(3, 2));
+      const QRgb Want[2][3] = {{Red, Green, Blue}, {White, Red, Red}};
+      // The 1-bit case has only red and white; 16 bits keep 5 bits a channel.
+      const QRgb Mask = Case.BitCount == 16 ? 0xF8F8F8 : 0xFFFFFF;
+      for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 3; ++X) {
+          const QRgb Expected = Case.BitCount == 1 && Want[Y][X] != White ? Red : Want[Y][X];
+          EXPECT_EQ(Decoded.pixel(X, Y) & Mask, Expected & Mask) << X << "," << Y;
+        }
+    }
+  }
+}
+
+TEST(PictureTest, GifGivesItsFirstFrameAndIconItsLargestImage) {
+  const QRgb Black = qRgb(0, 0, 0), Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255);
+  auto Animation = GraphicOf("TGIFImage", Gif(2, 2, {Black, Red, Green, Blue}, {{1, 2, 3, 0}, {3, 3, 3, 3}}));
+  EXPECT_EQ(Animation->Width(), 2);
+  const QImage Frame = Animation->Image();
+  ASSERT_EQ(Frame.size(), QSize(2, 2));
+  EXPECT_EQ(Frame.pixel(0, 0), Red);
+  EXPECT_EQ(Frame.pixel(1, 0), Green);
+  EXPECT_EQ(Frame.pixel(0, 1), Blue);
+  EXPECT_EQ(Frame.pixel(1, 1), Black);
+
+  QImage Small(4, 4, QImage::Format_ARGB32), Large(9, 6, QImage::Format_ARGB32);
+  Small.fill(Red);
+  Large.fill(Blue);
+  Large.setPixel(8, 5, Green);
+  QByteArray LargePng = Encode(Large, "png");
+  // The same large image stored as a PNG file inside the icon.
+  QByteArray PngIcon = Encode(Large, "ico").left(22);
+  PutInt32(PngIcon, 6 + 8, static_cast<qint32>(LargePng.size()));
+  PngIcon += LargePng;
+  for (const QByteArray& LargeIcon : {Encode(Large, "ico"), PngIcon}) {
+    SCOPED_TRACE(LargeIcon.contains("PNG") ? "PNG image" : "bitmap image");
+    auto Icon = GraphicOf("TIcon", IconOf({Encode(Small, "ico"), LargeIcon}));
+    EXPECT_EQ(Icon->Width(), 4);  // the first image gives the size
+    const QImage Decoded = Icon->Image();
+    ASSERT_EQ(Decoded.size(), QSize(9, 6));
+    EXPECT_EQ(Decoded.pixel(0, 0), Blue);
+    EXPECT_EQ(Decoded.pixel(8, 5), Green);
+  }
+}
+
+TEST(PictureTest, DamagedOrOversizedImagesDecodeToNothing) {
+  const QImage Image = SampleImage(40, 30);
+  const QByteArray Bmp24 = Encode(Image, "bmp"), Png = Encode(Image, "png"), Jpeg = Encode(Image, "jpeg");
+  const QByteArray Ico = Encode(Image, "ico");
+  const QByteArray Gif4 = Gif(2, 2, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, {{1, 0, 0, 1}});
+  // Headers that claim more pixels than a picture may have (50000 x 50000)
+  // over the same small data.
+  QByteArray HugeBmp = Bmp24;
+  PutInt32(HugeBmp, 18, 50000);
+  PutInt32(HugeBmp, 22, 50000);
+  QByteArray HugePng = Png;
+  qToBigEndian<quint32>(50000, HugePng.data() + 16);
+  qToBigEndian<quint32>(50000, HugePng.data() + 20);
+  QByteArray HugeJpeg = Jpeg;
+  const qsizetype Sof = HugeJpeg.indexOf("\xFF\xC0");
+  ASSERT_GT(Sof, 0);
+  qToBigEndian<quint16>(50000, HugeJpeg.data() + Sof + 5);
+  qToBigEndian<quint16>(50000, HugeJpeg.data() + Sof + 7);
+  const struct {
+    const char* Name;
+    const char* ClassName;
+    QByteArray Bytes;
+  } Cases[] = {
+      {"bitmap cut in its rows", "TBitmap", Bmp24.left(Bmp24.size() * 2 / 3)},
+      {"bitmap of huge size", "TBitmap", HugeBmp},
+      {"PNG cut in its data", "TPngImage", Png.left(Png.size() * 2 / 3)},
+      {"PNG of huge size", "TPngImage", HugePng},
+      {"JPEG cut in its data", "TJPEGImage", Jpeg.left(Jpeg.size() * 2 / 3)},
+      {"JPEG cut after the header", "TJPEGImage", Jpeg.left(Sof + 20)},
+      {"JPEG of huge size", "TJPEGImage", HugeJpeg},
+      {"icon cut in its image", "TIcon", Ico.left(Ico.size() / 2)},
+      {"GIF cut in its frame", "TGIFImage", Gif4.left(Gif4.size() - 6)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto Graphic = GraphicOf(Case.ClassName, Case.Bytes);
+    EXPECT_TRUE(Graphic->Image().isNull());
+  }
 }
 
 TEST(PictureTest, GraphicClassOfNeedsTheWholeSignature) {
