@@ -1,0 +1,502 @@
+#include "platform/painter_canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <array>
+#include <cmath>
+
+#include "platform/font.h"
+
+namespace {
+
+QColor ToQColor(TColor Color) { return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
+
+QRect ToQRect(const TRect& Rect) { return QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()); }
+
+bool PenPaints(const TCanvasPen& Pen) { return Pen.Style != TPenStyle::psClear && Pen.Color != clNone; }
+
+bool BrushPaints(const TCanvasBrush& Brush) {
+  return Brush.Style != TBrushStyle::bsClear && Brush.Color != clNone;
+}
+
+// Gaps of patterned lines and text cells take the colour of a solid brush.
+std::optional<QColor> GroundColor(const TCanvasBrush& Brush) {
+  if (Brush.Style == TBrushStyle::bsSolid && Brush.Color != clNone) return ToQColor(Brush.Color);
+  return std::nullopt;
+}
+
+// On and off run lengths, in pixels, of the one-pixel pen styles.
+std::vector<int> CosmeticPattern(TPenStyle Style) {
+  switch (Style) {
+    case TPenStyle::psDash: return {18, 6};
+    case TPenStyle::psDot: return {3, 3};
+    case TPenStyle::psDashDot: return {9, 6, 3, 6};
+    case TPenStyle::psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+// Rows of the 8 x 8 hatch patterns, most significant bit leftmost.
+std::array<unsigned char, 8> HatchRows(TBrushStyle Style) {
+  switch (Style) {
+    case TBrushStyle::bsHorizontal: return {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    case TBrushStyle::bsVertical: return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+    case TBrushStyle::bsFDiagonal: return {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+    case TBrushStyle::bsBDiagonal: return {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+    case TBrushStyle::bsCross: return {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08};
+    case TBrushStyle::bsDiagCross: return {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    default: return {};
+  }
+}
+
+// The brush as Qt paints it; a hatch is an 8-pixel texture repeated from the
+// device origin, clear between its lines.
+QBrush ToQBrush(const TCanvasBrush& Brush) {
+  if (!BrushPaints(Brush)) return Qt::NoBrush;
+  if (Brush.Style == TBrushStyle::bsSolid) return ToQColor(Brush.Color);
+  QImage Texture(8, 8, QImage::Format_ARGB32_Premultiplied);
+  Texture.fill(Qt::transparent);
+  const std::array<unsigned char, 8> Rows = HatchRows(Brush.Style);
+  const QRgb Ink = ToQColor(Brush.Color).rgba();
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X)
+      if (Rows[Y] & (0x80 >> X)) Texture.setPixel(X, Y, Ink);
+  return QBrush(Texture);
+}
+
+// Walks the on-parts of a dash pattern along a path of several pieces,
+// carrying the pattern's phase from one piece to the next. An empty pattern
+// is one endless dash.
+class TDashWalker {
+ public:
+  explicit TDashWalker(std::vector<int> Pattern) : FPattern(std::move(Pattern)) {
+    if (!FPattern.empty()) FRemaining = FPattern[0];
+  }
+  bool Solid() const { return FPattern.empty(); }
+  // Calls OnDash(start, end) for each on-part within [0, Length).
+  template <class F>
+  void Walk(double Length, F&& OnDash) {
+    if (Solid()) {
+      OnDash(0.0, Length);
+      return;
+    }
+    double Pos = 0;
+    while (Pos < Length) {
+      const double End = std::min(Length, Pos + FRemaining);
+      if (FIndex % 2 == 0) OnDash(Pos, End);
+      FRemaining -= End - Pos;
+      Pos = End;
+      if (FRemaining <= 0) {
+        FIndex = (FIndex + 1) % FPattern.size();
+        FRemaining = FPattern[FIndex];
+      }
+    }
+  }
+  // Whether the next pixel of a one-pixel line is on; advances by one pixel.
+  bool NextPixelOn() {
+    if (Solid()) return true;
+    while (FRemaining <= 0) {
+      FIndex = (FIndex + 1) % FPattern.size();
+      FRemaining = FPattern[FIndex];
+    }
+    FRemaining -= 1;
+    return FIndex % 2 == 0;
+  }
+
+ private:
+  std::vector<int> FPattern;
+  std::size_t FIndex = 0;
+  double FRemaining = 0;
+};
+
+// Collects the pixels of a one-pixel line into runs along its major axis so
+// that they are filled as rectangles.
+class TPixelRuns {
+ public:
+  template <class F>
+  void Add(int X, int Y, bool Horizontal, const QColor& Color, F&& Flush) {
+    const int Along = Horizontal ? X : Y;
+    const int Across = Horizontal ? Y : X;
+    if (FStarted && Color == FColor && Horizontal == FHorizontal && Across == FAcross) {
+      if (Along == FHigh + 1 || Along == FLow - 1) {
+        FLow = std::min(FLow, Along);
+        FHigh = std::max(FHigh, Along);
+        return;
+      }
+    }
+    Finish(Flush);
+    FHorizontal = Horizontal;
+    FAcross = Across;
+    FLow = FHigh = Along;
+    FColor = Color;
+    FStarted = true;
+  }
+  template <class F>
+  void Finish(F&& Flush) {
+    if (!FStarted) return;
+    const int Length = FHigh - FLow + 1;
+    Flush(FHorizontal ? QRect(FLow, FAcross, Length, 1) : QRect(FAcross, FLow, 1, Length), FColor);
+    FStarted = false;
+  }
+
+ private:
+  bool FHorizontal = true;
+  int FAcross = 0;
+  int FLow = 0;
+  int FHigh = 0;
+  QColor FColor;
+  bool FStarted = false;
+};
+
+// Round to nearest, halves to the even neighbour.
+int RoundEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+// Pixel size of a font of the given height: a negative height is the
+// character (em) height, a positive one the cell height.
+QFont ToQFont(const TCanvasFont& Font, QPaintDevice* Device) {
+  QFont Result(Font.Name);
+  Result.setBold(Font.Style & fsBold);
+  Result.setItalic(Font.Style & fsItalic);
+  Result.setUnderline(Font.Style & fsUnderline);
+  Result.setStrikeOut(Font.Style & fsStrikeOut);
+  Result.setKerning(false);
+  const int Height = Font.Height == 0 ? -13 : Font.Height;
+  Result.setPixelSize(std::max(1, std::abs(Height)));
+  if (Height > 0) {
+    const int Cell = QFontMetrics(Result, Device).height();
+    if (Cell > 0) Result.setPixelSize(std::max(1, RoundEven(double(Height) * Height / Cell)));
+  }
+  return Result;
+}
+
+}  // namespace
+
+TPainterCanvas::TPainterCanvas(QPainter& Painter, bool ForPrinter)
+    : Canvas(ForPrinter ? TKind::Printer : TKind::Display), FPainter(Painter) {
+  if (!FPainter.isActive()) throw ECanvasError(QStringLiteral("The painter of a canvas is not active"));
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::Antialiasing, false);
+  FPainter.setBrushOrigin(0, 0);
+}
+
+TPainterCanvas::~TPainterCanvas() {
+  for (; FClipDepth > 0; --FClipDepth) FPainter.restore();
+  FPainter.restore();
+}
+
+void TPainterCanvas::FillPixels(const QRect& Rect, const QColor& Color) { FPainter.fillRect(Rect, Color); }
+
+// Paths are built with pixel centres at integer coordinates; Qt's aliased
+// fill takes a pixel when its centre, half a pixel further, lies inside.
+void TPainterCanvas::FillWithBrush(const QPainterPath& Path) {
+  if (!BrushPaints(Brush())) return;
+  FPainter.fillPath(Path.translated(0.5, 0.5), ToQBrush(Brush()));
+}
+
+void TPainterCanvas::DoPolyline(std::span<const QPoint> Points) { DrawLines(Points, false); }
+
+void TPainterCanvas::DrawLines(std::span<const QPoint> Points, bool Closed) {
+  if (!PenPaints(Pen())) return;
+  std::vector<QPoint> Path(Points.begin(), Points.end());
+  if (Closed && Path.front() != Path.back()) Path.push_back(Path.front());
+  if (Pen().Geometric || Pen().Width > 1)
+    DrawWideLines(Path);
+  else
+    DrawCosmeticLines(Path);
+}
+
+// One-pixel lines step along the major axis from the start point and stop
+// before the end point; the minor coordinate is rounded with halves toward
+// the start. The style's pattern runs on over the whole polyline and its
+// gaps show a solid brush's colour.
+void TPainterCanvas::DrawCosmeticLines(std::span<const QPoint> Points) {
+  TDashWalker Dashes(CosmeticPattern(Pen().Style));
+  const QColor Ink = ToQColor(Pen().Color);
+  const std::optional<QColor> Ground = GroundColor(Brush());
+  TPixelRuns Runs;
+  const auto Flush = [this](const QRect& Rect, const QColor& Color) { FillPixels(Rect, Color); };
+  for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
+    const QPoint A = Points[I];
+    const QPoint B = Points[I + 1];
+    const int DX = std::abs(B.x() - A.x());
+    const int DY = std::abs(B.y() - A.y());
+    const int SX = B.x() >= A.x() ? 1 : -1;
+    const int SY = B.y() >= A.y() ? 1 : -1;
+    const int Steps = std::max(DX, DY);
+    for (int Step = 0; Step < Steps; ++Step) {
+      const int Minor = (2 * Step * std::min(DX, DY) + Steps - 1) / (2 * Steps);
+      const int X = A.x() + SX * (DX >= DY ? Step : Minor);
+      const int Y = A.y() + SY * (DX >= DY ? Minor : Step);
+      if (Dashes.NextPixelOn())
+        Runs.Add(X, Y, DX >= DY, Ink, Flush);
+      else if (Ground)
+        Runs.Add(X, Y, DX >= DY, *Ground, Flush);
+    }
+  }
+  Runs.Finish(Flush);
+}
+
+// Wide and geometric lines are strokes of the pen's width centred on the
+// line, with the pen's caps on every dash. Axis-parallel dashes without
+// round caps are exact rectangles: w pixels across, starting w div 2 before
+// the line, and along the line the dash itself, lengthened by w div 2
+// before and w - w div 2 after it with square caps.
+void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
+  const int W = std::max(1, Pen().Width);
+  const TPenEndCap Cap = Pen().Geometric ? Pen().EndCap : TPenEndCap::pecRound;
+  std::vector<int> Pattern = Pen().DashPattern;
+  if (Pattern.empty() && Pen().Geometric)
+    for (int Length : CosmeticPattern(Pen().Style)) Pattern.push_back(Length * W);
+  TDashWalker Dashes(std::move(Pattern));
+  const QColor Ink = ToQColor(Pen().Color);
+  QPainterPathStroker Stroker;
+  Stroker.setWidth(W);
+  Stroker.setJoinStyle(Qt::RoundJoin);
+  Stroker.setCapStyle(Cap == TPenEndCap::pecRound ? Qt::RoundCap
+                      : Cap == TPenEndCap::pecSquare ? Qt::SquareCap
+                                                     : Qt::FlatCap);
+  QPainterPath Curved;
+  for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
+    const QPointF A = Points[I];
+    const QPointF B = Points[I + 1];
+    const double Length = std::hypot(B.x() - A.x(), B.y() - A.y());
+    if (Length == 0) continue;
+    const QPointF Unit = (B - A) / Length;
+    const bool AxisParallel = A.x() == B.x() || A.y() == B.y();
+    Dashes.Walk(Length, [&](double Start, double End) {
+      if (AxisParallel && Cap != TPenEndCap::pecRound) {
+        const int Before = Cap == TPenEndCap::pecSquare ? W / 2 : 0;
+        const int After = Cap == TPenEndCap::pecSquare ? W - W / 2 : 0;
+        const int From = static_cast<int>(std::ceil(Start)) - Before;
+        const int To = static_cast<int>(std::ceil(End)) + After;
+        if (To <= From) return;
+        const bool Horizontal = A.y() == B.y();
+        const int Sign = (Horizontal ? Unit.x() : Unit.y()) > 0 ? 1 : -1;
+        const int Origin = static_cast<int>(Horizontal ? A.x() : A.y());
+        const int Low = Sign > 0 ? Origin + From : Origin - To + 1;
+        const int Across = static_cast<int>(Horizontal ? A.y() : A.x()) - W / 2;
+        FillPixels(Horizontal ? QRect(Low, Across, To - From, W) : QRect(Across, Low, W, To - From), Ink);
+        return;
+      }
+      const QPointF P = A + Unit * Start;
+      QPainterPath Dash(P);
+      if (End > Start) {
+        Dash.lineTo(A + Unit * End);
+        Curved.addPath(Stroker.createStroke(Dash));
+      } else if (Cap == TPenEndCap::pecRound) {
+        Curved.addEllipse(P, W / 2.0, W / 2.0);
+      } else if (Cap == TPenEndCap::pecSquare) {
+        Curved.addRect(QRectF(P.x() - W / 2.0, P.y() - W / 2.0, W, W));
+      }
+    });
+  }
+  if (!Curved.isEmpty()) {
+    Curved.setFillRule(Qt::WindingFill);
+    FPainter.fillPath(Curved.translated(0.5, 0.5), Ink);
+  }
+}
+
+void TPainterCanvas::DoPolygon(std::span<const QPoint> Points) {
+  QPainterPath Figure;
+  Figure.setFillRule(Qt::OddEvenFill);
+  Figure.addPolygon(QPolygonF(QPolygon(QList<QPoint>(Points.begin(), Points.end()))));
+  Figure.closeSubpath();
+  FillWithBrush(Figure);
+  DrawLines(Points, true);
+}
+
+void TPainterCanvas::DoRectangle(const TRect& Rect) {
+  if (!PenPaints(Pen())) {
+    if (BrushPaints(Brush())) FPainter.fillRect(QRect(Rect.Left, Rect.Top, Rect.Width() - 1, Rect.Height() - 1), ToQBrush(Brush()));
+    return;
+  }
+  if (BrushPaints(Brush())) FPainter.fillRect(ToQRect(Rect), ToQBrush(Brush()));
+  const int W = std::max(1, Pen().Width);
+  if (W == 1) {
+    const QPoint Corners[5] = {{Rect.Left, Rect.Top}, {Rect.Right - 1, Rect.Top}, {Rect.Right - 1, Rect.Bottom - 1},
+                               {Rect.Left, Rect.Bottom - 1}, {Rect.Left, Rect.Top}};
+    if (Rect.Width() == 1 || Rect.Height() == 1)
+      FillPixels(ToQRect(Rect), ToQColor(Pen().Color));
+    else
+      DrawCosmeticLines(Corners);
+    return;
+  }
+  // A wide outline is four bands centred on the edge pixels, or lying just
+  // inside the rectangle for an inside-frame pen; corners are square.
+  const bool Inside = Pen().Style == TPenStyle::psInsideFrame;
+  const int Left = Inside ? Rect.Left : Rect.Left - W / 2;
+  const int Top = Inside ? Rect.Top : Rect.Top - W / 2;
+  const int Right = Inside ? Rect.Right : Rect.Right - 1 - W / 2 + W;
+  const int Bottom = Inside ? Rect.Bottom : Rect.Bottom - 1 - W / 2 + W;
+  const QColor Ink = ToQColor(Pen().Color);
+  FillPixels(QRect(Left, Top, Right - Left, W), Ink);
+  FillPixels(QRect(Left, Bottom - W, Right - Left, W), Ink);
+  FillPixels(QRect(Left, Top, W, Bottom - Top), Ink);
+  FillPixels(QRect(Right - W, Top, W, Bottom - Top), Ink);
+}
+
+// Ellipses and rounded rectangles: the brush fills the figure through the
+// edge pixels' centres, the pen strokes along them.
+void TPainterCanvas::DrawCurvedFigure(const QPainterPath& Figure) {
+  FillWithBrush(Figure);
+  if (!PenPaints(Pen())) return;
+  const int W = std::max(1, Pen().Width);
+  if (W == 1 && !Pen().Geometric) {
+    QPen Line(ToQColor(Pen().Color), 0);
+    const std::vector<int> Pattern = CosmeticPattern(Pen().Style);
+    if (!Pattern.empty()) Line.setDashPattern(QList<qreal>(Pattern.begin(), Pattern.end()));
+    FPainter.save();
+    FPainter.setPen(Line);
+    FPainter.setBrush(Qt::NoBrush);
+    if (const std::optional<QColor> Ground = GroundColor(Brush())) {
+      FPainter.setBackgroundMode(Qt::OpaqueMode);
+      FPainter.setBackground(*Ground);
+    }
+    FPainter.drawPath(Figure);
+    FPainter.restore();
+    return;
+  }
+  QPainterPathStroker Stroker;
+  Stroker.setWidth(W);
+  FPainter.fillPath(Stroker.createStroke(Figure).translated(0.5, 0.5), ToQColor(Pen().Color));
+}
+
+namespace {
+// The figure's outline through the centres of its edge pixels; an
+// inside-frame pen draws it half the pen's width further in.
+QRectF FigureBox(const TRect& Rect, const TCanvasPen& Pen) {
+  QRectF Box(Rect.Left, Rect.Top, Rect.Width() - 1, Rect.Height() - 1);
+  if (Pen.Style == TPenStyle::psInsideFrame && Pen.Width > 1) {
+    const double Inset = (Pen.Width - 1) / 2.0;
+    Box.adjust(Inset, Inset, -Inset, -Inset);
+  }
+  return Box;
+}
+}  // namespace
+
+void TPainterCanvas::DoRoundRect(const TRect& Rect, int CornerWidth, int CornerHeight) {
+  QPainterPath Figure;
+  Figure.addRoundedRect(FigureBox(Rect, Pen()), CornerWidth / 2.0, CornerHeight / 2.0, Qt::AbsoluteSize);
+  DrawCurvedFigure(Figure);
+}
+
+void TPainterCanvas::DoEllipse(const TRect& Rect) {
+  QPainterPath Figure;
+  Figure.addEllipse(FigureBox(Rect, Pen()));
+  DrawCurvedFigure(Figure);
+}
+
+void TPainterCanvas::DoFillRect(const TRect& Rect) {
+  if (BrushPaints(Brush())) FPainter.fillRect(ToQRect(Rect), ToQBrush(Brush()));
+}
+
+// The text is laid out from the reference point along the escapement; with
+// advances, each character (a surrogate pair counts as one) sits at the sum
+// of the advances before it, and in right-to-left order the first character
+// is the rightmost.
+void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOutOptions& Options) {
+  if (Font().Color == clNone) return;
+  const QFont QtFont = ToQFont(Font(), FPainter.device());
+  const QFontMetrics Metrics(QtFont, FPainter.device());
+  std::vector<int> Advances = Options.Advances;
+  if (Advances.empty()) {
+    const std::vector<int> Extents = DoTextExtents(Text).Extents;
+    for (std::size_t I = 0; I < Extents.size(); ++I) Advances.push_back(Extents[I] - (I ? Extents[I - 1] : 0));
+  }
+  int Total = 0;
+  for (int Advance : Advances) Total += Advance;
+
+  FPainter.save();
+  if (Options.ClipRect) FPainter.setClipRect(ToQRect(*Options.ClipRect), Qt::IntersectClip);
+  FPainter.translate(X, Y);
+  FPainter.rotate(-Font().Escapement / 10.0);
+  if (const std::optional<QColor> Ground = GroundColor(Brush()))
+    FPainter.fillRect(QRect(std::min(0, Total), 0, std::abs(Total), Metrics.height()), *Ground);
+  FPainter.setFont(QtFont);
+  FPainter.setPen(ToQColor(Font().Color));
+  int Pos = 0;
+  for (qsizetype I = 0; I < Text.size();) {
+    const qsizetype Units = Text[I].isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
+    int Advance = 0;
+    for (qsizetype K = 0; K < Units; ++K) Advance += Advances[I + K];
+    const int Left = Options.RightToLeft ? Total - Pos - Advance : Pos;
+    FPainter.drawText(QPoint(Left, Metrics.ascent()), Text.mid(I, Units));
+    Pos += Advance;
+    I += Units;
+  }
+  FPainter.restore();
+}
+
+TTextExtents TPainterCanvas::DoTextExtents(const QString& Text) const {
+  const QFontMetrics Metrics(ToQFont(Font(), FPainter.device()), FPainter.device());
+  TTextExtents Result;
+  Result.Height = Metrics.height();
+  Result.Ascent = Metrics.ascent();
+  int Sum = 0;
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    // A surrogate pair's width counts at its second unit.
+    if (Text[I].isHighSurrogate() && I + 1 < Text.size()) {
+      Result.Extents.push_back(Sum);
+      Sum += Metrics.horizontalAdvance(Text.mid(I++, 2));
+    } else {
+      Sum += Metrics.horizontalAdvance(Text[I]);
+    }
+    Result.Extents.push_back(Sum);
+  }
+  return Result;
+}
+
+// Enlarging with smoothing interpolates; reducing with smoothing averages
+// the source pixels that fall on each device pixel.
+void TPainterCanvas::DoStretchDraw(const TRect& Dest, const QImage& Image, bool Smooth) {
+  const QRect Target = ToQRect(Dest);
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
+  if (Smooth && (Target.width() < Image.width() || Target.height() < Image.height()))
+    FPainter.drawImage(Target.topLeft(), Image.scaled(Target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  else
+    FPainter.drawImage(Target, Image);
+  FPainter.restore();
+}
+
+void TPainterCanvas::DoMaskCopy(const TRect& Dest, const QImage& Mask, TColor Color) {
+  const QImage Grey = Mask.convertToFormat(QImage::Format_Grayscale8);
+  QImage Ink(Grey.size(), QImage::Format_ARGB32_Premultiplied);
+  Ink.fill(Qt::transparent);
+  const QRgb Colour = ToQColor(Color).rgba();
+  for (int Y = 0; Y < Grey.height(); ++Y) {
+    const uchar* Row = Grey.constScanLine(Y);
+    for (int X = 0; X < Grey.width(); ++X)
+      if (Row[X] < 128) Ink.setPixel(X, Y, Colour);
+  }
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  FPainter.drawImage(ToQRect(Dest), Ink);
+  FPainter.restore();
+}
+
+void TPainterCanvas::DoSaveClip() {
+  FPainter.save();
+  ++FClipDepth;
+}
+
+void TPainterCanvas::DoIntersectClipRect(const TRect& Rect) {
+  FPainter.setClipRect(ToQRect(Rect), FPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TPainterCanvas::DoRestoreClip() {
+  FPainter.restore();
+  --FClipDepth;
+}
+
+std::optional<TRect> TPainterCanvas::DoSurfaceBounds() const {
+  const QPaintDevice* Device = FPainter.device();
+  return TRect{0, 0, Device->width(), Device->height()};
+}
+
+QSize TPainterCanvas::DoPixelsPerInch() const {
+  const QPaintDevice* Device = FPainter.device();
+  return QSize(Device->logicalDpiX(), Device->logicalDpiY());
+}
