@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <memory>
+
+#include "platform/canvas_test_fonts.h"
 
 namespace {
 
@@ -433,18 +434,9 @@ TEST_F(PainterCanvasTest, NoColourPaintsNothing) {
   EXPECT_EQ(Count(clWhite), 40 * 40);
 }
 
-// Text needs the font database, which lives in a GUI application.
 class PainterCanvasTextTest : public PainterCanvasTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!QGuiApplication::instance()) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      static int Argc = 1;
-      static char Name[] = "platform_tests";
-      static char* Argv[] = {Name, nullptr};
-      static QGuiApplication App(Argc, Argv);
-    }
-  }
+  static void SetUpTestSuite() { EnsureFontDatabase(); }
   void UseFont(int Height, int Escapement = 0) {
     TCanvasFont Font;
     Font.Name = QStringLiteral("Liberation Sans");
