@@ -43,6 +43,10 @@ constexpr double kCoordinateLimit = 1 << 28;
 constexpr double kAscentShare = 0.8;
 // Points on the outline of an ellipse drawn under rotation or shear.
 constexpr int kEllipseSegments = 64;
+// Object indices and saved states kept at most; a metafile of many tiny
+// records must not make the player hold many times its size.
+constexpr quint32 kMaxObjectIndex = 0xFFFF;
+constexpr std::size_t kMaxSavedStates = 4096;
 
 int DeviceCoordinate(double Value) {
   if (!std::isfinite(Value)) return 0;
@@ -116,7 +120,10 @@ class TPlayback {
     return QPoint(DeviceCoordinate(P.x()), DeviceCoordinate(P.y()));
   }
   TRect MapBox(const QRect& Box) const {
-    const QRectF R = FTransform.mapRect(QRectF(QPointF(Box.left(), Box.top()), QPointF(Box.right(), Box.bottom())));
+    return MapBox(QRectF(QPointF(Box.left(), Box.top()), QPointF(Box.right(), Box.bottom())));
+  }
+  TRect MapBox(const QRectF& Box) const {
+    const QRectF R = FTransform.mapRect(Box);
     return {DeviceCoordinate(R.left()), DeviceCoordinate(R.top()), DeviceCoordinate(R.right()),
             DeviceCoordinate(R.bottom())};
   }
@@ -129,6 +136,9 @@ class TPlayback {
   void SelectPen();
   void SelectFont();
   void SelectObject(quint32 Index);
+  void Store(quint32 Index, TObject Object) {
+    if (Index <= kMaxObjectIndex) FObjects[Index] = std::move(Object);
+  }
   void CreatePen(const TEmfRecord& R, bool Extended);
   void CreateBrush(const TEmfRecord& R);
   void CreateFont(const TEmfRecord& R);
@@ -255,7 +265,7 @@ void TPlayback::CreatePen(const TEmfRecord& R, bool Extended) {
   Pen.Pen.EndCap = Cap == PS_ENDCAP_SQUARE ? TPenEndCap::pecSquare
                    : Cap == PS_ENDCAP_FLAT ? TPenEndCap::pecFlat
                                            : TPenEndCap::pecRound;
-  FObjects[R.UInt32(0)] = Pen;
+  Store(R.UInt32(0), Pen);
 }
 
 void TPlayback::CreateBrush(const TEmfRecord& R) {
@@ -267,7 +277,7 @@ void TPlayback::CreateBrush(const TEmfRecord& R) {
     Brush.Style = Hatch <= 5 ? static_cast<TBrushStyle>(static_cast<int>(TBrushStyle::bsHorizontal) + Hatch)
                              : TBrushStyle::bsSolid;
   }
-  FObjects[R.UInt32(0)] = Brush;
+  Store(R.UInt32(0), Brush);
 }
 
 void TPlayback::CreateFont(const TEmfRecord& R) {
@@ -287,7 +297,7 @@ void TPlayback::CreateFont(const TEmfRecord& R) {
   QString Name = R.Utf16(32, 32);
   Name.truncate(Name.indexOf(QChar(0)) < 0 ? Name.size() : Name.indexOf(QChar(0)));
   if (!Name.trimmed().isEmpty()) Font.Font.Name = Name;
-  FObjects[R.UInt32(0)] = Font;
+  Store(R.UInt32(0), Font);
 }
 
 std::vector<QPoint> TPlayback::Points(const TEmfRecord& R, qsizetype Offset, quint32 Count, bool Short) const {
@@ -354,8 +364,8 @@ void TPlayback::Figure(const TEmfRecord& R) {
   }
   std::vector<QPoint> Outline;
   if (R.Type() == EMR_ELLIPSE) {
-    const QPointF Centre((Box.left() + Box.right()) / 2.0, (Box.top() + Box.bottom()) / 2.0);
-    const double Rx = (Box.right() - Box.left()) / 2.0, Ry = (Box.bottom() - Box.top()) / 2.0;
+    const QPointF Centre((double(Box.left()) + Box.right()) / 2, (double(Box.top()) + Box.bottom()) / 2);
+    const double Rx = (double(Box.right()) - Box.left()) / 2, Ry = (double(Box.bottom()) - Box.top()) / 2;
     for (int I = 0; I < kEllipseSegments; ++I) {
       const double A = 2 * std::numbers::pi * I / kEllipseSegments;
       Outline.push_back(Map(Centre + QPointF(Rx * std::cos(A), Ry * std::sin(A))));
@@ -453,16 +463,20 @@ void TPlayback::StretchDIBits(const TEmfRecord& R) {
   Bitmap.LoadFromData(File);
   QImage Image = Bitmap.Image();
   if (Image.isNull() || SrcSize.width() == 0 || SrcSize.height() == 0) return;
-  // Source rows count from the bottom of a bottom-up bitmap.
+  // Source rows count from the bottom of a bottom-up bitmap. Only the part
+  // of the source inside the bitmap is copied.
   const bool BottomUp = InfoSize < 40 || qFromLittleEndian<qint32>(Info.data() + 8) > 0;
-  const QRect Source = QRect(SrcAt, SrcSize).normalized();
-  const int Top = BottomUp ? Image.height() - Source.top() - Source.height() : Source.top();
-  Image = Image.copy(Source.left(), Top, Source.width(), Source.height());
-  if ((SrcSize.width() < 0) != (DestSize.width() < 0) || (SrcSize.height() < 0) != (DestSize.height() < 0))
-    Image = Image.mirrored((SrcSize.width() < 0) != (DestSize.width() < 0),
-                           (SrcSize.height() < 0) != (DestSize.height() < 0));
-  const QRect Box(DestAt, DestAt + QPoint(DestSize.width(), DestSize.height()));
-  FTarget.StretchDraw(MapBox(Box.normalized()), Image, true);
+  const qint64 Left = std::min<qint64>(SrcAt.x(), qint64(SrcAt.x()) + SrcSize.width());
+  const qint64 Width = std::abs(qint64(SrcSize.width())), Height = std::abs(qint64(SrcSize.height()));
+  const qint64 Bottom = std::min<qint64>(SrcAt.y(), qint64(SrcAt.y()) + SrcSize.height());
+  const qint64 Top = BottomUp ? Image.height() - Bottom - Height : Bottom;
+  if (Left < 0 || Top < 0 || Left + Width > Image.width() || Top + Height > Image.height()) return;
+  Image = Image.copy(int(Left), int(Top), int(Width), int(Height));
+  const bool FlipX = (SrcSize.width() < 0) != (DestSize.width() < 0);
+  const bool FlipY = (SrcSize.height() < 0) != (DestSize.height() < 0);
+  if (FlipX || FlipY) Image = Image.mirrored(FlipX, FlipY);
+  const QPointF Corner(DestAt), Opposite(double(DestAt.x()) + DestSize.width(), double(DestAt.y()) + DestSize.height());
+  FTarget.StretchDraw(MapBox(QRectF(Corner, Opposite).normalized()), Image, true);
 }
 
 void TPlayback::SetWorldTransform(const QTransform& Value) {
@@ -568,6 +582,7 @@ void TPlayback::Play(const TEmfRecord& R) {
       break;
     }
     case EMR_SAVEDC:
+      if (FSaved.size() == kMaxSavedStates) break;
       FSaved.push_back(FState);
       FTarget.SaveClip();
       break;

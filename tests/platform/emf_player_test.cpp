@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QtEndian>
 
 #include "platform/emf_reader.h"
+#include "platform/painter_canvas.h"
 
 namespace {
 
@@ -271,4 +273,31 @@ TEST(EmfPlayerTest, UnknownRecordsAreSkippedAndDamagedOnesEndThePlayback) {
   bool Intact = true;
   EXPECT_TRUE(Played(Rectangle.mid(8), &Intact).empty());
   EXPECT_FALSE(Intact);
+}
+
+TEST(EmfPlayerTest, PlaysOntoAnImageClippedToTheDestination) {
+  // Red fill without outline; the second rectangle runs past the picture.
+  TEmfBuilder Emf;
+  Emf.Record(EMR_SELECTOBJECT, {qint32(0x80000008)})
+      .Record(EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0})
+      .Record(EMR_SELECTOBJECT, {1})
+      .Record(EMR_RECTANGLE, {10, 10, 30, 20})
+      .Record(EMR_RECTANGLE, {90, 40, 200, 200});
+  QImage Image(120, 70, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  {
+    QPainter Painter(&Image);
+    TPainterCanvas Target(Painter);
+    EXPECT_TRUE(TEmfPlayer(Target, TRect{10, 10, 110, 60}).Play(Emf.Bytes()));
+  }
+  const QRgb Red = qRgb(255, 0, 0), White = qRgb(255, 255, 255);
+  const struct {
+    int X, Y;
+    QRgb Color;
+  } Pixels[] = {
+      {20, 20, Red},   {38, 28, Red},   {39, 20, White}, {19, 20, White},  // first rectangle, fill only
+      {100, 50, Red},  {109, 59, Red},                                     // second, up to the clip
+      {110, 59, White}, {109, 60, White}, {115, 65, White},
+  };
+  for (const auto& P : Pixels) EXPECT_EQ(Image.pixel(P.X, P.Y), P.Color) << P.X << "," << P.Y;
 }
