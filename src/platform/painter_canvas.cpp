@@ -4,6 +4,8 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTextLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -392,14 +394,64 @@ void TPainterCanvas::DoFillRect(const TRect& Rect) {
   if (BrushPaints(Brush())) FPainter.fillRect(ToQRect(Rect), ToQBrush(Brush()));
 }
 
-// The text is laid out from the reference point along the escapement; with
-// advances, each character (a surrogate pair counts as one) sits at the sum
-// of the advances before it, and in right-to-left order the first character
-// is the rightmost.
+namespace {
+
+constexpr int SymbolCharset = 2;
+
+// Symbol fonts keep their glyphs at U+F020..U+F0FF; a text in the symbol
+// character set names them by their low byte.
+QString ShownText(const QString& Text, const TCanvasFont& Font, const QFontMetrics& Metrics) {
+  if (Font.Charset != SymbolCharset) return Text;
+  QString Result = Text;
+  for (QChar& C : Result)
+    if (C.unicode() >= 0x20 && C.unicode() <= 0xFF && Metrics.inFontUcs4(0xF000 + C.unicode()))
+      C = QChar(0xF000 + C.unicode());
+  return Result;
+}
+
+// The characters (a surrogate pair counting as one) as first and last
+// UTF-16 index, in the order they appear from left to right: logical order
+// unless the text is read right to left or holds right-to-left letters,
+// then the order of the bidirectional layout.
+std::vector<std::pair<qsizetype, qsizetype>> VisualOrder(const QString& Text, const QFont& Font, bool RightToLeft) {
+  std::vector<std::pair<qsizetype, qsizetype>> Characters;
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    const qsizetype Last = Text[I].isHighSurrogate() && I + 1 < Text.size() ? I + 1 : I;
+    Characters.emplace_back(I, Last);
+    I = Last;
+  }
+  const bool HasRightToLeft = std::any_of(Text.begin(), Text.end(), [](QChar C) {
+    return C.direction() == QChar::DirR || C.direction() == QChar::DirAL;
+  });
+  if (!RightToLeft && !HasRightToLeft) return Characters;
+  QTextLayout Layout(Text, Font);
+  QTextOption Option;
+  Option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  Line.setLineWidth(1e6);
+  Layout.endLayout();
+  const auto Left = [&](const std::pair<qsizetype, qsizetype>& C) {
+    const int Start = static_cast<int>(C.first);
+    const int End = static_cast<int>(C.second + 1);
+    return std::min(Line.cursorToX(Start), Line.cursorToX(End));
+  };
+  std::stable_sort(Characters.begin(), Characters.end(),
+                   [&](const auto& A, const auto& B) { return Left(A) < Left(B); });
+  return Characters;
+}
+
+}  // namespace
+
+// The text is laid out from the reference point along the escapement, its
+// characters side by side from left to right, each taking its advance (the
+// advances of a surrogate pair add up).
 void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOutOptions& Options) {
   if (Font().Color == clNone) return;
   const QFont QtFont = ToQFont(Font(), FPainter.device());
   const QFontMetrics Metrics(QtFont, FPainter.device());
+  const QString Shown = ShownText(Text, Font(), Metrics);
   std::vector<int> Advances = Options.Advances;
   if (Advances.empty()) {
     const std::vector<int> Extents = DoTextExtents(Text).Extents;
@@ -417,31 +469,27 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
   FPainter.setFont(QtFont);
   FPainter.setPen(ToQColor(Font().Color));
   int Pos = 0;
-  for (qsizetype I = 0; I < Text.size();) {
-    const qsizetype Units = Text[I].isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
-    int Advance = 0;
-    for (qsizetype K = 0; K < Units; ++K) Advance += Advances[I + K];
-    const int Left = Options.RightToLeft ? Total - Pos - Advance : Pos;
-    FPainter.drawText(QPoint(Left, Metrics.ascent()), Text.mid(I, Units));
-    Pos += Advance;
-    I += Units;
+  for (const auto& [First, Last] : VisualOrder(Shown, QtFont, Options.RightToLeft)) {
+    FPainter.drawText(QPoint(Pos, Metrics.ascent()), Shown.mid(First, Last - First + 1));
+    for (qsizetype I = First; I <= Last; ++I) Pos += Advances[I];
   }
   FPainter.restore();
 }
 
 TTextExtents TPainterCanvas::DoTextExtents(const QString& Text) const {
   const QFontMetrics Metrics(ToQFont(Font(), FPainter.device()), FPainter.device());
+  const QString Shown = ShownText(Text, Font(), Metrics);
   TTextExtents Result;
   Result.Height = Metrics.height();
   Result.Ascent = Metrics.ascent();
   int Sum = 0;
-  for (qsizetype I = 0; I < Text.size(); ++I) {
+  for (qsizetype I = 0; I < Shown.size(); ++I) {
     // A surrogate pair's width counts at its second unit.
-    if (Text[I].isHighSurrogate() && I + 1 < Text.size()) {
+    if (Shown[I].isHighSurrogate() && I + 1 < Shown.size()) {
       Result.Extents.push_back(Sum);
-      Sum += Metrics.horizontalAdvance(Text.mid(I++, 2));
+      Sum += Metrics.horizontalAdvance(Shown.mid(I++, 2));
     } else {
-      Sum += Metrics.horizontalAdvance(Text[I]);
+      Sum += Metrics.horizontalAdvance(Shown[I]);
     }
     Result.Extents.push_back(Sum);
   }

@@ -439,7 +439,7 @@ class PainterCanvasTextTest : public PainterCanvasTest {
   static void SetUpTestSuite() { EnsureFontDatabase(); }
   void UseFont(int Height, int Escapement = 0) {
     TCanvasFont Font;
-    Font.Name = QStringLiteral("Liberation Sans");
+    Font.Name = QStringLiteral("DejaVu Sans");
     Font.Height = Height;
     Font.Escapement = Escapement;
     Target->SetFont(Font);
@@ -495,6 +495,26 @@ TEST_F(PainterCanvasTextTest, AdvancesPlaceEachCharacter) {
   EXPECT_EQ(Columns[First + 15], '#') << Columns;
   EXPECT_EQ(Columns[First + 30], '#') << Columns;
   EXPECT_EQ(Columns[First + 8], '.') << Columns;
+}
+
+TEST_F(PainterCanvasTextTest, RightToLeftReadingOrdersByTheBidirectionalLayout) {
+  const QString Alef = QString(QChar(0x05D0));
+  const auto Text = [](const QString& Value, bool RightToLeft) {
+    return Drawn(40, 20, [&](TPainterCanvas& Local) {
+      TCanvasFont Font;
+      Font.Name = QStringLiteral("DejaVu Sans");
+      Font.Height = -12;
+      Local.SetFont(Font);
+      Local.SetBrush({clWhite, TBrushStyle::bsClear});
+      TTextOutOptions Options = WithAdvances({15, 15});
+      Options.RightToLeft = RightToLeft;
+      Local.TextOut(2, 2, Value, Options);
+    });
+  };
+  const QImage RightToLeft = Text(QStringLiteral("I") + Alef, true);
+  EXPECT_EQ(RightToLeft, Text(Alef + QStringLiteral("I"), false));  // the Latin letter goes to the right
+  EXPECT_NE(RightToLeft, Text(QStringLiteral("I") + Alef, false));
+  EXPECT_EQ(Text(QStringLiteral("IH"), true), Text(QStringLiteral("IH"), false));  // Latin stays in order
 }
 
 TEST_F(PainterCanvasTextTest, EscapementTurnsTheBaselineCounterClockwise) {

@@ -106,7 +106,7 @@ TEST_F(RecordingCanvasTest, PenAndBrushAreRecordedOnlyWhenTheyChange) {
 
 TEST_F(RecordingCanvasTest, TextRecordsCarryTextPositionFontAndBounds) {
   TCanvasFont Font;
-  Font.Name = QStringLiteral("Liberation Sans");
+  Font.Name = QStringLiteral("DejaVu Sans");
   Font.Height = -20;
   Font.Style = 1;
   Recording.SetFont(Font);
