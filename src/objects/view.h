@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <cmath>
 
 #include "objects/component_ref.h"
 #include "objects/frame.h"
 #include "platform/brush_style.h"
+#include "platform/canvas.h"
 #include "platform/colors.h"
 #include "platform/property_builder.h"
 #include "storage/component.h"
@@ -24,6 +26,9 @@ template <>
 const TEnumInfo& EnumInfoOf<TfrxStretchMode>();
 template <>
 const TEnumInfo& EnumInfoOf<TBrushStyle>();
+
+// Rounds to whole pixels: to the nearest, halves to the even neighbour.
+inline int frxRound(double Value) { return int(std::lrint(Value)); }
 
 // A rectangle by its edges, in pixels.
 struct TfrxRect {
@@ -55,6 +60,11 @@ class TfrxReportComponent : public TfrxComponent {
   virtual QString GetComponentText() const { return {}; }
   // (AbsLeft, AbsTop, AbsLeft + Width, AbsTop + Height), unscaled.
   virtual TfrxRect GetRealBounds() const;
+
+  // Draws the object: the scales map its pixels to the canvas's (1 = 96 dpi),
+  // the offsets are the canvas position of the page's printable area. Bands
+  // draw nothing.
+  virtual void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
 
   // Applies the Align settings of the child views (frxAlignChildViews).
   void AlignChildren() override;
@@ -106,7 +116,38 @@ class TfrxView : public TfrxReportComponent {
   // Cursor, Printable, TagStr and URL where they differ from Source's.
   QString Diff(const TfrxComponent* Source) const override;
 
+  // PrepareDraw, DrawBackground, the content (subclasses draw it between
+  // the two), DrawFrame.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
+ protected:
+  // Fills the drawing state below from the geometry, scale and offset.
+  virtual void PrepareDraw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+  // The fill colour and hatch over the object's rectangle.
+  virtual void DrawBackground();
+  // The drop shadow and the frame sides.
+  virtual void DrawFrame();
+  // The canvas pen for one side of the frame.
+  void SetFramePen(const TfrxFrameLine& Line);
+  // One side (0 left, 1 right, 2 top, 3 bottom); a joined end meets the
+  // neighbouring side and keeps its overlap so that the corner is filled.
+  void DrawFrameLine(int X, int Y, int X1, int Y1, const TfrxFrameLine& Line, int Side, bool StartJoined,
+                     bool EndJoined);
+  // A line W pixels wide made of W parallel one-pixel lines of the current pen.
+  void DrawThickLine(int X, int Y, int X1, int Y1, int W);
+
+  // The drawing state, valid during Draw: the canvas, scales and offsets,
+  // the object's rectangle in device pixels and the frame width in pixels.
+  Canvas* FCanvas = nullptr;
+  double FScaleX = 1, FScaleY = 1, FOffsetX = 0, FOffsetY = 0;
+  int FX = 0, FY = 0, FX1 = 0, FY1 = 0, FDX = 0, FDY = 0;
+  int FFrameWidth = 0;
+
  private:
+  void DrawShadow();
+  void DrawDoubleLine(int X, int Y, int X1, int Y1, int W, int Side, bool StartJoined, bool EndJoined);
+  void DrawDottedLine(int X, int Y, int X1, int Y1, int W, TfrxFrameStyle Style);
+
   TColor FColor = clNone;
   TfrxComponentRef<TfrxComponent> FDataSet;
   TfrxFrame FFrame;

@@ -10,3 +10,8 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clSilver = 0xC0C0C0;
 inline constexpr TColor clWhite = 0xFFFFFF;
+
+// The RGB value of a colour: system colours (high byte 0xFF, low byte the
+// system colour index) take the desktop's usual defaults; an unknown index
+// gives black; RGB values pass unchanged; clNone stays clNone.
+TColor ColorToRGB(TColor Color);

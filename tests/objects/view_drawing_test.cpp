@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "objects/view.h"
+#include "platform/painter_canvas.h"
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+// A view at (10, 10) sized 20 x 20, drawn at scale 1 on a white 48 x 48 image.
+struct TDrawn {
+  QImage Image{48, 48, QImage::Format_ARGB32};
+  QRgb At(int X, int Y) const { return Image.pixel(X, Y); }
+  int Count(QRgb Color) const {
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x) n += Image.pixel(x, y) == Color;
+    return n;
+  }
+};
+
+TDrawn Draw(const std::function<void(TfrxView&)>& Setup) {
+  TfrxView view;
+  view.SetBounds(10, 10, 20, 20);
+  Setup(view);
+  TDrawn drawn;
+  drawn.Image.fill(kWhite);
+  QPainter painter(&drawn.Image);
+  TPainterCanvas canvas(painter);
+  view.Draw(canvas, 1, 1, 0, 0);
+  return drawn;
+}
+
+TEST(TfrxViewDrawing, FillCoversTheRectangleWithExclusiveEdges) {
+  const TDrawn d = Draw([](TfrxView& v) { v.SetColor(clRed); });
+  EXPECT_EQ(d.At(10, 10), kRed);
+  EXPECT_EQ(d.At(29, 29), kRed);
+  EXPECT_EQ(d.At(30, 20), kWhite);
+  EXPECT_EQ(d.At(20, 30), kWhite);
+  EXPECT_EQ(d.Count(kRed), 400);
+}
+
+TEST(TfrxViewDrawing, SolidFrameOfWidthThreeHasFilledCornersAndFreeEndsPulledIn) {
+  const TDrawn all = Draw([](TfrxView& v) {
+    v.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+    v.Frame().SetWidth(3);
+  });
+  // Each side is three pixels centred on the edge; joined ends overlap.
+  for (int y : {9, 10, 11, 29, 30, 31}) EXPECT_EQ(all.At(20, y), kBlack) << y;
+  for (int y : {8, 12, 28, 32}) EXPECT_EQ(all.At(20, y), kWhite) << y;
+  for (int x : {9, 10, 11, 29, 30, 31}) EXPECT_EQ(all.At(x, 20), kBlack) << x;
+  EXPECT_EQ(all.At(9, 9), kBlack);
+  EXPECT_EQ(all.At(31, 31), kBlack);
+
+  const TDrawn top = Draw([](TfrxView& v) {
+    v.Frame().Typ = ftTop;
+    v.Frame().SetWidth(3);
+  });
+  // Free ends are pulled in by one pixel: the square caps end at the edges.
+  EXPECT_EQ(top.At(9, 10), kWhite);
+  EXPECT_EQ(top.At(10, 10), kBlack);
+  EXPECT_EQ(top.At(30, 10), kBlack);
+  EXPECT_EQ(top.At(31, 10), kWhite);
+}
+
+TEST(TfrxViewDrawing, NoFrameWithoutColourOrWidth) {
+  for (const auto& setup : std::vector<std::function<void(TfrxView&)>>{
+           [](TfrxView& v) { v.Frame().SetWidth(0); }, [](TfrxView& v) { v.Frame().SetColor(clNone); }}) {
+    const TDrawn d = Draw([&](TfrxView& v) {
+      v.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+      setup(v);
+    });
+    EXPECT_EQ(d.Count(kWhite), 48 * 48);
+  }
+}
+
+TEST(TfrxViewDrawing, DropShadowWithoutSidesShrinksTheFill) {
+  const TDrawn d = Draw([](TfrxView& v) {
+    v.SetColor(clRed);
+    v.Frame().DropShadow = true;
+  });
+  // The shadow (4 px) lies inside the object's bounds, down and right.
+  EXPECT_EQ(d.At(25, 25), kRed);
+  EXPECT_EQ(d.At(26, 20), kBlack);
+  EXPECT_EQ(d.At(29, 20), kBlack);
+  EXPECT_EQ(d.At(20, 29), kBlack);
+  EXPECT_EQ(d.At(27, 12), kWhite);  // it starts a shadow width below the top
+  EXPECT_EQ(d.At(12, 27), kWhite);
+  EXPECT_EQ(d.At(30, 20), kWhite);
+  EXPECT_EQ(d.Count(kRed), 16 * 16);
+}
+
+TEST(TfrxViewDrawing, DashedFrameOfWidthTwoPointFourIsTwoParallelDashedLines) {
+  const TDrawn d = Draw([](TfrxView& v) {
+    v.Frame().Typ = ftTop;
+    v.Frame().SetStyle(TfrxFrameStyle::fsDash);
+    v.Frame().SetWidth(2.4);
+  });
+  int inked[4] = {};
+  for (int row = 0; row < 4; ++row)
+    for (int x = 0; x < 48; ++x) inked[row] += d.At(x, 8 + row) == kBlack;
+  EXPECT_EQ(inked[0], 0);
+  EXPECT_GT(inked[1], 0);              // y = 9
+  EXPECT_EQ(inked[2], inked[1]);       // y = 10, the same dashes
+  EXPECT_LT(inked[1], 20);             // with gaps
+  EXPECT_EQ(inked[3], 0);
+}
+
+TEST(TfrxViewDrawing, HatchWithoutFillUsesTheFrameColour) {
+  const TDrawn d = Draw([](TfrxView& v) {
+    v.BrushStyle = TBrushStyle::bsCross;
+    v.Frame().SetColor(clRed);
+  });
+  EXPECT_GT(d.Count(kRed), 40);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      if (x < 10 || x > 30 || y < 10 || y > 30) {
+        ASSERT_EQ(d.At(x, y), kWhite) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(TfrxViewDrawing, DoubleFrameShowsTheFillOrTheCanvasBetweenItsLines) {
+  for (const TColor fill : {clNone, TColor(0xFF0000)}) {
+    const TDrawn d = Draw([&](TfrxView& v) {
+      v.SetColor(fill);
+      v.Frame().Typ = ftLeft;
+      v.Frame().SetStyle(TfrxFrameStyle::fsDouble);
+    });
+    EXPECT_EQ(d.At(9, 20), kBlack);
+    EXPECT_EQ(d.At(11, 20), kBlack);
+    EXPECT_EQ(d.At(10, 20), fill == clNone ? kWhite : kBlue);
+  }
+}
+
+}  // namespace
