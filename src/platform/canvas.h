@@ -114,6 +114,9 @@ struct TTextOutOptions {
 //
 // Colours are RGB values (0x00BBGGRR); system colours must be resolved by
 // the caller. A pen, brush or text of colour clNone paints nothing.
+// Coordinates lie within +-2^27, as on the design's device: a call with a
+// point or rectangle beyond draws nothing, and a clip rectangle beyond is
+// cut to that range.
 // Patterned cosmetic pens and text paint their gaps and cells in the
 // brush colour while the brush is solid, and leave them clear otherwise.
 class Canvas {
@@ -159,32 +162,39 @@ class Canvas {
   // cosmetic pen, and moves the pen position there.
   void LineTo(int X, int Y) {
     const QPoint Points[2] = {FPenPos, QPoint(X, Y)};
-    DoPolyline(Points);
+    if (InRange(Points)) DoPolyline(Points);
     FPenPos = QPoint(X, Y);
   }
   // Connected lines through Points; the last point excluded as by LineTo.
   void Polyline(std::span<const QPoint> Points) {
-    if (Points.size() >= 2) DoPolyline(Points);
+    if (Points.size() >= 2 && InRange(Points)) DoPolyline(Points);
   }
   // Closed figure: filled with the brush (alternate rule), outlined with the pen.
   void Polygon(std::span<const QPoint> Points) {
-    if (Points.size() >= 2) DoPolygon(Points);
+    if (Points.size() >= 2 && InRange(Points)) DoPolygon(Points);
   }
   // Outline with the pen along [X1, X2 - 1] x [Y1, Y2 - 1], inside filled
   // with the brush; with a clear pen the fill covers one pixel less to the
   // right and bottom.
-  void Rectangle(int X1, int Y1, int X2, int Y2) { DoRectangle(Normalized(X1, Y1, X2, Y2)); }
+  void Rectangle(int X1, int Y1, int X2, int Y2) {
+    const TRect Rect = Normalized(X1, Y1, X2, Y2);
+    if (InRange(Rect)) DoRectangle(Rect);
+  }
   // Rectangle with corners rounded by ellipses CornerWidth x CornerHeight.
   void RoundRect(int X1, int Y1, int X2, int Y2, int CornerWidth, int CornerHeight) {
     if (CornerWidth < 0 || CornerHeight < 0)
       Fail(QStringLiteral("Corner size %1 x %2 is negative").arg(CornerWidth).arg(CornerHeight));
-    DoRoundRect(Normalized(X1, Y1, X2, Y2), CornerWidth, CornerHeight);
+    const TRect Rect = Normalized(X1, Y1, X2, Y2);
+    if (InRange(Rect) && CornerWidth <= Limit && CornerHeight <= Limit) DoRoundRect(Rect, CornerWidth, CornerHeight);
   }
   // Ellipse inscribed in the rectangle, with Rectangle's pen and brush rules.
-  void Ellipse(int X1, int Y1, int X2, int Y2) { DoEllipse(Normalized(X1, Y1, X2, Y2)); }
+  void Ellipse(int X1, int Y1, int X2, int Y2) {
+    const TRect Rect = Normalized(X1, Y1, X2, Y2);
+    if (InRange(Rect)) DoEllipse(Rect);
+  }
   // Fills the rectangle with the brush only; right and bottom exclusive.
   void FillRect(const TRect& Rect) {
-    if (!Rect.IsEmpty()) DoFillRect(Rect);
+    if (!Rect.IsEmpty() && InRange(Rect)) DoFillRect(Rect);
   }
 
   // -- text ------------------------------------------------------------------
@@ -195,7 +205,14 @@ class Canvas {
       Fail(QStringLiteral("%1 advances given for a text of %2 characters")
                .arg(Options.Advances.size())
                .arg(Text.size()));
-    if (!Text.isEmpty()) DoTextOut(X, Y, Text, Options);
+    if (Text.isEmpty() || !InRange(X) || !InRange(Y)) return;
+    if (Options.ClipRect && !InRange(*Options.ClipRect)) {
+      TTextOutOptions Cut = Options;
+      Cut.ClipRect = Cut.ClipRect->Intersected(FullRange());
+      DoTextOut(X, Y, Text, Cut);
+      return;
+    }
+    DoTextOut(X, Y, Text, Options);
   }
   TTextExtents TextExtents(const QString& Text) const { return DoTextExtents(Text); }
   QSize TextExtent(const QString& Text) const {
@@ -208,14 +225,14 @@ class Canvas {
   // asks for filtered (halftone) scaling instead of pixel replication.
   void StretchDraw(const TRect& Dest, const QImage& Image, bool Smooth) {
     if (Image.isNull()) Fail(QStringLiteral("Image to draw is empty"));
-    if (!Dest.IsEmpty()) DoStretchDraw(Dest, Image, Smooth);
+    if (!Dest.IsEmpty() && InRange(Dest)) DoStretchDraw(Dest, Image, Smooth);
   }
   // Scales Mask into Dest and paints its dark pixels (grey below 128) in
   // Color; its light pixels leave the canvas unchanged.
   void MaskCopy(const TRect& Dest, const QImage& Mask, TColor Color) {
     if (Mask.isNull()) Fail(QStringLiteral("Mask to copy is empty"));
     CheckColor(Color, "mask");
-    if (!Dest.IsEmpty() && Color != clNone) DoMaskCopy(Dest, Mask, Color);
+    if (!Dest.IsEmpty() && InRange(Dest) && Color != clNone) DoMaskCopy(Dest, Mask, Color);
   }
 
   // -- clipping --------------------------------------------------------------
@@ -225,8 +242,9 @@ class Canvas {
   }
   // Narrows the clip to the part inside Rect (right and bottom exclusive).
   void IntersectClipRect(const TRect& Rect) {
-    FClip = FClip ? FClip->Intersected(Rect) : Rect;
-    DoIntersectClipRect(Rect);
+    const TRect Cut = Rect.Intersected(FullRange());
+    FClip = FClip ? FClip->Intersected(Cut) : Cut;
+    DoIntersectClipRect(Cut);
   }
   void RestoreClip() {
     if (FClipStack.empty()) Fail(QStringLiteral("Clip restored without a saved clip"));
@@ -281,6 +299,15 @@ class Canvas {
                .arg(QLatin1String(What))
                .arg(QString::number(static_cast<unsigned>(Color), 16).toUpper()));
   }
+  static constexpr int Limit = 1 << 27;
+  static bool InRange(int Value) { return Value >= -Limit && Value <= Limit; }
+  static bool InRange(const TRect& Rect) {
+    return InRange(Rect.Left) && InRange(Rect.Top) && InRange(Rect.Right) && InRange(Rect.Bottom);
+  }
+  static bool InRange(std::span<const QPoint> Points) {
+    return std::all_of(Points.begin(), Points.end(), [](const QPoint& P) { return InRange(P.x()) && InRange(P.y()); });
+  }
+  static TRect FullRange() { return {-Limit, -Limit, Limit, Limit}; }
   // Figures accept their corners in any order, as the device does.
   static TRect Normalized(int X1, int Y1, int X2, int Y2) {
     return {std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};

@@ -96,6 +96,13 @@ class TDashWalker {
       }
     }
   }
+  // Advances the pattern by Pixels pixels of a one-pixel line.
+  void Skip(qint64 Pixels) {
+    if (Solid() || Pixels <= 0) return;
+    qint64 Period = 0;
+    for (int Length : FPattern) Period += Length;
+    for (qint64 I = Pixels % Period; I > 0; --I) NextPixelOn();
+  }
   // Whether the next pixel of a one-pixel line is on; advances by one pixel.
   bool NextPixelOn() {
     if (Solid()) return true;
@@ -217,27 +224,52 @@ void TPainterCanvas::DrawCosmeticLines(std::span<const QPoint> Points) {
   TDashWalker Dashes(CosmeticPattern(Pen().Style));
   const QColor Ink = ToQColor(Pen().Color);
   const std::optional<QColor> Ground = GroundColor(Brush());
+  const QRect Area = VisibleArea();
   TPixelRuns Runs;
   const auto Flush = [this](const QRect& Rect, const QColor& Color) { FillPixels(Rect, Color); };
   for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
     const QPoint A = Points[I];
     const QPoint B = Points[I + 1];
-    const int DX = std::abs(B.x() - A.x());
-    const int DY = std::abs(B.y() - A.y());
+    const qint64 DX = std::abs(qint64(B.x()) - A.x());
+    const qint64 DY = std::abs(qint64(B.y()) - A.y());
     const int SX = B.x() >= A.x() ? 1 : -1;
     const int SY = B.y() >= A.y() ? 1 : -1;
-    const int Steps = std::max(DX, DY);
-    for (int Step = 0; Step < Steps; ++Step) {
-      const int Minor = (2 * Step * std::min(DX, DY) + Steps - 1) / (2 * Steps);
-      const int X = A.x() + SX * (DX >= DY ? Step : Minor);
-      const int Y = A.y() + SY * (DX >= DY ? Minor : Step);
-      if (Dashes.NextPixelOn())
-        Runs.Add(X, Y, DX >= DY, Ink, Flush);
-      else if (Ground)
-        Runs.Add(X, Y, DX >= DY, *Ground, Flush);
+    const bool XMajor = DX >= DY;
+    const qint64 Steps = std::max(DX, DY);
+    // Only the steps whose major coordinate lies in the visible area are
+    // drawn; the pattern still runs over the others.
+    const qint64 Start = XMajor ? A.x() : A.y();
+    const int Sign = XMajor ? SX : SY;
+    const qint64 Low = XMajor ? Area.left() : Area.top();
+    const qint64 High = XMajor ? Area.right() : Area.bottom();
+    const qint64 First = std::max<qint64>(0, Sign > 0 ? Low - Start : Start - High);
+    const qint64 Last = std::min<qint64>(Steps - 1, Sign > 0 ? High - Start : Start - Low);
+    if (First > Last) {
+      Dashes.Skip(Steps);
+      continue;
     }
+    Dashes.Skip(First);
+    for (qint64 Step = First; Step <= Last; ++Step) {
+      const qint64 Minor = (2 * Step * std::min(DX, DY) + Steps - 1) / (2 * Steps);
+      const int X = static_cast<int>(A.x() + SX * (XMajor ? Step : Minor));
+      const int Y = static_cast<int>(A.y() + SY * (XMajor ? Minor : Step));
+      const bool On = Dashes.NextPixelOn();
+      if (!Area.contains(X, Y)) continue;
+      if (On)
+        Runs.Add(X, Y, XMajor, Ink, Flush);
+      else if (Ground)
+        Runs.Add(X, Y, XMajor, *Ground, Flush);
+    }
+    Dashes.Skip(Steps - 1 - Last);
   }
   Runs.Finish(Flush);
+}
+
+// The device pixels that drawing can reach: the surface, narrowed by the clip.
+QRect TPainterCanvas::VisibleArea() const {
+  const QRect Surface(0, 0, FPainter.device()->width(), FPainter.device()->height());
+  if (!FPainter.hasClipping()) return Surface;
+  return Surface & FPainter.clipBoundingRect().toAlignedRect();
 }
 
 // Wide and geometric lines are strokes of the pen's width centred on the

@@ -43,6 +43,7 @@ class TPainterCanvas : public Canvas {
   void DrawCosmeticLines(std::span<const QPoint> Points);
   void DrawWideLines(std::span<const QPoint> Points);
   void DrawCurvedFigure(const QPainterPath& Figure);
+  QRect VisibleArea() const;
 
   QPainter& FPainter;
   int FClipDepth = 0;

@@ -130,6 +130,34 @@ TEST_F(PainterCanvasTest, ShallowLineStepsOncePerColumn) {
   EXPECT_TRUE(Is(Result, 9, 3, clBlack));
 }
 
+TEST_F(PainterCanvasTest, LongLinesFromFarOffTheSurfaceKeepTheirPixelsAndPattern) {
+  UseBrush(clWhite, TBrushStyle::bsClear);
+  UsePen(1, TPenStyle::psDash);
+  Line(-100000000, 5, 100000000, 5);  // x = 0 is 16 pixels into the 24-pixel period
+  UsePen(1);
+  Line(-200000, -100000, 200000, 100000);
+  const QImage& Result = Done();
+  std::string Dashes;
+  for (int X = 0; X < 32; ++X) Dashes += Is(Result, X, 5, clBlack) ? '#' : '.';
+  EXPECT_EQ(Dashes, "##......##################......");
+  EXPECT_TRUE(Is(Result, 11, 5, clBlack));
+  EXPECT_TRUE(Is(Result, 12, 6, clBlack));
+  EXPECT_TRUE(Is(Result, 30, 15, clBlack));
+}
+
+TEST_F(PainterCanvasTest, CoordinatesBeyondTheDeviceRangeDrawNothing) {
+  UseBrush(Blue);
+  Target->FillRect({-(1 << 28), 0, 10, 10});
+  Target->Rectangle(0, 0, 10, 1 << 28);
+  const QPoint Far[] = {{0, 0}, {10, 10}, {1 << 30, 0}};
+  Target->Polyline(Far);
+  Target->SaveClip();
+  Target->IntersectClipRect({-(1 << 30), 0, 20, 20});
+  EXPECT_EQ(Target->ClipRect(), (TRect{-(1 << 27), 0, 20, 20}));
+  Target->RestoreClip();
+  EXPECT_EQ(Count(clWhite), 40 * 40);
+}
+
 TEST_F(PainterCanvasTest, ThreePixelPenCoversThreeRowsCentredOnTheLine) {
   UseGeometricPen(3, TPenEndCap::pecFlat);
   Line(2, 10, 12, 10);
