@@ -1,14 +1,16 @@
 #include "platform/recording_canvas.h"
 
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/painter_canvas.h"
 
 namespace {
 
-// Round to nearest, halves to the even neighbour.
-int RoundEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+// Round to nearest, halves to the even neighbour; values past the device's
+// coordinate range stay just past it, where the canvas refuses them.
+int RoundEven(double Value) { return static_cast<int>(std::nearbyint(std::clamp(Value, -2e9, 2e9))); }
 
 template <class... F>
 struct TOverloaded : F... {

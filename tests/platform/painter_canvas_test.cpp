@@ -297,11 +297,35 @@ TEST_F(PainterCanvasTest, RectangleWithAClearPenFillsOnePixelLess) {
   EXPECT_FALSE(Is(Image, 7, 4, Blue));
 }
 
-TEST_F(PainterCanvasTest, WideRectangleOutlineIsCentredOnTheEdgePixels) {
-  UseBrush(clWhite, TBrushStyle::bsClear);
-  UsePen(3);
-  Target->Rectangle(10, 10, 20, 20);
-  EXPECT_EQ(Row(15, 5, 25), "....###......###....");
+TEST_F(PainterCanvasTest, WideRectangleOutlineIsCentredOnTheEdgePixelsOrInsideTheFrame) {
+  const std::pair<TPenStyle, const char*> Cases[] = {
+      {TPenStyle::psSolid, "....###......###...."},
+      {TPenStyle::psInsideFrame, ".....###....###....."},
+  };
+  for (const auto& [Style, Expected] : Cases) {
+    const QImage Canvas = Drawn(30, 30, [&](TPainterCanvas& Local) {
+      Local.SetBrush({clWhite, TBrushStyle::bsClear});
+      Local.SetPen({clBlack, 3, Style, false, TPenEndCap::pecRound, {}});
+      Local.Rectangle(10, 10, 20, 20);
+    });
+    std::string Text;
+    for (int X = 5; X < 25; ++X) Text += Canvas.pixel(X, 15) == qRgb(0, 0, 0) ? '#' : '.';
+    EXPECT_EQ(Text, Expected) << int(Style);
+  }
+}
+
+TEST_F(PainterCanvasTest, RoundRectCutsItsCorners) {
+  UseBrush(Blue);
+  Target->RoundRect(5, 5, 25, 21, 8, 8);
+  const QImage& Result = Done();
+  EXPECT_TRUE(Is(Result, 5, 5, clWhite));
+  EXPECT_TRUE(Is(Result, 24, 20, clWhite));
+  EXPECT_TRUE(Is(Result, 15, 5, clBlack));
+  EXPECT_TRUE(Is(Result, 5, 13, clBlack));
+  EXPECT_TRUE(Is(Result, 24, 13, clBlack));
+  EXPECT_TRUE(Is(Result, 15, 20, clBlack));
+  EXPECT_TRUE(Is(Result, 15, 13, Blue));
+  EXPECT_FALSE(Is(Result, 25, 13, clBlack));
 }
 
 TEST_F(PainterCanvasTest, FillRectCoversLeftTopAndStopsBeforeRightBottom) {
@@ -411,6 +435,21 @@ TEST_F(PainterCanvasTest, StretchDrawScalesIntoTheDestination) {
   Target->StretchDraw({10, 10, 20, 15}, Source, false);
   EXPECT_EQ(Row(12, 8, 22, clRed), "..#####.......");
   EXPECT_EQ(Count(Blue), 25);
+}
+
+TEST_F(PainterCanvasTest, SmoothStretchAveragesWhenReducing) {
+  QImage Stripes(4, 4, QImage::Format_RGB32);
+  for (int Y = 0; Y < 4; ++Y)
+    for (int X = 0; X < 4; ++X) Stripes.setPixel(X, Y, X % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  Target->StretchDraw({0, 0, 2, 2}, Stripes, true);
+  Target->StretchDraw({10, 0, 12, 2}, Stripes, false);
+  const QImage& Result = Done();
+  EXPECT_NEAR(qGray(Result.pixel(0, 0)), 128, 20);
+  EXPECT_NEAR(qGray(Result.pixel(1, 1)), 128, 20);
+  for (int X = 10; X < 12; ++X) {
+    const int Grey = qGray(Result.pixel(X, 0));
+    EXPECT_TRUE(Grey == 0 || Grey == 255) << Grey;  // pixels picked, not mixed
+  }
 }
 
 TEST_F(PainterCanvasTest, ClipIsSavedIntersectedAndRestored) {

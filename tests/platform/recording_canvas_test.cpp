@@ -211,6 +211,12 @@ TEST_F(RecordingCanvasTest, FinishedRecordingRefusesMoreDrawing) {
   EXPECT_EQ(Recording.PixelsPerInch(), QSize(96, 96));
 }
 
+TEST_F(RecordingCanvasTest, HugeScaleDrawsNothingInsteadOfOverflowing) {
+  Recording.FillRect({1, 1, 20, 20});
+  const QImage Image = Painted(40, [this](Canvas& Target) { Recording.Replay(Target, 1e12, 1e12); });
+  EXPECT_EQ(Image, WhiteImage(40));
+}
+
 TEST_F(RecordingCanvasTest, BadScaleIsRefused) {
   TRecordingCanvas Target;
   EXPECT_THROW(Recording.Replay(Target, 0, 1), ECanvasError);
