@@ -77,16 +77,17 @@ class TDashWalker {
     if (!FPattern.empty()) FRemaining = FPattern[0];
   }
   bool Solid() const { return FPattern.empty(); }
-  // Calls OnDash(start, end) for each on-part within [0, Length).
+  // Calls OnDash(start, end) for each on-part within [From, To), the
+  // pattern continuing from where it stands.
   template <class F>
-  void Walk(double Length, F&& OnDash) {
+  void Walk(double From, double To, F&& OnDash) {
     if (Solid()) {
-      OnDash(0.0, Length);
+      if (To > From) OnDash(From, To);
       return;
     }
-    double Pos = 0;
-    while (Pos < Length) {
-      const double End = std::min(Length, Pos + FRemaining);
+    double Pos = From;
+    while (Pos < To) {
+      const double End = std::min(To, Pos + FRemaining);
       if (FIndex % 2 == 0) OnDash(Pos, End);
       FRemaining -= End - Pos;
       Pos = End;
@@ -95,6 +96,13 @@ class TDashWalker {
         FRemaining = FPattern[FIndex];
       }
     }
+  }
+  // Advances the pattern by Distance along a line, drawing nothing.
+  void Advance(double Distance) {
+    if (Solid() || Distance <= 0) return;
+    double Period = 0;
+    for (int Length : FPattern) Period += Length;
+    Walk(0, std::fmod(Distance, Period), [](double, double) {});
   }
   // Advances the pattern by Pixels pixels of a one-pixel line.
   void Skip(qint64 Pixels) {
@@ -158,6 +166,25 @@ class TPixelRuns {
   QColor FColor;
   bool FStarted = false;
 };
+
+// The part of the segment from A to B inside Box, as fractions of its
+// length (near >= far when it misses the box).
+std::pair<double, double> SpanInside(const QPointF& A, const QPointF& B, const QRectF& Box) {
+  double Near = 0;
+  double Far = 1;
+  const double Toward[4] = {A.x() - B.x(), B.x() - A.x(), A.y() - B.y(), B.y() - A.y()};
+  const double Room[4] = {A.x() - Box.left(), Box.right() - A.x(), A.y() - Box.top(), Box.bottom() - A.y()};
+  for (int I = 0; I < 4; ++I) {
+    if (Toward[I] == 0) {
+      if (Room[I] < 0) return {1, 0};
+    } else if (Toward[I] < 0) {
+      Near = std::max(Near, Room[I] / Toward[I]);
+    } else {
+      Far = std::min(Far, Room[I] / Toward[I]);
+    }
+  }
+  return {Near, Far};
+}
 
 // Round to nearest, halves to the even neighbour.
 int RoundEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
@@ -299,7 +326,19 @@ void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
     if (Length == 0) continue;
     const QPointF Unit = (B - A) / Length;
     const bool AxisParallel = A.x() == B.x() || A.y() == B.y();
-    Dashes.Walk(Length, [&](double Start, double End) {
+    // Only the part of the line near the visible area is stroked; the
+    // pattern runs on over the rest.
+    const auto [Near, Far] = SpanInside(A, B, QRectF(VisibleArea()).adjusted(-W - 1, -W - 1, W + 1, W + 1));
+    if (Near >= Far) {
+      Dashes.Advance(Length);
+      continue;
+    }
+    // Whole pixels, so that the pattern's phase stays exact; the box's
+    // margin keeps the rounding out of sight.
+    const double ShownFrom = std::floor(Near * Length);
+    const double ShownTo = std::min(Length, std::ceil(Far * Length));
+    Dashes.Advance(ShownFrom);
+    Dashes.Walk(ShownFrom, ShownTo, [&](double Start, double End) {
       if (AxisParallel && Cap != TPenEndCap::pecRound) {
         const int Before = Cap == TPenEndCap::pecSquare ? W / 2 : 0;
         const int After = Cap == TPenEndCap::pecSquare ? W - W / 2 : 0;
@@ -325,6 +364,7 @@ void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
         Curved.addRect(QRectF(P.x() - W / 2.0, P.y() - W / 2.0, W, W));
       }
     });
+    Dashes.Advance(Length - ShownTo);
   }
   if (!Curved.isEmpty()) {
     Curved.setFillRule(Qt::WindingFill);

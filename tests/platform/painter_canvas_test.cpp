@@ -145,6 +145,12 @@ TEST_F(PainterCanvasTest, LongLinesFromFarOffTheSurfaceKeepTheirPixelsAndPattern
   EXPECT_TRUE(Is(Result, 30, 15, clBlack));
 }
 
+TEST_F(PainterCanvasTest, LongPatternedGeometricLineKeepsItsPhase) {
+  UseGeometricPen(1, TPenEndCap::pecFlat, {3, 5});
+  Line(-100000000, 10, 100000000, 10);  // x = 0 starts a period
+  EXPECT_EQ(Row(10, 0, 20), "###.....###.....###.");
+}
+
 TEST_F(PainterCanvasTest, CoordinatesBeyondTheDeviceRangeDrawNothing) {
   UseBrush(Blue);
   Target->FillRect({-(1 << 28), 0, 10, 10});
