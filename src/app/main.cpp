@@ -1,6 +1,7 @@
 // Program entry: the main window, or a subcommand of the batch command line.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -41,7 +42,14 @@ int main(int argc, char** argv) {
       return cli::ExitOk;
     }
     if (cli::IsSubcommand(first) || LooksLikeUnknownSubcommand(first)) {
-      QCoreApplication app(argc, argv);
+      if (!cli::NeedsFonts(first)) {
+        QCoreApplication app(argc, argv);
+        return cli::RunSubcommand(args);
+      }
+      // Drawing text needs the font database of a GUI application; without a
+      // display the offscreen platform provides it.
+      if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+      QGuiApplication app(argc, argv);
       return cli::RunSubcommand(args);
     }
   }

@@ -1,6 +1,10 @@
 #include "cli/command_line.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <cmath>
 #include <QJsonDocument>
 #include <QMap>
 #include <cstdio>
@@ -8,12 +12,16 @@
 
 #include "cli/report_json.h"
 #include "platform/exception.h"
+#include "platform/painter_canvas.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
 namespace cli {
 
 namespace {
+
+// Images larger than this many pixels are refused (400 MB of memory).
+constexpr double kMaxImagePixels = 100e6;
 
 // A usage error: the message, then the usage text, exit status 2.
 class EUsage : public Exception {
@@ -99,6 +107,40 @@ int Dump(const QStringList& Words) {
   return ExitOk;
 }
 
+// The image of a page at a scale (1 = 96 dpi): white paper of the page's
+// size with the page drawn on it.
+int Render(const QStringList& Words) {
+  const Arguments args = Parse(Words, {"--page", "--scale", "-o"});
+  const QString file = TheFile(args, 0);
+  const int page = ThePage(args);
+  const QString out = TheOutput(args);
+  double scale = 1;
+  if (args.Has("--scale")) {
+    bool ok = false;
+    scale = args.Option("--scale").toDouble(&ok);
+    if (!ok || !(scale > 0)) throw EUsage(QStringLiteral("--scale needs a number above 0"));
+  }
+  TfrxReport report;
+  Load(report, file);
+  TfrxPreviewPages& pages = report.PreviewPages();
+  CheckPage(page, pages.Count());
+  const QSize paper = pages.GetPageSize(page - 1);
+  const double width = std::round(paper.width() * scale), height = std::round(paper.height() * scale);
+  if (width < 1 || height < 1 || width * height > kMaxImagePixels)
+    throw Exception(QStringLiteral("A page of %1 x %2 pixels cannot be rendered").arg(width).arg(height));
+  QImage image(int(width), int(height), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter);
+    pages.DrawPage(page - 1, canvas, scale, scale, 0, 0);
+  }
+  QSaveFile saved(out);
+  if (!saved.open(QIODevice::WriteOnly) || !image.save(&saved, "PNG") || !saved.commit())
+    throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(out, saved.errorString()));
+  return ExitOk;
+}
+
 int Resave(const QStringList& Words) {
   const Arguments args = Parse(Words, {"-o"});
   const QString file = TheFile(args, 0);
@@ -115,6 +157,7 @@ std::optional<Command> Built(const QString& Name) {
   if (Name == "info") return Info;
   if (Name == "dump") return Dump;
   if (Name == "resave") return Resave;
+  if (Name == "render") return Render;
   return std::nullopt;
 }
 
@@ -138,6 +181,8 @@ QString UsageText() {
 }
 
 bool IsSubcommand(const QString& word) { return SubcommandNames().contains(word); }
+
+bool NeedsFonts(const QString& word) { return word == "render" || word == "export"; }
 
 int RunSubcommand(const QStringList& args) {
   const QString name = args.value(0);

@@ -17,6 +17,9 @@ QString UsageText();
 // True when the first argument names a subcommand (not a file to open).
 bool IsSubcommand(const QString& word);
 
+// True for the subcommands that draw pages (and so need fonts).
+bool NeedsFonts(const QString& word);
+
 // Runs a subcommand; args[0] is its name. Output goes to stdout, the
 // system's message of a failure to stderr. Returns the exit status.
 int RunSubcommand(const QStringList& args);

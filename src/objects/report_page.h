@@ -133,6 +133,14 @@ class TfrxReportPage : public TfrxPage {
   // that repeat per column) and aligns each band's views.
   void AlignChildren() override;
 
+  // The background of the printable area: fill, stretched picture and frame,
+  // drawn as a picture view. The offsets are those of the paper's corner.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+  // The page with its views, clipped to the paper unless printing; the
+  // margins are exchanged on odd pages when MirrorMargins is set.
+  void DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY,
+                        bool OddIndex, int TotalPages) override;
+
  private:
   double PrintableWidth() const { return FPaperWidth - LeftMargin - RightMargin; }
   double PrintableHeight() const { return FPaperHeight - TopMargin - BottomMargin; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/font.h"
 #include "platform/persistent.h"
 
@@ -138,6 +139,15 @@ class TfrxComponent : public TPersistent {
   // Picture views of prepared pages fetch their picture from the cache
   // (reading an entry moves the cache's stream, hence not const).
   virtual void FetchCachedPicture(TfrxPictureCache&) {}
+
+  // --- drawing ---
+  // A prepared page draws itself and its objects on a canvas (the
+  // container's DrawPage): scale 1 is 96 dpi, the offsets are the canvas
+  // position of the paper's top-left corner. OddIndex tells the 2nd, 4th...
+  // page (mirrored margins); TotalPages is the report's page count. Only
+  // pages draw; other components do nothing here.
+  virtual void DrawPreparedPage(Canvas&, double /*ScaleX*/, double /*ScaleY*/, double /*OffsetX*/,
+                                double /*OffsetY*/, bool /*OddIndex*/, int /*TotalPages*/) {}
 
   // --- layout and storage hooks ---
   // Applies the children's Align settings.

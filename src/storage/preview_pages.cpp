@@ -357,6 +357,13 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
   }
 }
 
+void TfrxPreviewPages::DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
+                                double OffsetY) {
+  if (Index < 0 || Index >= GetCount()) return;
+  if (TfrxComponent* page = GetPage(Index))
+    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1, GetCount());
+}
+
 QSize TfrxPreviewPages::GetPageSize(int Index) {
   if (Index < 0 || Index >= GetCount()) return {0, 0};
   const QString name = FPagesItem->ChildAt(Index)->Name();

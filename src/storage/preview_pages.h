@@ -11,6 +11,7 @@
 #include "storage/dictionary.h"
 #include "storage/outline.h"
 
+class Canvas;
 class TfrxComponent;
 class TfrxReport;
 class TfrxPictureCache;
@@ -75,6 +76,10 @@ class TfrxCustomPreviewPages {
   virtual void AddEmptyPage(int Index) = 0;
   virtual void DeletePage(int Index) = 0;
   virtual void ModifyPage(int Index, TfrxComponent* Page) = 0;
+  // Draws page Index on a canvas: scale 1 is 96 dpi; the offsets, in device
+  // pixels, place the paper's top-left corner. Nothing for a bad index.
+  virtual void DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
+                        double OffsetY) = 0;
   // Reads the whole report; the stream stays the caller's.
   virtual void LoadFromStream(QIODevice& Stream) = 0;
   // With partial loading the container keeps the stream, and swappable pages
@@ -141,6 +146,7 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   void AddEmptyPage(int Index) override;
   void DeletePage(int Index) override;
   void ModifyPage(int Index, TfrxComponent* Page) override;
+  void DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
   void LoadFromStream(QIODevice& Stream) override;
   void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading) override;
   void SaveToStream(QIODevice& Stream) override;
