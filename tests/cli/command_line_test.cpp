@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,7 +56,9 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
   for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"--bogus"}, QStringList{"info"},
                                   QStringList{"info", example, "extra"}, QStringList{"dump", example},
                                   QStringList{"dump", example, "--page", "uno"}, QStringList{"resave", example},
-                                  QStringList{"info", example, "--page", "1"}}) {
+                                  QStringList{"info", example, "--page", "1"},
+                                  QStringList{"render", example, "--page", "1"},
+                                  QStringList{"render", example, "--page", "1", "--scale", "0", "-o", "x.png"}}) {
     const ProgramRun run = Start(args);
     EXPECT_EQ(run.Status, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(run.Err.contains("usage:")) << run.Err.toStdString();
@@ -70,7 +73,7 @@ TEST(CommandLine, NoDisplaySaysSoInOneLineAndListsSubcommands) {
 }
 
 TEST(CommandLine, SubcommandsNotBuiltYetFailWithOne) {
-  for (const char* sub : {"render", "export"}) {
+  for (const char* sub : {"export"}) {
     const ProgramRun run = Start({sub, "x.fp3"});
     EXPECT_EQ(run.Status, 1) << sub;
     EXPECT_FALSE(run.Err.isEmpty());
@@ -218,6 +221,27 @@ TEST_F(GeneratedInvoice, ResaveKeepsTheReportAndIsStable) {
   QFile a(once), b(twice);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+// A page image has the page's size at the scale, white paper and the
+// objects where they stand: the logo, the header cells' fill and frames.
+TEST_F(GeneratedInvoice, RenderDrawsThePageIntoAnImage) {
+  const QString png = Dir.filePath("page1.png"), half = Dir.filePath("half.png");
+  ASSERT_EQ(Start({"render", Path, "--page", "1", "-o", png}).Status, 0);
+  ASSERT_EQ(Start({"render", Path, "--page", "1", "--scale", "0.5", "-o", half}).Status, 0);
+  const QImage image(png);
+  ASSERT_EQ(image.size(), QSize(794, 1123));
+  EXPECT_EQ(QImage(half).size(), QSize(397, 562));
+  // Paper corner and bottom margin stay white.
+  EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(400, 1110), qRgb(255, 255, 255));
+  // The header cells' fill (0xE6D8C8 as stored, blue-grey) in their row
+  // 104 px below the margin.
+  EXPECT_EQ(image.pixel(38 + 300, 38 + 115), qRgb(0xC8, 0xD8, 0xE6));
+  // Frame lines of the data rows: a column of dark pixels at the left edge.
+  int dark = 0;
+  for (int y = 200; y < 1000; ++y) dark += qGray(image.pixel(38, y)) < 64;
+  EXPECT_GT(dark, 700);
 }
 
 // The examples shipped with the program open.
