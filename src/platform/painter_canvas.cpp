@@ -518,7 +518,8 @@ std::vector<std::pair<qsizetype, qsizetype>> VisualOrder(const QString& Text, co
 
 // The text is laid out from the reference point along the escapement, its
 // characters side by side from left to right, each taking its advance (the
-// advances of a surrogate pair add up).
+// advances of a surrogate pair add up). Underline and strike-out run
+// unbroken under the whole text, advances included.
 void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOutOptions& Options) {
   if (Font().Color == clNone) return;
   const QFont QtFont = ToQFont(Font(), FPainter.device());
@@ -538,13 +539,22 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
   FPainter.rotate(-Font().Escapement / 10.0);
   if (const std::optional<QColor> Ground = GroundColor(Brush()))
     FPainter.fillRect(QRect(std::min(0, Total), 0, std::abs(Total), Metrics.height()), *Ground);
-  FPainter.setFont(QtFont);
-  FPainter.setPen(ToQColor(Font().Color));
+  QFont Glyphs = QtFont;
+  Glyphs.setUnderline(false);
+  Glyphs.setStrikeOut(false);
+  FPainter.setFont(Glyphs);
+  const QColor Ink = ToQColor(Font().Color);
+  FPainter.setPen(Ink);
   int Pos = 0;
-  for (const auto& [First, Last] : VisualOrder(Shown, QtFont, Options.RightToLeft)) {
+  for (const auto& [First, Last] : VisualOrder(Shown, Glyphs, Options.RightToLeft)) {
     FPainter.drawText(QPoint(Pos, Metrics.ascent()), Shown.mid(First, Last - First + 1));
     for (qsizetype I = First; I <= Last; ++I) Pos += Advances[I];
   }
+  const int Thickness = std::max(1, Metrics.lineWidth());
+  if (Font().Style & fsUnderline)
+    FPainter.fillRect(QRect(0, Metrics.ascent() + Metrics.underlinePos(), Total, Thickness), Ink);
+  if (Font().Style & fsStrikeOut)
+    FPainter.fillRect(QRect(0, Metrics.ascent() - Metrics.strikeOutPos(), Total, Thickness), Ink);
   FPainter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/canvas_test_fonts.h"
+#include "platform/font.h"
 
 namespace {
 
@@ -588,6 +589,26 @@ TEST_F(PainterCanvasTextTest, RightToLeftReadingOrdersByTheBidirectionalLayout) 
   EXPECT_EQ(RightToLeft, Text(Alef + QStringLiteral("I"), false));  // the Latin letter goes to the right
   EXPECT_NE(RightToLeft, Text(QStringLiteral("I") + Alef, false));
   EXPECT_EQ(Text(QStringLiteral("IH"), true), Text(QStringLiteral("IH"), false));  // Latin stays in order
+}
+
+TEST_F(PainterCanvasTextTest, UnderlineRunsUnbrokenUnderTheAdvances) {
+  TCanvasFont Font;
+  Font.Name = QStringLiteral("DejaVu Sans");
+  Font.Height = -12;
+  Font.Style = fsUnderline;
+  Target->SetFont(Font);
+  UseBrush(clWhite, TBrushStyle::bsClear);
+  Target->TextOut(2, 2, QStringLiteral("..."), WithAdvances({10, 10, 10}));
+  const QImage& Result = Done();
+  int Longest = 0;
+  for (int Y = 0; Y < 25; ++Y) {
+    int Run = 0;
+    for (int X = 0; X < 40; ++X) {
+      Run = qGray(Result.pixel(X, Y)) < 128 ? Run + 1 : 0;
+      Longest = std::max(Longest, Run);
+    }
+  }
+  EXPECT_EQ(Longest, 30);
 }
 
 TEST_F(PainterCanvasTextTest, EscapementTurnsTheBaselineCounterClockwise) {
