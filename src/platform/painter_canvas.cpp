@@ -214,7 +214,9 @@ TPainterCanvas::TPainterCanvas(QPainter& Painter, bool ForPrinter)
   if (!FPainter.isActive()) throw ECanvasError(QStringLiteral("The painter of a canvas is not active"));
   FPainter.save();
   FPainter.setRenderHint(QPainter::Antialiasing, false);
-  FPainter.setBrushOrigin(0, 0);
+  // Hatches line up with the device's pixel grid, whatever the painter's
+  // translation.
+  FPainter.setBrushOrigin(FPainter.combinedTransform().inverted().map(QPointF(0, 0)));
 }
 
 TPainterCanvas::~TPainterCanvas() {
@@ -292,11 +294,16 @@ void TPainterCanvas::DrawCosmeticLines(std::span<const QPoint> Points) {
   Runs.Finish(Flush);
 }
 
-// The device pixels that drawing can reach: the surface, narrowed by the clip.
+// The device surface in the canvas's coordinates, which are the painter's.
+QRect TPainterCanvas::Surface() const {
+  const QRect Device(0, 0, FPainter.device()->width(), FPainter.device()->height());
+  return FPainter.combinedTransform().inverted().mapRect(Device);
+}
+
+// The pixels that drawing can reach: the surface, narrowed by the clip.
 QRect TPainterCanvas::VisibleArea() const {
-  const QRect Surface(0, 0, FPainter.device()->width(), FPainter.device()->height());
-  if (!FPainter.hasClipping()) return Surface;
-  return Surface & FPainter.clipBoundingRect().toAlignedRect();
+  if (!FPainter.hasClipping()) return Surface();
+  return Surface() & FPainter.clipBoundingRect().toAlignedRect();
 }
 
 // Wide and geometric lines are strokes of the pen's width centred on the
@@ -622,8 +629,8 @@ void TPainterCanvas::DoRestoreClip() {
 }
 
 std::optional<TRect> TPainterCanvas::DoSurfaceBounds() const {
-  const QPaintDevice* Device = FPainter.device();
-  return TRect{0, 0, Device->width(), Device->height()};
+  const QRect Area = Surface();
+  return TRect{Area.left(), Area.top(), Area.left() + Area.width(), Area.top() + Area.height()};
 }
 
 QSize TPainterCanvas::DoPixelsPerInch() const {

@@ -5,7 +5,8 @@
 #include "platform/canvas.h"
 
 // A Canvas on an active QPainter (a QImage, a widget or a printer), in the
-// painter's device pixels. The lines, rectangles, hatches and mask copies
+// painter's coordinates, which should be device pixels or shifted from them
+// by whole pixels. The lines, rectangles, hatches and mask copies
 // hit the pixels the design's device hits: pixel centres at integer
 // coordinates, no antialiasing, cosmetic lines without their end point,
 // right and bottom edges of rectangles exclusive. Ellipses and rounded
@@ -43,6 +44,7 @@ class TPainterCanvas : public Canvas {
   void DrawCosmeticLines(std::span<const QPoint> Points);
   void DrawWideLines(std::span<const QPoint> Points);
   void DrawCurvedFigure(const QPainterPath& Figure);
+  QRect Surface() const;
   QRect VisibleArea() const;
 
   QPainter& FPainter;

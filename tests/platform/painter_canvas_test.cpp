@@ -375,6 +375,24 @@ TEST_F(PainterCanvasTest, HatchesRepeatEveryEightPixelsFromTheDeviceOrigin) {
   }
 }
 
+TEST_F(PainterCanvasTest, ShiftedPainterKeepsHatchesOnTheDeviceGridAndKnowsItsSurface) {
+  QImage Canvas(16, 8, QImage::Format_RGB32);
+  Canvas.fill(Qt::white);
+  QPainter P(&Canvas);
+  P.translate(3, 0);
+  {
+    TPainterCanvas Local(P);
+    Local.SetBrush({Blue, TBrushStyle::bsVertical});
+    Local.FillRect({-3, 0, 13, 8});
+    EXPECT_TRUE(Local.RectVisible({-3, 0, -2, 1}));
+    EXPECT_FALSE(Local.RectVisible({13, 0, 20, 8}));
+  }
+  P.end();
+  std::string Row;
+  for (int X = 0; X < 16; ++X) Row += Canvas.pixel(X, 5) == qRgb(0, 0, 255) ? '#' : '.';
+  EXPECT_EQ(Row, "....#.......#...");
+}
+
 TEST_F(PainterCanvasTest, HatchedRectangleKeepsTheGroundBetweenItsLines) {
   UseBrush(Green);
   Target->FillRect({0, 0, 16, 16});
