@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/emf_player.h"
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
 
@@ -102,6 +103,11 @@ QImage TGraphic::Image() const {
 
 QImage TGraphic::DecodeImage() const { return QImage(); }
 
+void TGraphic::Draw(Canvas& Target, const TRect& Dest, bool Smooth) const {
+  const QImage Decoded = Image();
+  if (!Decoded.isNull()) Target.StretchDraw(Dest, Decoded, Smooth);
+}
+
 void TGraphic::WriteRecordData(QByteArray& Out) const { Out.append(FData); }
 
 bool TGraphic::ReadRecordData(QByteArrayView Data) {
@@ -133,9 +139,9 @@ QSize TRasterGraphic::ReadHeaderSize(const QByteArray& Data) const {
   return Size.width() > 0 ? QSize(Size.width(), std::abs(Size.height())) : QSize();
 }
 
-QImage TRasterGraphic::DecodeImage() const {
+QImage TRasterGraphic::DecodeBytes(const QByteArray& Bytes) const {
   QBuffer Buffer;
-  Buffer.setData(Data());
+  Buffer.setData(Bytes);
   Buffer.open(QIODevice::ReadOnly);
   return ReadBoundedImage(*OpenReader(Buffer, FFormat));
 }
@@ -178,6 +184,57 @@ bool BitmapRowsComplete(const QByteArray& Data) {
 QImage TBitmap::DecodeImage() const {
   if (!BitmapRowsComplete(Data())) return QImage();
   return TRasterGraphic::DecodeImage();
+}
+
+// TGIFImage
+
+namespace {
+
+// The bytes of a GIF file up to the end of its first frame, followed by the
+// trailer; empty when the structure is damaged or ends before the frame does,
+// or when the screen or the frame has more pixels than a picture may have.
+QByteArray FirstGifFrame(const QByteArray& Data) {
+  constexpr qsizetype kHeaderSize = 6, kScreenSize = 7, kDescriptorSize = 9;
+  if (Data.size() < kHeaderSize + kScreenSize || !(Data.startsWith("GIF87a") || Data.startsWith("GIF89a")))
+    return QByteArray();
+  const char* Bytes = Data.constData();
+  auto TooLarge = [](const char* Size) {
+    return qint64(ReadWord(Size)) * ReadWord(Size + 2) > TGraphic::MaxImagePixels;
+  };
+  auto ColorTableSize = [](quint8 Flags) { return Flags & 0x80 ? 3 * (qsizetype(2) << (Flags & 7)) : 0; };
+  if (TooLarge(Bytes + kHeaderSize)) return QByteArray();
+  qsizetype Pos = kHeaderSize + kScreenSize + ColorTableSize(quint8(Bytes[kHeaderSize + 4]));
+  // Sub-blocks: a length byte and that many bytes, up to a length of 0.
+  auto SkipSubBlocks = [&] {
+    while (Pos < Data.size()) {
+      const quint8 Length = quint8(Bytes[Pos++]);
+      if (Length == 0) return true;
+      Pos += Length;
+    }
+    return false;
+  };
+  while (Pos < Data.size()) {
+    const char Introducer = Bytes[Pos++];
+    if (Introducer == '\x21') {  // extension: a label, then sub-blocks
+      ++Pos;
+      if (!SkipSubBlocks()) return QByteArray();
+    } else if (Introducer == '\x2C') {  // image: descriptor, colour table, code size, sub-blocks
+      if (Data.size() - Pos < kDescriptorSize || TooLarge(Bytes + Pos + 4)) return QByteArray();
+      Pos += kDescriptorSize + ColorTableSize(quint8(Bytes[Pos + 8])) + 1;
+      if (!SkipSubBlocks()) return QByteArray();
+      return Data.first(Pos) + '\x3B';
+    } else {
+      return QByteArray();  // the trailer before any frame, or no block at all
+    }
+  }
+  return QByteArray();
+}
+
+}  // namespace
+
+QImage TGIFImage::DecodeImage() const {
+  const QByteArray Frame = FirstGifFrame(Data());
+  return Frame.isEmpty() ? QImage() : DecodeBytes(Frame);
 }
 
 // TIcon
@@ -227,6 +284,8 @@ void TMetafile::WriteRecordData(QByteArray& Out) const {
   AppendInt32(Out, RecordCount(Data().size() + 4));
   Out.append(Data());
 }
+
+void TMetafile::Draw(Canvas& Target, const TRect& Dest, bool) const { TEmfPlayer(Target, Dest).Play(Data()); }
 
 bool TMetafile::ReadRecordData(QByteArrayView Data) {
   if (Data.size() < 4) return false;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/canvas.h"
+
 // A graphic keeps its image in its own file form (a BMP, JPEG, PNG, GIF or
 // icon file, an enhanced or placeable metafile) exactly as it was loaded, and
 // decodes it only when asked to. Its size comes from the file's header, so
@@ -47,9 +49,15 @@ class TGraphic {
   // The decoded image of a raster graphic, decoded on the first call and
   // kept until the data changes. A null image when the data is damaged or
   // truncated, when the image has more than MaxImagePixels pixels, and for
-  // metafiles (those are played onto a canvas by TEmfPlayer).
+  // metafiles (those are played onto a canvas by TEmfPlayer). The cache
+  // makes this unsafe to call from two threads at once.
   QImage Image() const;
   static constexpr qint64 MaxImagePixels = 100'000'000;
+
+  // Stretches the graphic into Dest: the decoded image (Smooth: filtered
+  // scaling), or the metafile played. Nothing for an image that does not
+  // decode; a metafile drawn up to its first damaged record.
+  virtual void Draw(Canvas& Target, const TRect& Dest, bool Smooth) const;
 
   // The graphic's part of a picture's "Data" record: its file form, with a
   // byte count in front for the classes that have one.
@@ -82,7 +90,9 @@ class TRasterGraphic : public TGraphic {
  protected:
   explicit TRasterGraphic(const char* Format) : FFormat(Format) {}
   QSize ReadHeaderSize(const QByteArray& Data) const override;
-  QImage DecodeImage() const override;
+  QImage DecodeImage() const override { return DecodeBytes(Data()); }
+  // The image in Bytes, a file of the class's format.
+  QImage DecodeBytes(const QByteArray& Bytes) const;
 
  private:
   const char* FFormat;  // Qt's image format name
@@ -141,6 +151,12 @@ class TGIFImage final : public TRasterGraphic {
  public:
   TGIFImage() : TRasterGraphic("gif") {}
   QString ClassName() const override { return QStringLiteral("TGIFImage"); }
+
+ protected:
+  // Only the blocks up to the end of the first frame reach Qt's reader,
+  // and only when they are all there: its work then stays bounded by one
+  // frame, however many frames or stray image descriptors follow.
+  QImage DecodeImage() const override;
 };
 
 // An enhanced metafile, or a placeable metafile (a Windows metafile behind
@@ -158,6 +174,8 @@ class TMetafile final : public TGraphic {
  public:
   TMetafile() = default;
   QString ClassName() const override { return QStringLiteral("TMetafile"); }
+  // Plays an enhanced metafile; placeable metafiles draw nothing yet.
+  void Draw(Canvas& Target, const TRect& Dest, bool Smooth) const override;
   void WriteRecordData(QByteArray& Out) const override;
   bool ReadRecordData(QByteArrayView Data) override;
 

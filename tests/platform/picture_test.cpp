@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include "platform/emf_log_canvas.h"
 #include "platform/exception.h"
 #include "test_printers.h"
 
@@ -370,6 +371,9 @@ TEST(PictureTest, DamagedOrOversizedImagesDecodeToNothing) {
   ASSERT_GT(Sof, 0);
   qToBigEndian<quint16>(50000, HugeJpeg.data() + Sof + 5);
   qToBigEndian<quint16>(50000, HugeJpeg.data() + Sof + 7);
+  QByteArray HugeGif = Gif4;
+  PutInt16(HugeGif, 6, -15536);  // 50000
+  PutInt16(HugeGif, 8, -15536);
   const struct {
     const char* Name;
     const char* ClassName;
@@ -384,6 +388,9 @@ TEST(PictureTest, DamagedOrOversizedImagesDecodeToNothing) {
       {"JPEG of huge size", "TJPEGImage", HugeJpeg},
       {"icon cut in its image", "TIcon", Ico.left(Ico.size() / 2)},
       {"GIF cut in its frame", "TGIFImage", Gif4.left(Gif4.size() - 6)},
+      {"GIF of huge size", "TGIFImage", HugeGif},
+      {"GIF without its signature", "TGIFImage", "GIF00a" + Gif4.mid(6)},
+      {"GIF of stray image descriptors", "TGIFImage", Gif4.left(13 + 12) + QByteArray(300, ',')},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -575,4 +582,41 @@ TEST(PictureTest, SavingToAStreamThatTakesNothingRaises) {
   QBuffer ReadOnly;
   ReadOnly.open(QIODevice::ReadOnly);
   EXPECT_THROW(Picture.SaveToStream(ReadOnly), EStreamError);
+}
+
+TEST(PictureTest, DrawStretchesTheImageOrPlaysTheMetafile) {
+  const QImage Image = SampleImage(7, 5);
+  // A metafile of a 1 x 1 inch frame (96 x 96 pixels of its reference
+  // device) holding one rectangle over the whole frame.
+  QByteArray Metafile = Emf(QRect(0, 0, 2540, 2540), QRect());
+  QByteArray Rectangle(24, '\0');
+  PutInt32(Rectangle, 0, 43);  // EMR_RECTANGLE
+  PutInt32(Rectangle, 4, 24);
+  PutInt32(Rectangle, 16, 96);
+  PutInt32(Rectangle, 20, 96);
+  Metafile.insert(108, Rectangle);
+  const struct {
+    const char* Name;
+    const char* ClassName;
+    QByteArray Bytes;
+    std::vector<std::string> Drawn;
+  } Cases[] = {
+      {"bitmap", "TBitmap", Encode(Image, "bmp"), {"StretchDraw 5,6,45,26"}},
+      {"damaged PNG", "TPngImage", Encode(Image, "png").left(60), {}},
+      {"metafile",
+       "TMetafile",
+       Metafile,
+       {"SaveClip", "IntersectClipRect 5,6,45,26", "Rectangle 5,6,45,26 pen=000000 brush=FFFFFF", "RestoreClip"}},
+      {"placeable metafile", "TMetafile", PlaceableWmf(QRect(0, 0, 1440, 1440), 1440), {}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TLogCanvas Target;
+    GraphicOf(Case.ClassName, Case.Bytes)->Draw(Target, TRect{5, 6, 45, 26}, false);
+    EXPECT_EQ(Target.Log, Case.Drawn);
+  }
+  TLogCanvas Target;
+  GraphicOf("TPngImage", Encode(Image, "png"))->Draw(Target, TRect{0, 0, 70, 50}, true);
+  ASSERT_EQ(Target.LastImage.size(), Image.size());
+  EXPECT_EQ(Target.LastImage.pixel(6, 4), Image.pixel(6, 4));
 }
