@@ -176,6 +176,21 @@ TEST_F(RecordingCanvasTest, ReplaySkipsWhatLiesOutsideTheTargetsClip) {
   EXPECT_EQ(Fills, 1);
 }
 
+TEST_F(RecordingCanvasTest, ReplayKeepsTextJustOutsideTheClipForItsOverhang) {
+  TCanvasFont Font;
+  Font.Height = -10;
+  Recording.SetFont(Font);
+  Recording.TextOut(0, 21, QStringLiteral("near"));
+  Recording.TextOut(0, 40, QStringLiteral("far"));
+  TRecordingCanvas Target;
+  Target.IntersectClipRect({0, 0, 40, 20});
+  Recording.Replay(Target, 1, 1);
+  std::vector<QString> Texts;
+  for (const TCanvasRecord& Record : Target.Records())
+    if (const auto* Text = std::get_if<TTextRecord>(&Record)) Texts.push_back(Text->Text);
+  EXPECT_EQ(Texts, std::vector<QString>{QStringLiteral("near")});
+}
+
 TEST_F(RecordingCanvasTest, ReplayStopsWhenAsked) {
   Recording.SetBrush({Blue, TBrushStyle::bsSolid});
   for (int I = 0; I < 4; ++I) Recording.FillRect({I * 10, 0, I * 10 + 5, 5});
