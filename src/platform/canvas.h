@@ -46,10 +46,12 @@ enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear,
 enum class TPenEndCap { pecRound, pecSquare, pecFlat };
 
 // A pen. A cosmetic pen (Geometric false) of width 0 or 1 is one pixel wide
-// and draws its dash style; a wider cosmetic pen draws solid with round caps.
-// A geometric pen is Width pixels wide with the given end caps and, when
-// DashPattern is not empty, that user pattern (on, off, on, off ... in
-// pixels, along the line) instead of Style's.
+// and draws its dash style, the pattern running on over the points of one
+// call and starting afresh at the next; a wider cosmetic pen draws solid
+// with round caps. A geometric pen is Width pixels wide (at least one) with
+// the given end caps on every dash; DashPattern, when not empty, is its
+// user pattern (on, off, on, off ... in pixels along the line), otherwise
+// Style's pattern stretched by the width.
 struct TCanvasPen {
   TColor Color = clBlack;
   int Width = 1;
