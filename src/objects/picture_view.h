@@ -63,8 +63,15 @@ class TfrxPictureView : public TfrxView {
   // set and TransparentColor when not white.
   QString Diff(const TfrxComponent* Source) const override;
 
+  // The fill, the picture (stretched, centred or at its natural size) and
+  // the frame.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
  private:
   void PictureUpdated();
+  // Draws the graphic scaled into Dest, leaving out pixels of
+  // TransparentColor when Transparent.
+  void DrawGraphic(const TGraphic& Graphic, const TRect& Dest);
 
   TPicture FPicture;
   TfrxPictureProperty FPictureProperty{FPicture};

@@ -1,0 +1,206 @@
+// Drawing of the picture, line, shape, check-box and gradient views, checked
+// pixel by pixel on small images.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "objects/check_box_view.h"
+#include "objects/gradient_view.h"
+#include "objects/line_view.h"
+#include "objects/picture_view.h"
+#include "objects/shape_view.h"
+#include "platform/painter_canvas.h"
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF,
+               kGreen = 0xFF00FF00;
+
+// The canvas: a Size x Size image on a green ground, so that the white fill
+// of a view shows.
+struct TDrawn {
+  QImage Image;
+  QRgb At(int X, int Y) const { return Image.pixel(X, Y); }
+  int Count(QRgb Color) const {
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x) n += Image.pixel(x, y) == Color;
+    return n;
+  }
+  // The bounding box of the pixels of Color, right and bottom exclusive.
+  QRect BoundsOf(QRgb Color) const {
+    QRect r;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = 0; x < Image.width(); ++x)
+        if (Image.pixel(x, y) == Color) r |= QRect(x, y, 1, 1);
+    return r;
+  }
+};
+
+TDrawn DrawView(TfrxView& View, int Size, double Scale = 1) {
+  TDrawn drawn{QImage(Size, Size, QImage::Format_ARGB32)};
+  drawn.Image.fill(kGreen);
+  QPainter painter(&drawn.Image);
+  TPainterCanvas canvas(painter);
+  View.Draw(canvas, Scale, Scale, 0, 0);
+  return drawn;
+}
+
+// --- picture ---
+
+// A PNG whose left half is red and right half blue, Width x Height pixels;
+// Key, when given, replaces the top-left pixel.
+void SetPicture(TfrxPictureView& View, int Width, int Height, std::optional<QRgb> Key = {}) {
+  QImage image(Width, Height, QImage::Format_RGB32);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) image.setPixel(x, y, x < Width / 2 ? kRed : kBlue);
+  if (Key) image.setPixel(0, 0, *Key);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  auto png = std::make_unique<TPngImage>();
+  png->LoadFromData(bytes);
+  View.Picture().SetGraphic(std::move(png));
+}
+
+TEST(PictureViewDrawing, StretchedPictureKeepsItsAspectRatioAndIsCentred) {
+  // 4 x 2 into 20 x 20: 20 x 10, moved down by 5.
+  TfrxPictureView view;
+  view.SetBounds(2, 2, 20, 20);
+  view.Center = true;
+  SetPicture(view, 4, 2);
+  const TDrawn d = DrawView(view, 30);
+  EXPECT_EQ(d.BoundsOf(kRed), QRect(2, 7, 10, 10));
+  EXPECT_EQ(d.BoundsOf(kBlue), QRect(12, 7, 10, 10));
+  // The rest of the object keeps its white fill.
+  EXPECT_EQ(d.Count(kWhite), 20 * 20 - 200);
+  EXPECT_EQ(d.BoundsOf(kWhite), QRect(2, 2, 20, 20));
+
+  view.Center = false;
+  EXPECT_EQ(DrawView(view, 30).BoundsOf(kRed), QRect(2, 2, 10, 10));
+  view.KeepAspectRatio = false;
+  const TDrawn full = DrawView(view, 30);
+  EXPECT_EQ(full.BoundsOf(kRed), QRect(2, 2, 10, 20));
+  EXPECT_EQ(full.BoundsOf(kBlue), QRect(12, 2, 10, 20));
+}
+
+TEST(PictureViewDrawing, UnstretchedPictureHasItsNaturalSizeScaledAndStaysInsideTheObject) {
+  TfrxPictureView view;
+  view.SetBounds(2, 2, 20, 20);
+  view.Stretched = false;
+  view.Center = true;
+  SetPicture(view, 4, 2);
+  // Centred: offset ((20 - 4) / 2, (20 - 2) / 2).
+  TDrawn d = DrawView(view, 30);
+  EXPECT_EQ(d.BoundsOf(kRed), QRect(10, 11, 2, 2));
+  EXPECT_EQ(d.BoundsOf(kBlue), QRect(12, 11, 2, 2));
+  // At scale 2 every image pixel covers 2 x 2 canvas pixels: the object is
+  // (4, 4)-(44, 44) and the picture 8 x 4.
+  d = DrawView(view, 60, 2);
+  EXPECT_EQ(d.BoundsOf(kRed), QRect(20, 22, 4, 4));
+
+  // A picture larger than the object is cut at the object's edges.
+  view.Center = false;
+  view.SetBounds(2, 2, 3, 1);
+  d = DrawView(view, 30);
+  EXPECT_EQ(d.BoundsOf(kRed), QRect(2, 2, 2, 1));
+  EXPECT_EQ(d.BoundsOf(kBlue), QRect(4, 2, 1, 1));
+}
+
+TEST(PictureViewDrawing, HighQualityScalingSmoothsAndPlainScalingReplicatesPixels) {
+  TfrxPictureView view;
+  view.SetBounds(0, 0, 20, 20);
+  view.KeepAspectRatio = false;
+  SetPicture(view, 2, 1);
+  const TDrawn plain = DrawView(view, 20);
+  EXPECT_EQ(plain.Count(kRed) + plain.Count(kBlue), 400);
+  view.HightQuality = true;
+  const TDrawn smooth = DrawView(view, 20);
+  EXPECT_LT(smooth.Count(kRed) + smooth.Count(kBlue), 400);
+  EXPECT_EQ(smooth.At(0, 0), kRed);
+  EXPECT_EQ(smooth.At(19, 19), kBlue);
+}
+
+TEST(PictureViewDrawing, TransparentPictureShowsTheCanvasOnlyWhereItsPixelsHaveTheTransparentColour) {
+  TfrxPictureView view;
+  view.SetBounds(0, 0, 8, 4);
+  view.KeepAspectRatio = false;
+  view.SetTransparent(true);
+  view.TransparentColor = 0x00FFFF;  // yellow
+  SetPicture(view, 4, 2, 0xFFFFFF00);
+  const TDrawn d = DrawView(view, 10);
+  // The yellow image pixel covers 2 x 2 canvas pixels, and the object has no fill.
+  EXPECT_EQ(d.Count(kRed), 12);
+  EXPECT_EQ(d.Count(kBlue), 16);
+  EXPECT_EQ(d.Count(kGreen), 10 * 10 - 28);
+  EXPECT_EQ(d.At(0, 0), kGreen);
+  EXPECT_EQ(d.At(1, 1), kGreen);
+  EXPECT_EQ(d.Count(kWhite), 0);
+}
+
+TEST(PictureViewDrawing, WithoutPictureOnlyFillAndFrameAreDrawn) {
+  TfrxPictureView view;
+  view.SetBounds(2, 2, 10, 10);
+  view.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+  const TDrawn d = DrawView(view, 20);
+  EXPECT_EQ(d.Count(kWhite), 9 * 9);
+  EXPECT_EQ(d.Count(kBlack), 11 * 11 - 9 * 9);
+  // Data that gives no image draws nothing either.
+  auto broken = std::make_unique<TPngImage>();
+  broken->LoadFromData(QByteArray("\x89PNG\r\n\x1a\n", 8));
+  view.Picture().SetGraphic(std::move(broken));
+  EXPECT_EQ(DrawView(view, 20).Count(kWhite), 9 * 9);
+}
+
+// An enhanced metafile one inch by half an inch (96 x 48 pixels) on a
+// reference device of 10 pixels per millimetre, filled with a red rectangle.
+QByteArray RedMetafile() {
+  QByteArray bytes;
+  const auto record = [&bytes](qint32 Type, std::initializer_list<qint32> Values) {
+    const auto put = [&bytes](qint32 V) {
+      char b[4];
+      qToLittleEndian(V, b);
+      bytes.append(b, 4);
+    };
+    put(Type);
+    put(qint32(8 + 4 * Values.size()));
+    for (qint32 v : Values) put(v);
+  };
+  record(1, {0, 0, 253, 126, 0, 0, 2540, 1270, 0x464D4520, 0x10000, 0, 0, 0, 0, 0, 0, 1000, 1000, 100, 100});
+  record(39, {1, 0, 0x0000FF, 0});  // red solid brush into slot 1
+  record(37, {1});
+  record(37, {qint32(0x80000008)});  // no pen
+  record(43, {0, 0, 255, 128});
+  record(14, {0, 16, 20});
+  return bytes;
+}
+
+TEST(PictureViewDrawing, MetafileIsPlayedIntoThePictureRectangle) {
+  TfrxPictureView view;
+  view.SetBounds(0, 0, 40, 40);
+  view.Center = true;
+  auto metafile = std::make_unique<TMetafile>();
+  metafile->LoadFromData(RedMetafile());
+  ASSERT_EQ(metafile->Width(), 96);
+  view.Picture().SetGraphic(std::move(metafile));
+  // 96 x 48 kept in proportion: 40 x 20, moved down by 10.
+  const TDrawn d = DrawView(view, 50);
+  EXPECT_TRUE(QRect(0, 10, 40, 20).contains(d.BoundsOf(kRed)));
+  EXPECT_EQ(d.At(1, 11), kRed);
+  EXPECT_EQ(d.At(38, 28), kRed);
+  EXPECT_EQ(d.At(20, 5), kWhite);
+  EXPECT_EQ(d.At(20, 35), kWhite);
+}
+
+}  // namespace
