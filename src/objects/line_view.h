@@ -22,6 +22,17 @@ class TfrxCustomLineView : public TfrxStretcheable {
   // From the top-left to the bottom-right corner (negative sizes give the
   // other directions).
   bool Diagonal = false;
+
+  // A line that is not Diagonal first becomes vertical (Width 0, left frame
+  // side) or horizontal (Height 0, top frame side), whichever its size is
+  // closer to, and is drawn as that frame side; a diagonal line is drawn
+  // corner to corner. Then the arrow heads.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
+ private:
+  // An arrow head with its tip at (TX, TY) on a line whose other end is
+  // (OX, OY).
+  void DrawArrow(int TX, int TY, int OX, int OY);
 };
 
 class TfrxLineView : public TfrxCustomLineView {

@@ -203,4 +203,78 @@ TEST(PictureViewDrawing, MetafileIsPlayedIntoThePictureRectangle) {
   EXPECT_EQ(d.At(20, 35), kWhite);
 }
 
+// --- line ---
+
+TEST(LineViewDrawing, LineBecomesHorizontalOrVerticalByItsLongerSide) {
+  const struct {
+    double Width, Height;
+    double DrawnWidth, DrawnHeight;
+    int Typ;
+    QRect Pixels;
+  } cases[] = {
+      {30, 3, 30, 0, ftTop, QRect(5, 5, 31, 1)},
+      {3, 30, 0, 30, ftLeft, QRect(5, 5, 1, 31)},
+      {4, 4, 0, 4, ftLeft, QRect(5, 5, 1, 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typ);
+    TfrxLineView line;
+    line.SetBounds(5, 5, c.Width, c.Height);
+    const TDrawn d = DrawView(line, 40);
+    EXPECT_EQ(line.Width(), c.DrawnWidth);
+    EXPECT_EQ(line.Height(), c.DrawnHeight);
+    EXPECT_EQ(line.Frame().Typ, c.Typ);
+    EXPECT_EQ(d.BoundsOf(kBlack), c.Pixels);
+  }
+}
+
+TEST(LineViewDrawing, OpenArrowHeadsHaveTheirWingsArrowLengthFromTheEndsAndArrowWidthAside) {
+  TfrxLineView line;
+  line.SetBounds(5, 20, 100, 0);
+  line.ArrowStart = true;
+  line.ArrowEnd = true;
+  const TDrawn d = DrawView(line, 110);
+  // Start: tip (5, 20), wings from (25, 15) and (25, 25); end: tip (105, 20),
+  // wings from (85, 15) and (85, 25). The last point of a wing's polyline is
+  // left out, as of every one-pixel line.
+  for (QPoint p : {QPoint(25, 15), QPoint(24, 25), QPoint(15, 17), QPoint(85, 15), QPoint(86, 25), QPoint(95, 17)})
+    EXPECT_EQ(d.At(p.x(), p.y()), kBlack) << p.x() << "," << p.y();
+  for (QPoint p : {QPoint(25, 14), QPoint(26, 15), QPoint(85, 14), QPoint(84, 15), QPoint(15, 21), QPoint(15, 19)})
+    EXPECT_EQ(d.At(p.x(), p.y()), kGreen) << p.x() << "," << p.y();
+  // Nothing beyond the wings.
+  EXPECT_EQ(d.BoundsOf(kBlack), QRect(5, 15, 101, 11));
+}
+
+TEST(LineViewDrawing, SolidArrowHeadIsFilled) {
+  TfrxLineView line;
+  line.SetBounds(5, 20, 100, 0);
+  line.ArrowEnd = true;
+  EXPECT_EQ(DrawView(line, 110).At(95, 21), kGreen);
+  line.ArrowSolid = true;
+  const TDrawn d = DrawView(line, 110);
+  EXPECT_EQ(d.At(95, 21), kBlack);
+  EXPECT_EQ(d.At(88, 17), kBlack);
+  EXPECT_EQ(d.At(95, 16), kGreen);
+}
+
+TEST(LineViewDrawing, DiagonalLineRunsCornerToCornerWithArrowsAndNeedsAFrameColour) {
+  TfrxLineView line;
+  line.SetBounds(10, 10, 40, 40);
+  line.Diagonal = true;
+  line.ArrowEnd = true;
+  TDrawn d = DrawView(line, 60);
+  for (int i = 10; i < 50; ++i) EXPECT_EQ(d.At(i, i), kBlack) << i;
+  EXPECT_EQ(d.At(11, 10), kGreen);
+  // The head at (50, 50) has its base 20 pixels back along the line, at
+  // (35.9, 35.9), and its wings end 5 pixels to either side of it, at
+  // (39, 32) and (32, 39); the polyline's last point is left out.
+  EXPECT_EQ(d.At(39, 32), kBlack);
+  EXPECT_EQ(d.At(33, 40), kBlack);
+  EXPECT_EQ(d.At(32, 39), kGreen);
+
+  line.Frame().SetColor(clNone);
+  d = DrawView(line, 60);
+  EXPECT_EQ(d.Count(kGreen), 60 * 60);
+}
+
 }  // namespace
