@@ -26,4 +26,14 @@ class TfrxShapeView : public TfrxView {
 
   // The view difference, then Shape where it differs from Source's.
   QString Diff(const TfrxComponent* Source) const override;
+
+  // The figure, outlined with the frame's pen and filled with the colour,
+  // then hatched in the frame colour; no separate fill or frame. A double
+  // frame draws the figure twice, the second time inside the first.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
+ private:
+  void DrawShape(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+  // The figure with the current pen and brush.
+  void DrawFigure();
 };

@@ -277,4 +277,95 @@ TEST(LineViewDrawing, DiagonalLineRunsCornerToCornerWithArrowsAndNeedsAFrameColo
   EXPECT_EQ(d.Count(kGreen), 60 * 60);
 }
 
+// --- shape ---
+
+struct TPixel {
+  int X, Y;
+  QRgb Color;
+};
+
+TEST(ShapeViewDrawing, EveryKindOutlinesAndFillsItsFigure) {
+  // The object covers (5, 5)-(25, 25); black outline, red fill.
+  const struct {
+    TfrxShapeKind Kind;
+    std::vector<TPixel> Pixels;
+  } cases[] = {
+      {TfrxShapeKind::skRectangle, {{5, 5, kBlack}, {25, 25, kBlack}, {15, 15, kRed}, {26, 26, kGreen}}},
+      {TfrxShapeKind::skRoundRectangle, {{5, 5, kGreen}, {15, 5, kBlack}, {5, 15, kBlack}, {15, 15, kRed}}},
+      {TfrxShapeKind::skEllipse, {{6, 6, kGreen}, {15, 5, kBlack}, {25, 15, kBlack}, {15, 15, kRed}}},
+      {TfrxShapeKind::skTriangle, {{15, 5, kBlack}, {5, 25, kBlack}, {6, 6, kGreen}, {15, 20, kRed}}},
+      {TfrxShapeKind::skDiamond, {{15, 5, kBlack}, {5, 15, kBlack}, {6, 6, kGreen}, {15, 15, kRed}}},
+      {TfrxShapeKind::skDiagonal1, {{5, 25, kBlack}, {15, 15, kBlack}, {6, 6, kGreen}, {24, 24, kGreen}}},
+      {TfrxShapeKind::skDiagonal2, {{5, 5, kBlack}, {15, 15, kBlack}, {6, 24, kGreen}, {24, 6, kGreen}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Kind));
+    TfrxShapeView shape;
+    shape.SetBounds(5, 5, 20, 20);
+    shape.Shape = c.Kind;
+    shape.SetColor(clRed);
+    const TDrawn d = DrawView(shape, 30);
+    for (const TPixel& p : c.Pixels) EXPECT_EQ(d.At(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+  }
+}
+
+// The image of drawing with Paint straight onto a 50 x 30 canvas.
+QImage Reference(const std::function<void(Canvas&)>& Paint) {
+  QImage image(50, 30, QImage::Format_ARGB32);
+  image.fill(kGreen);
+  QPainter painter(&image);
+  TPainterCanvas canvas(painter);
+  Paint(canvas);
+  return image;
+}
+
+TEST(ShapeViewDrawing, RoundedCornersFollowCurveOrAQuarterOfTheShorterSide) {
+  TfrxShapeView shape;
+  shape.SetBounds(5, 5, 40, 20);
+  shape.Shape = TfrxShapeKind::skRoundRectangle;
+  const auto roundRect = [](int Corner) {
+    return Reference([Corner](Canvas& c) {
+      c.SetBrush({clWhite, TBrushStyle::bsClear});
+      c.RoundRect(5, 5, 46, 26, Corner, Corner);
+    });
+  };
+  QImage drawn = DrawView(shape, 50).Image.copy(0, 0, 50, 30);
+  EXPECT_EQ(drawn, roundRect(5));
+  EXPECT_NE(drawn, roundRect(9));
+  shape.Curve = 1;
+  drawn = DrawView(shape, 50).Image.copy(0, 0, 50, 30);
+  EXPECT_EQ(drawn, roundRect(10));
+}
+
+TEST(ShapeViewDrawing, HatchIsDrawnInTheFrameColourOverTheFill) {
+  TfrxShapeView shape;
+  shape.SetBounds(5, 5, 20, 20);
+  shape.BrushStyle = TBrushStyle::bsHorizontal;
+  shape.Frame().SetColor(0xFF0000);  // blue
+  // Hatch lines on the rows 3 modulo 8 of the device.
+  TDrawn d = DrawView(shape, 30);
+  EXPECT_EQ(d.At(15, 11), kBlue);
+  EXPECT_EQ(d.At(15, 12), kGreen);
+  shape.SetColor(clRed);
+  d = DrawView(shape, 30);
+  EXPECT_EQ(d.At(15, 11), kBlue);
+  EXPECT_EQ(d.At(15, 12), kRed);
+  EXPECT_EQ(d.At(5, 12), kBlue);
+}
+
+TEST(ShapeViewDrawing, DoubleFrameDrawsTheFigureAgainInsideAndIsRestoredAfterwards) {
+  TfrxShapeView shape;
+  shape.SetBounds(5, 5, 20, 20);
+  shape.Frame().SetStyle(TfrxFrameStyle::fsDouble);
+  const TDrawn d = DrawView(shape, 30);
+  for (int x : {5, 7, 23, 25}) EXPECT_EQ(d.At(x, 15), kBlack) << x;
+  for (int x : {6, 8, 22, 24}) EXPECT_EQ(d.At(x, 15), kGreen) << x;
+  EXPECT_EQ(d.At(15, 7), kBlack);
+  EXPECT_EQ(d.At(15, 23), kBlack);
+  EXPECT_EQ(shape.Frame().Style(), TfrxFrameStyle::fsDouble);
+  EXPECT_EQ(shape.Frame().BottomLine().Style, TfrxFrameStyle::fsDouble);
+  EXPECT_EQ(shape.Left(), 5);
+  EXPECT_EQ(shape.Width(), 20);
+}
+
 }  // namespace
