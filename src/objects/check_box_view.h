@@ -28,4 +28,16 @@ class TfrxCheckBoxView : public TfrxView {
   // The report engine takes Checked from it (or from the data field).
   QString Expression;
   TfrxUncheckStyle UncheckStyle = TfrxUncheckStyle::usEmpty;
+
+  // Fill, the mark of the checked or unchecked state, frame.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
+ private:
+  enum class TMark { None, Cross, Tick, LineCross, Plus, Minus };
+  TMark CurrentMark() const;
+  // The brush-stroke cross or tick, a character cell as high as the box,
+  // centred across it and cut at its edges.
+  void DrawSymbol(TMark Mark);
+  // Diagonals, plus or minus: one-pixel lines FFrameWidth thick.
+  void DrawStrokes(TMark Mark);
 };

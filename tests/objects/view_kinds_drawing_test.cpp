@@ -368,4 +368,70 @@ TEST(ShapeViewDrawing, DoubleFrameDrawsTheFigureAgainInsideAndIsRestoredAfterwar
   EXPECT_EQ(shape.Width(), 20);
 }
 
+// --- check box ---
+
+// A 20 x 20 box at (5, 5) with a red mark on a white fill.
+TDrawn DrawCheckBox(bool Checked, TfrxCheckStyle CheckStyle, TfrxUncheckStyle UncheckStyle) {
+  TfrxCheckBoxView box;
+  box.SetBounds(5, 5, 20, 20);
+  box.SetColor(clWhite);
+  box.CheckColor = clRed;
+  box.Checked = Checked;
+  box.CheckStyle = CheckStyle;
+  box.UncheckStyle = UncheckStyle;
+  box.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+  return DrawView(box, 30);
+}
+
+TEST(CheckBoxViewDrawing, CrossAndTickMarksLieInsideTheBox) {
+  const TDrawn cross = DrawCheckBox(true, TfrxCheckStyle::csCross, TfrxUncheckStyle::usEmpty);
+  const TDrawn tick = DrawCheckBox(true, TfrxCheckStyle::csCheck, TfrxUncheckStyle::usEmpty);
+  const TDrawn uncheckedCross = DrawCheckBox(false, TfrxCheckStyle::csCheck, TfrxUncheckStyle::usCross);
+  for (const TDrawn* d : {&cross, &tick}) {
+    EXPECT_GT(d->Count(kRed), 20);
+    EXPECT_TRUE(QRect(6, 6, 19, 19).contains(d->BoundsOf(kRed)));
+  }
+  // The cross meets in the middle; the tick's long stroke rises to the
+  // top right and its short one does not reach the top left.
+  EXPECT_EQ(cross.At(15, 15), kRed);
+  const QRect crossBounds = cross.BoundsOf(kRed);
+  // Centred across the box, but for a pixel of the round caps.
+  EXPECT_LE(std::abs((crossBounds.left() - 5) - (25 - crossBounds.right() - 1)), 2);
+  EXPECT_NE(tick.Image, cross.Image);
+  EXPECT_EQ(uncheckedCross.Image, cross.Image);
+  const QRect tickBounds = tick.BoundsOf(kRed);
+  EXPECT_EQ(tick.At(tickBounds.left() + 1, tickBounds.top() + 1), kWhite);
+  EXPECT_EQ(cross.At(crossBounds.left() + 1, crossBounds.top() + 1), kRed);
+}
+
+TEST(CheckBoxViewDrawing, StrokeMarksAndEmptyBox) {
+  const struct {
+    bool Checked;
+    TfrxCheckStyle CheckStyle;
+    TfrxUncheckStyle UncheckStyle;
+    std::vector<TPixel> Pixels;
+  } cases[] = {
+      // Diagonals corner to corner.
+      {true, TfrxCheckStyle::csLineCross, TfrxUncheckStyle::usEmpty,
+       {{6, 6, kRed}, {20, 20, kRed}, {6, 24, kRed}, {20, 10, kRed}, {15, 10, kWhite}}},
+      {false, TfrxCheckStyle::csCross, TfrxUncheckStyle::usLineCross, {{6, 6, kRed}, {6, 24, kRed}}},
+      // Plus: from left + 3 to right - 2 at the middle, and the same upright.
+      {true, TfrxCheckStyle::csPlus, TfrxUncheckStyle::usEmpty,
+       {{8, 15, kRed}, {7, 15, kWhite}, {22, 15, kRed}, {23, 15, kWhite}, {15, 8, kRed}, {15, 7, kWhite},
+        {15, 22, kRed}, {15, 23, kWhite}}},
+      {false, TfrxCheckStyle::csPlus, TfrxUncheckStyle::usMinus,
+       {{8, 15, kRed}, {22, 15, kRed}, {15, 8, kWhite}, {15, 22, kWhite}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.CheckStyle) * 10 + int(c.UncheckStyle));
+    const TDrawn d = DrawCheckBox(c.Checked, c.CheckStyle, c.UncheckStyle);
+    for (const TPixel& p : c.Pixels) EXPECT_EQ(d.At(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+  }
+  // Unchecked and empty: fill and frame only.
+  const TDrawn empty = DrawCheckBox(false, TfrxCheckStyle::csCross, TfrxUncheckStyle::usEmpty);
+  EXPECT_EQ(empty.Count(kRed), 0);
+  EXPECT_EQ(empty.Count(kWhite), 19 * 19);
+  EXPECT_EQ(empty.Count(kBlack), 21 * 21 - 19 * 19);
+}
+
 }  // namespace
