@@ -24,4 +24,14 @@ class TfrxGradientView : public TfrxView {
   // The colour halfway between BeginColor and EndColor, channel by channel.
   // A colour set here is kept but never drawn.
   TColor Color() const override;
+
+  // The gradient over the object's rectangle, then the frame; no fill.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
+ private:
+  // Step Index of Steps from BeginColor (0) to EndColor (Steps), channel by
+  // channel.
+  TColor StepColor(int Index, int Steps) const;
+  void FillWith(TColor Color, const TRect& Rect);
+  void DrawEllipses(int X, int Y, int W, int H);
 };

@@ -434,4 +434,78 @@ TEST(CheckBoxViewDrawing, StrokeMarksAndEmptyBox) {
   EXPECT_EQ(empty.Count(kBlack), 21 * 21 - 19 * 19);
 }
 
+// --- gradient ---
+
+// The gradient of the given style from white to black over a Width x Height
+// object at the origin.
+TDrawn DrawGradient(TfrxGradientStyle Style, int Width, int Height) {
+  TfrxGradientView gradient;
+  gradient.SetBounds(0, 0, Width, Height);
+  gradient.Style = Style;
+  gradient.BeginColor = clWhite;
+  gradient.EndColor = clBlack;
+  return DrawView(gradient, std::max(Width, Height) + 2);
+}
+
+QRgb Grey(int Level) { return qRgb(Level, Level, Level); }
+
+TEST(GradientViewDrawing, HorizontalAndVerticalRunFromBeginToEndColour) {
+  // 512 pixels: 256 strips of 2 pixels, step i of 255.
+  TDrawn d = DrawGradient(TfrxGradientStyle::gsHorizontal, 512, 4);
+  EXPECT_EQ(d.At(0, 0), kWhite);
+  EXPECT_EQ(d.At(1, 3), kWhite);
+  EXPECT_EQ(d.At(2, 0), Grey(254));
+  EXPECT_EQ(d.At(256, 0), Grey(127));
+  EXPECT_EQ(d.At(510, 3), kBlack);
+  EXPECT_EQ(d.At(511, 0), kBlack);
+  EXPECT_EQ(d.At(509, 0), Grey(1));
+  EXPECT_EQ(d.At(0, 4), kGreen);
+  EXPECT_EQ(d.At(512, 0), kGreen);
+
+  d = DrawGradient(TfrxGradientStyle::gsVertical, 4, 256);
+  EXPECT_EQ(d.At(0, 0), kWhite);
+  EXPECT_EQ(d.At(3, 1), Grey(254));
+  EXPECT_EQ(d.At(0, 255), kBlack);
+  EXPECT_EQ(d.At(0, 256), kGreen);
+  EXPECT_EQ(d.At(4, 0), kGreen);
+}
+
+TEST(GradientViewDrawing, CentredGradientsHaveTheBeginColourAtBothEdges) {
+  // Height 10: five steps from each edge to the middle rows.
+  TDrawn d = DrawGradient(TfrxGradientStyle::gsVertCenter, 6, 10);
+  EXPECT_EQ(d.At(0, 0), kWhite);
+  EXPECT_EQ(d.At(5, 9), kWhite);
+  EXPECT_EQ(d.At(0, 1), Grey(204));
+  EXPECT_EQ(d.At(0, 8), Grey(204));
+  EXPECT_EQ(d.At(0, 4), kBlack);
+  EXPECT_EQ(d.At(0, 5), kBlack);
+
+  d = DrawGradient(TfrxGradientStyle::gsHorizCenter, 10, 6);
+  EXPECT_EQ(d.At(0, 0), kWhite);
+  EXPECT_EQ(d.At(9, 5), kWhite);
+  EXPECT_EQ(d.At(1, 0), Grey(204));
+  EXPECT_EQ(d.At(5, 3), kBlack);
+
+  // Less than two pixels across: nothing painted.
+  EXPECT_EQ(DrawGradient(TfrxGradientStyle::gsVertCenter, 6, 1).Count(kGreen), 8 * 8);
+  EXPECT_EQ(DrawGradient(TfrxGradientStyle::gsHorizCenter, 1, 6).Count(kGreen), 8 * 8);
+}
+
+TEST(GradientViewDrawing, RectangleAndEllipseGradientsDarkenTowardTheCentre) {
+  for (TfrxGradientStyle style : {TfrxGradientStyle::gsRectangle, TfrxGradientStyle::gsElliptic}) {
+    SCOPED_TRACE(int(style));
+    const TDrawn d = DrawGradient(style, 100, 60);
+    // Painted up to the corners, in colours near the begin colour there.
+    EXPECT_GT(qRed(d.At(0, 0)), 200);
+    EXPECT_GT(qRed(d.At(99, 59)), 200);
+    EXPECT_EQ(d.At(100, 59), kGreen);
+    EXPECT_EQ(d.At(99, 60), kGreen);
+    const int corner = qRed(d.At(10, 10));
+    const int middle = qRed(d.At(50, 30));
+    EXPECT_LT(corner, 255);
+    EXPECT_LT(middle, corner);
+    EXPECT_LT(middle, 30);
+  }
+}
+
 }  // namespace
