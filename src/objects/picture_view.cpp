@@ -142,7 +142,7 @@ void TfrxPictureView::DrawGraphic(const TGraphic& Graphic, const TRect& Dest) {
   if (image.isNull()) return;  // damaged data: fill and frame only
   if (!FTransparent) {
     // Printing and high quality scale through a smoothing (halftone) stretch.
-    canvas.StretchDraw(Dest, image, HightQuality || canvas.IsPrinter());
+    canvas.StretchDraw(Dest, image, HightQuality || IsPrinting || canvas.IsPrinter());
     return;
   }
   // Pixels of the transparent colour become fully transparent and are

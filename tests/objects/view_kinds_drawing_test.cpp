@@ -47,12 +47,14 @@ struct TDrawn {
   }
 };
 
-TDrawn DrawView(TfrxView& View, int Size, double Scale = 1) {
+TDrawn DrawView(TfrxView& View, int Size, double Scale = 1, bool Printing = false) {
   TDrawn drawn{QImage(Size, Size, QImage::Format_ARGB32)};
   drawn.Image.fill(kGreen);
   QPainter painter(&drawn.Image);
-  TPainterCanvas canvas(painter);
+  TPainterCanvas canvas(painter, Printing);
+  View.IsPrinting = Printing;
   View.Draw(canvas, Scale, Scale, 0, 0);
+  View.IsPrinting = false;
   return drawn;
 }
 
@@ -118,18 +120,22 @@ TEST(PictureViewDrawing, UnstretchedPictureHasItsNaturalSizeScaledAndStaysInside
   EXPECT_EQ(d.BoundsOf(kBlue), QRect(4, 2, 1, 1));
 }
 
-TEST(PictureViewDrawing, HighQualityScalingSmoothsAndPlainScalingReplicatesPixels) {
+TEST(PictureViewDrawing, HighQualityAndPrintedScalingSmoothsAndPlainScalingReplicatesPixels) {
   TfrxPictureView view;
   view.SetBounds(0, 0, 20, 20);
   view.KeepAspectRatio = false;
   SetPicture(view, 2, 1);
   const TDrawn plain = DrawView(view, 20);
   EXPECT_EQ(plain.Count(kRed) + plain.Count(kBlue), 400);
-  view.HightQuality = true;
-  const TDrawn smooth = DrawView(view, 20);
-  EXPECT_LT(smooth.Count(kRed) + smooth.Count(kBlue), 400);
-  EXPECT_EQ(smooth.At(0, 0), kRed);
-  EXPECT_EQ(smooth.At(19, 19), kBlue);
+  // Printing always scales smoothly.
+  for (bool printing : {false, true}) {
+    SCOPED_TRACE(printing);
+    view.HightQuality = !printing;
+    const TDrawn smooth = DrawView(view, 20, 1, printing);
+    EXPECT_LT(smooth.Count(kRed) + smooth.Count(kBlue), 400);
+    EXPECT_EQ(smooth.At(0, 0), kRed);
+    EXPECT_EQ(smooth.At(19, 19), kBlue);
+  }
 }
 
 TEST(PictureViewDrawing, TransparentPictureShowsTheCanvasOnlyWhereItsPixelsHaveTheTransparentColour) {
