@@ -278,6 +278,12 @@ TEST(LineViewDrawing, DiagonalLineRunsCornerToCornerWithArrowsAndNeedsAFrameColo
   EXPECT_EQ(d.At(33, 40), kBlack);
   EXPECT_EQ(d.At(32, 39), kGreen);
 
+  // Wider: parallel one-pixel lines side by side.
+  line.Frame().SetWidth(3);
+  d = DrawView(line, 60);
+  for (int x : {19, 20, 21}) EXPECT_EQ(d.At(x, 20), kBlack) << x;
+  for (int x : {18, 22}) EXPECT_EQ(d.At(x, 20), kGreen) << x;
+
   line.Frame().SetColor(clNone);
   d = DrawView(line, 60);
   EXPECT_EQ(d.Count(kGreen), 60 * 60);
@@ -341,6 +347,17 @@ TEST(ShapeViewDrawing, RoundedCornersFollowCurveOrAQuarterOfTheShorterSide) {
   shape.Curve = 1;
   drawn = DrawView(shape, 50).Image.copy(0, 0, 50, 30);
   EXPECT_EQ(drawn, roundRect(10));
+}
+
+TEST(ShapeViewDrawing, FrameWithoutColourLeavesTheOutlineOut) {
+  TfrxShapeView shape;
+  shape.SetBounds(5, 5, 20, 20);
+  shape.SetColor(clRed);
+  shape.Frame().SetColor(clNone);
+  // Without outline the fill stops one pixel short at the right and bottom.
+  const TDrawn d = DrawView(shape, 30);
+  EXPECT_EQ(d.Count(kBlack), 0);
+  EXPECT_EQ(d.BoundsOf(kRed), QRect(5, 5, 20, 20));
 }
 
 TEST(ShapeViewDrawing, HatchIsDrawnInTheFrameColourOverTheFill) {
