@@ -102,6 +102,10 @@ TEST(EmfPlayerTest, DrawsFiguresLinesAndTextStretchedIntoTheDestination) {
       .Record(EMR_LINETO, {50, 25})
       .Poly16(EMR_POLYGON16, {{0, 0}, {10, 0}, {10, 10}})
       .Record(EMR_ELLIPSE, {40, 10, 60, 20})
+      .Record(EMR_ROUNDRECT, {0, 0, 20, 10, 4, 6})
+      .Record(EMR_POLYLINE, {0, 0, 0, 0, 2, 0, 0, 10, 10})
+      // Two figures of 3 and 2 points, each point two 16-bit halves (x low).
+      .Record(EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 5, 3, 2, 0, 10, 10 << 16, 20 | 20 << 16, 30 | 20 << 16})
       .Font(3, -10, "Tahoma")
       .Record(EMR_SELECTOBJECT, {3})
       .Record(EMR_SETTEXTCOLOR, {0x00FF00})
@@ -119,6 +123,10 @@ TEST(EmfPlayerTest, DrawsFiguresLinesAndTextStretchedIntoTheDestination) {
       "Polyline 10,20 110,70 pen=0000FF brush=FF0000",
       "Polygon 10,20 30,20 30,40 pen=0000FF brush=FF0000",
       "Ellipse 90,40,130,60",
+      "RoundRect 10,20,50,40 8x12",
+      "Polyline 10,20 30,40 pen=0000FF brush=FF0000",
+      "Polygon 10,20 30,20 10,40 pen=0000FF brush=FF0000",
+      "Polygon 50,60 70,60 pen=0000FF brush=FF0000",
       "TextOut 50,80 Hi Tahoma -20 10 12",
   };
   EXPECT_EQ(Drawn(Log), Want);
