@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "objects/frame_pen_style.h"
 #include "objects/view.h"
 
 namespace {
@@ -12,16 +13,6 @@ namespace {
 int Half(int Value) { return Value / 2; }
 
 bool IsHatch(TBrushStyle Style) { return Style != TBrushStyle::bsSolid && Style != TBrushStyle::bsClear; }
-
-TPenStyle PenStyleOf(TfrxFrameStyle Style) {
-  switch (Style) {
-    case TfrxFrameStyle::fsDash: return TPenStyle::psDash;
-    case TfrxFrameStyle::fsDot: return TPenStyle::psDot;
-    case TfrxFrameStyle::fsDashDot: return TPenStyle::psDashDot;
-    case TfrxFrameStyle::fsDashDotDot: return TPenStyle::psDashDotDot;
-    default: return TPenStyle::psSolid;
-  }
-}
 
 TCanvasPen SolidPen(TColor Color, int Width) {
   TCanvasPen pen;
@@ -126,7 +117,7 @@ void TfrxView::DrawFrame() {
 void TfrxView::SetFramePen(const TfrxFrameLine& Line) {
   const bool solid = Line.Style == TfrxFrameStyle::fsSolid || Line.Style == TfrxFrameStyle::fsDouble;
   TCanvasPen pen = SolidPen(Line.Color, solid ? frxRound(Line.Width * FScaleX) : 1);
-  pen.Style = solid ? TPenStyle::psSolid : PenStyleOf(Line.Style);
+  pen.Style = solid ? TPenStyle::psSolid : frxPenStyleOf(Line.Style);
   FCanvas->SetPen(pen);
 }
 

@@ -271,7 +271,7 @@ class Canvas {
   bool IsMetafile() const { return FKind == TKind::Metafile; }
 
  protected:
-  enum class TKind { Display, Printer, Metafile };
+  enum class TKind { Screen, Printer, Metafile };
   explicit Canvas(TKind Kind) : FKind(Kind) {}
 
   // Hooks, called with checked arguments and at least two points for the

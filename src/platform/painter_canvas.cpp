@@ -210,7 +210,7 @@ QFont ToQFont(const TCanvasFont& Font, QPaintDevice* Device) {
 }  // namespace
 
 TPainterCanvas::TPainterCanvas(QPainter& Painter, bool ForPrinter)
-    : Canvas(ForPrinter ? TKind::Printer : TKind::Display), FPainter(Painter) {
+    : Canvas(ForPrinter ? TKind::Printer : TKind::Screen), FPainter(Painter) {
   if (!FPainter.isActive()) throw ECanvasError(QStringLiteral("The painter of a canvas is not active"));
   FPainter.save();
   FPainter.setRenderHint(QPainter::Antialiasing, false);

@@ -235,8 +235,9 @@ TEST_F(GeneratedInvoice, RenderDrawsThePageIntoAnImage) {
   // Paper corner and bottom margin stay white.
   EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
   EXPECT_EQ(image.pixel(400, 1110), qRgb(255, 255, 255));
-  // The header cells' fill (0xE6D8C8 as stored, blue-grey) in their row
-  // 104 px below the margin.
+  // The logo's blue square at 10 mm + 4 px down, and the header cells' fill
+  // (0xE6D8C8 as stored, blue-grey) in their row 104 px below the margin.
+  EXPECT_EQ(image.pixel(38 + 10, 38 + 30), qRgb(0x1f, 0x4e, 0x79));
   EXPECT_EQ(image.pixel(38 + 300, 38 + 115), qRgb(0xC8, 0xD8, 0xE6));
   // Frame lines of the data rows: a column of dark pixels at the left edge.
   int dark = 0;

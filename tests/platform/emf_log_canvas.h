@@ -9,7 +9,7 @@
 // A canvas that writes every drawing call as a line of text.
 class TLogCanvas final : public Canvas {
  public:
-  TLogCanvas() : Canvas(TKind::Display) {}
+  TLogCanvas() : Canvas(TKind::Screen) {}
   std::vector<std::string> Log;
   QImage LastImage;
 
