@@ -123,6 +123,9 @@ struct TTextOutOptions {
 // brush colour while the brush is solid, and leave them clear otherwise.
 class Canvas {
  public:
+  // Coordinates lie within +-CoordinateLimit; calls beyond it draw nothing.
+  static constexpr int CoordinateLimit = 1 << 27;
+
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
   virtual ~Canvas() = default;
@@ -301,7 +304,7 @@ class Canvas {
                .arg(QLatin1String(What))
                .arg(QString::number(static_cast<unsigned>(Color), 16).toUpper()));
   }
-  static constexpr int Limit = 1 << 27;
+  static constexpr int Limit = CoordinateLimit;
   static bool InRange(int Value) { return Value >= -Limit && Value <= Limit; }
   static bool InRange(const TRect& Rect) {
     return InRange(Rect.Left) && InRange(Rect.Top) && InRange(Rect.Right) && InRange(Rect.Bottom);

@@ -36,8 +36,8 @@ enum : quint32 { DIB_RGB_COLORS = 0 };
 constexpr quint32 SRCCOPY = 0x00CC0020;
 constexpr quint32 kStockObject = 0x80000000;
 
-// Device coordinates handed to the canvas stay well inside int.
-constexpr double kCoordinateLimit = 1 << 28;
+// Device coordinates handed to the canvas stay within what it draws.
+constexpr double kCoordinateLimit = Canvas::CoordinateLimit;
 // The part of a font's cell above the baseline, for baseline-aligned text;
 // the canvas tells only the whole cell height.
 constexpr double kAscentShare = 0.8;
