@@ -52,7 +52,7 @@ void DecodeAs(const char* ClassName, const QByteArray& Data) {
 // The public calls of Canvas check their arguments; the hooks do nothing.
 class TNullCanvas final : public Canvas {
  public:
-  TNullCanvas() : Canvas(TKind::Display) {}
+  TNullCanvas() : Canvas(TKind::Screen) {}
 
  protected:
   void DoPolyline(std::span<const QPoint>) override {}
