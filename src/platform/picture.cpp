@@ -96,6 +96,8 @@ void TGraphic::LoadFromStream(QIODevice& Stream) { LoadFromData(Stream.readAll()
 QImage TGraphic::Image() const {
   if (!FImageDecoded) {
     FImage = Empty() ? QImage() : DecodeImage();
+    // Whatever a reader made of the data, no picture is larger than this.
+    if (qint64(FImage.width()) * FImage.height() > MaxImagePixels) FImage = QImage();
     FImageDecoded = true;
   }
   return FImage;
@@ -219,7 +221,12 @@ QByteArray FirstGifFrame(const QByteArray& Data) {
       ++Pos;
       if (!SkipSubBlocks()) return QByteArray();
     } else if (Introducer == '\x2C') {  // image: descriptor, colour table, code size, sub-blocks
-      if (Data.size() - Pos < kDescriptorSize || TooLarge(Bytes + Pos + 4)) return QByteArray();
+      // The reader makes the image large enough for the frame's position too.
+      if (Data.size() - Pos < kDescriptorSize || TooLarge(Bytes + Pos + 4) ||
+          qint64(ReadWord(Bytes + Pos) + ReadWord(Bytes + Pos + 4)) *
+                  (ReadWord(Bytes + Pos + 2) + ReadWord(Bytes + Pos + 6)) >
+              TGraphic::MaxImagePixels)
+        return QByteArray();
       Pos += kDescriptorSize + ColorTableSize(quint8(Bytes[Pos + 8])) + 1;
       if (!SkipSubBlocks()) return QByteArray();
       return Data.first(Pos) + '\x3B';

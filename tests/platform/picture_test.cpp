@@ -374,6 +374,13 @@ TEST(PictureTest, DamagedOrOversizedImagesDecodeToNothing) {
   QByteArray HugeGif = Gif4;
   PutInt16(HugeGif, 6, -15536);  // 50000
   PutInt16(HugeGif, 8, -15536);
+  // A small frame placed 50000 pixels right and down of a small screen: the
+  // reader would make the image reach it.
+  QByteArray FarGif = Gif4;
+  const qsizetype Descriptor = FarGif.indexOf(',', 13);
+  ASSERT_GT(Descriptor, 0);
+  PutInt16(FarGif, Descriptor + 1, -15536);
+  PutInt16(FarGif, Descriptor + 3, -15536);
   const struct {
     const char* Name;
     const char* ClassName;
@@ -389,6 +396,7 @@ TEST(PictureTest, DamagedOrOversizedImagesDecodeToNothing) {
       {"icon cut in its image", "TIcon", Ico.left(Ico.size() / 2)},
       {"GIF cut in its frame", "TGIFImage", Gif4.left(Gif4.size() - 6)},
       {"GIF of huge size", "TGIFImage", HugeGif},
+      {"GIF of a frame far off its screen", "TGIFImage", FarGif},
       {"GIF without its signature", "TGIFImage", "GIF00a" + Gif4.mid(6)},
       {"GIF of stray image descriptors", "TGIFImage", Gif4.left(13 + 12) + QByteArray(300, ',')},
   };
