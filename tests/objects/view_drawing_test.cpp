@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "objects/view.h"
+#include "drawn_image.h"
 #include "platform/painter_canvas.h"
 
 namespace {
@@ -11,22 +12,11 @@ namespace {
 constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 
 // A view at (10, 10) sized 20 x 20, drawn at scale 1 on a white 48 x 48 image.
-struct TDrawn {
-  QImage Image{48, 48, QImage::Format_ARGB32};
-  QRgb At(int X, int Y) const { return Image.pixel(X, Y); }
-  int Count(QRgb Color) const {
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-      for (int x = 0; x < Image.width(); ++x) n += Image.pixel(x, y) == Color;
-    return n;
-  }
-};
-
 TDrawn Draw(const std::function<void(TfrxView&)>& Setup) {
   TfrxView view;
   view.SetBounds(10, 10, 20, 20);
   Setup(view);
-  TDrawn drawn;
+  TDrawn drawn{QImage(48, 48, QImage::Format_ARGB32)};
   drawn.Image.fill(kWhite);
   QPainter painter(&drawn.Image);
   TPainterCanvas canvas(painter);

@@ -19,6 +19,7 @@
 #include "objects/line_view.h"
 #include "objects/picture_view.h"
 #include "objects/shape_view.h"
+#include "drawn_image.h"
 #include "platform/painter_canvas.h"
 
 namespace {
@@ -26,27 +27,8 @@ namespace {
 constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF,
                kGreen = 0xFF00FF00;
 
-// The canvas: a Size x Size image on a green ground, so that the white fill
-// of a view shows.
-struct TDrawn {
-  QImage Image;
-  QRgb At(int X, int Y) const { return Image.pixel(X, Y); }
-  int Count(QRgb Color) const {
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-      for (int x = 0; x < Image.width(); ++x) n += Image.pixel(x, y) == Color;
-    return n;
-  }
-  // The bounding box of the pixels of Color, right and bottom exclusive.
-  QRect BoundsOf(QRgb Color) const {
-    QRect r;
-    for (int y = 0; y < Image.height(); ++y)
-      for (int x = 0; x < Image.width(); ++x)
-        if (Image.pixel(x, y) == Color) r |= QRect(x, y, 1, 1);
-    return r;
-  }
-};
-
+// The canvas is a Size x Size image on a green ground, so that the white
+// fill of a view shows.
 TDrawn DrawView(TfrxView& View, int Size, double Scale = 1, bool Printing = false) {
   TDrawn drawn{QImage(Size, Size, QImage::Format_ARGB32)};
   drawn.Image.fill(kGreen);
