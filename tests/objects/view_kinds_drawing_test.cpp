@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -20,6 +19,7 @@
 #include "objects/picture_view.h"
 #include "objects/shape_view.h"
 #include "drawn_image.h"
+#include "png_fixture.h"
 #include "platform/painter_canvas.h"
 
 namespace {
@@ -49,13 +49,7 @@ void SetPicture(TfrxPictureView& View, int Width, int Height, std::optional<QRgb
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) image.setPixel(x, y, x < Width / 2 ? kRed : kBlue);
   if (Key) image.setPixel(0, 0, *Key);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  auto png = std::make_unique<TPngImage>();
-  png->LoadFromData(bytes);
-  View.Picture().SetGraphic(std::move(png));
+  SetPng(View.Picture(), image);
 }
 
 TEST(PictureViewDrawing, StretchedPictureKeepsItsAspectRatioAndIsCentred) {
