@@ -4,12 +4,9 @@
 
 #include "objects/component_ref.h"
 #include "objects/memo_parts.h"
+#include "objects/text_align.h"
 #include "objects/view.h"
 #include "storage/wide_strings.h"
-
-// Horizontal and vertical placement of text (also of a barcode's growth).
-enum class TfrxHAlign { haLeft, haRight, haCenter, haBlock };
-enum class TfrxVAlign { vaTop, vaBottom, vaCenter };
 
 template <>
 const TEnumInfo& EnumInfoOf<TfrxHAlign>();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <memory>
+#include <typeindex>
 
 #include "platform/persistent.h"
 #include "storage/component.h"
@@ -107,8 +109,18 @@ class TfrxReport : public TfrxComponent {
 
   TfrxPreviewPages& PreviewPages() const { return *FPreviewPages; }
 
+  // An object that a higher layer keeps per report (the text layout
+  // engine), made on first use and destroyed with the report.
+  template <class T>
+  T& Attached() {
+    std::shared_ptr<void>& Slot = FAttached[std::type_index(typeid(T))];
+    if (!Slot) Slot = std::make_shared<T>();
+    return *static_cast<T*>(Slot.get());
+  }
+
  private:
   std::unique_ptr<TfrxPreviewPages> FPreviewPages;
+  std::map<std::type_index, std::shared_ptr<void>> FAttached;
 };
 
 // Registers TfrxReport by name.
