@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/persistent.h"
+
+class QIODevice;
+class QSaveFile;
+class TfrxComponent;
+class TfrxReport;
+
+// Which pages a settings dialog's page choice selects.
+enum class TfrxPageChoice { pcAll, pcCurrent, pcRange };
+
+// Base of every export filter. The prepared pages container walks the
+// selected pages (see preview_pages_export.h) and hands the filter one page
+// and, within it, one report object at a time: Start, then per page
+// StartPage, ExportObject for each object, FinishPage, and at the end
+// Finish. A filter joins the process-wide registry when it is made and
+// leaves it when it is destroyed, so the registry always lists the live
+// filters.
+class TfrxCustomExportFilter : public TPersistent {
+ public:
+  // Tag for the constructor of a filter that stays out of the registry.
+  struct NoRegister {};
+
+  TfrxCustomExportFilter();
+  explicit TfrxCustomExportFilter(NoRegister);
+  ~TfrxCustomExportFilter() override;
+
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  // --- settings (published ones can be set by name, see SetPropertyText) ---
+  // Export only the page that the preview shows.
+  bool CurPage = false;
+  // Writers also take objects whose Printable is false.
+  bool ExportNotPrintable = false;
+  // Target file.
+  QString FileName;
+  // Page-range text such as "1,3,5-12"; empty means all pages.
+  QString PageNumbers;
+  // Set by the walk before the dialog is shown.
+  TfrxReport* Report = nullptr;
+  bool ShowDialog = true;
+  // When set, the output goes to this stream: no dialog, no file is created.
+  // The stream stays the caller's.
+  QIODevice* Stream = nullptr;
+  // Kept for the layout matrix of the table writers; no output depends on it.
+  bool UseFileCache = true;
+  // Directory for file names without one, and the save dialog's start.
+  QString DefaultPath;
+  // Driven by another filter: no save dialog, a temporary file name.
+  bool SlaveExport = false;
+  bool ShowProgress = true;
+  // Default file extension with its dot (".pdf"), set by each filter.
+  QString DefaultExt;
+  // File-type text of the save dialog, set by each filter.
+  QString FilterDesc;
+  // Page headers only on the first page, page footers only on the last.
+  bool SuppressPageHeadersFooters = false;
+  QString ExportTitle;
+  // The save dialog asks before replacing an existing file.
+  bool OverwritePrompt = false;
+  // Every file one export produced, for filters that write several.
+  QStringList Files;
+  // Called with the filter just before Start.
+  std::function<void(TfrxCustomExportFilter&)> OnBeginExport;
+
+  bool Registered() const { return FRegistered; }
+
+  // --- the operations the walk calls ---
+  // The filter's name for menus.
+  virtual QString GetDescription() const { return {}; }
+  // The name that selects the filter on the command line ("pdf"); empty for
+  // a filter that is not offered there.
+  virtual QString ShortName() const { return {}; }
+  // Shows the settings dialog; 1 (OK) goes on, anything else cancels.
+  virtual int ShowModal() { return 1; }
+  // Prepares the output; false cancels the export silently.
+  virtual bool Start() { return true; }
+  // One report object of the current page: a view or a band, with absolute
+  // positions measured from the paper's top-left corner.
+  virtual void ExportObject(TfrxComponent& Obj) = 0;
+  // Completes the output. Runs also after a failure in the middle of a
+  // page; ExportFailed() then tells so.
+  virtual void Finish() {}
+  // After the objects of page Index (0-based), also after a failure.
+  virtual void FinishPage(TfrxComponent& Page, int Index) { (void)Page, (void)Index; }
+  // Before the objects of page Index (0-based).
+  virtual void StartPage(TfrxComponent& Page, int Index) { (void)Page, (void)Index; }
+
+  // --- shared rules of the file-writing filters ---
+  // The name the save dialog proposes: FileName when set or when the filter
+  // is a slave; else the report's file name part with DefaultExt.
+  QString ProposedFileName() const;
+  // What a settings dialog's page choice leaves after OK.
+  void SetPageChoice(TfrxPageChoice Choice, const QString& RangeText);
+  // The settings dialog of a file-writing filter: none when Stream is set;
+  // else the dialog registered for the filter's class (export_ui.h), or
+  // none when no user interface is installed.
+  int ShowFileDialog();
+  // The Start rules: a slave gets a temporary file name; false when there
+  // is no file name and no stream; a name without a directory goes to
+  // DefaultPath. Then the output file is opened unless Stream is set; it
+  // replaces an existing file only when CloseOutput commits it, so a failed
+  // export leaves the old file as it was. EStreamError when the file cannot
+  // be created.
+  bool OpenOutput();
+  // Where the filter writes: Stream, or the file OpenOutput opened.
+  QIODevice& Output() const;
+  // Closes the file: committed when the export succeeded, discarded when it
+  // failed. Nothing for a stream. EStreamError when the file cannot be
+  // written.
+  void CloseOutput();
+
+  // Set by the walk before Finish when the export failed.
+  bool ExportFailed() const { return FExportFailed; }
+  void SetExportFailed(bool Value) { FExportFailed = Value; }
+
+ private:
+  bool FRegistered = false;
+  bool FExportFailed = false;
+  std::unique_ptr<QSaveFile> FFile;
+};
+
+// One registry entry; the filter is not owned.
+struct TfrxExportFilterItem {
+  TfrxCustomExportFilter* Filter = nullptr;
+};
+
+// The filters of the process, in the order they were registered.
+class TfrxExportFilterCollection {
+ public:
+  // Ignores null and a filter already present.
+  void Register(TfrxCustomExportFilter* Filter);
+  void Unregister(TfrxCustomExportFilter* Filter);
+  int Count() const { return int(FItems.size()); }
+  const TfrxExportFilterItem& Items(int Index) const { return FItems.at(size_t(Index)); }
+  int IndexOf(const TfrxCustomExportFilter* Filter) const;
+  // The first filter whose ShortName is Name (letter case ignored), or null.
+  TfrxCustomExportFilter* FindByShortName(const QString& Name) const;
+
+ private:
+  std::vector<TfrxExportFilterItem> FItems;
+};
+
+// The process-wide registry, made on first use.
+TfrxExportFilterCollection& ExportFilterRegistry();
+
+// The file a report was loaded from: the file-writing filters name their
+// output after it. Whoever loads a report sets it.
+QString ReportFileName(TfrxReport& Report);
+void SetReportFileName(TfrxReport& Report, const QString& FileName);
