@@ -1,0 +1,58 @@
+#include "export/pdf/pdf_jpeg.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/exception.h"
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr Base;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void OnError(j_common_ptr Info) {
+  auto* errors = reinterpret_cast<ErrorManager*>(Info->err);
+  Info->err->format_message(Info, errors->Message);
+  std::longjmp(errors->Jump, 1);
+}
+
+}  // namespace
+
+QByteArray PdfEncodeJpeg(const QImage& Image, int Quality) {
+  const QImage rgb = Image.convertToFormat(QImage::Format_RGB888);
+  jpeg_compress_struct info{};
+  ErrorManager errors{};
+  info.err = jpeg_std_error(&errors.Base);
+  errors.Base.error_exit = OnError;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(errors.Jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    throw Exception(QStringLiteral("A picture could not be compressed: %1").arg(QString::fromLocal8Bit(errors.Message)));
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(rgb.width());
+  info.image_height = JDIMENSION(rgb.height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, Quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  QByteArray data(reinterpret_cast<const char*>(buffer), qsizetype(size));
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return data;
+}

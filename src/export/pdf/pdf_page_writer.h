@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "platform/colors.h"
+
+class TfrxView;
+class TfrxCustomMemoView;
+class TfrxCustomLineView;
+class TfrxShapeView;
+class TfrxFrameLine;
+class TfrxPDFFonts;
+class TfrxPDFObjectWriter;
+enum class TfrxFrameStyle;
+
+// Settings of the export that change how objects are drawn.
+struct TfrxPDFPageSettings {
+  bool HTMLTags = true;
+  bool Background = false;
+  bool PrintOptimized = false;
+};
+
+// A link annotation's target: a report page and a vertical position in
+// points. The annotation names it; the document resolves the name to the
+// exported page once every page object is known.
+struct TfrxPDFLinkTarget {
+  QByteArray Name;
+  int PageIndex = 0;
+  double Y = 0;
+};
+
+// Turns the objects of one page into content-stream operators: text as PDF
+// text, lines and shapes as paths, everything else as a picture drawn by the
+// object itself. Link annotations go straight into the file.
+class TfrxPDFPageWriter {
+ public:
+  // Finds an anchor by name: its 0-based page and its top in pixels.
+  using AnchorLookup = std::function<bool(const QString& Name, int& PageIndex, int& Top)>;
+
+  TfrxPDFPageWriter(TfrxPDFObjectWriter& File, TfrxPDFFonts& Fonts);
+
+  TfrxPDFPageSettings Settings;
+  AnchorLookup FindAnchor;
+
+  // Page size in points and the margin corrections.
+  void StartPage(double Width, double Height, double MarginLeft, double MarginTop);
+  void ExportObject(TfrxView& Obj);
+
+  QByteArray TakeContent();
+  QByteArray TakeAnnotations();
+  // Every link target named by an annotation so far, each name once.
+  const std::vector<TfrxPDFLinkTarget>& LinkTargets() const { return FLinkTargets; }
+  void Clear();
+
+  // The colour operand text of a colour, with a one-entry cache.
+  QByteArray PdfColor(TColor Color);
+  static QByteArray DashPattern(TfrxFrameStyle Style, double Width);
+
+ private:
+  struct Box;
+  double X(double Value) const;
+  double Y(double Value) const;
+  void Line(const QByteArray& Text);
+
+  void WriteLink(const TfrxView& Obj, const Box& B);
+  void WriteFrameLines(const TfrxView& Obj, const Box& B);
+  void WriteText(TfrxCustomMemoView& Memo, Box B);
+  void WriteLine(const TfrxCustomLineView& LineView, const Box& B);
+  void WriteArrow(const TfrxCustomLineView& LineView, double XT, double YT, double XO, double YO);
+  void WriteShape(const TfrxShapeView& Shape, const Box& B);
+  void WritePicture(TfrxView& Obj, const Box& B);
+
+  TfrxPDFObjectWriter& FFile;
+  TfrxPDFFonts& FFonts;
+  QByteArray FContent;
+  QByteArray FAnnots;
+  std::vector<TfrxPDFLinkTarget> FLinkTargets;
+  double FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
+  TColor FLastColor = 0;
+  QByteArray FLastColorResult = "0 0 0";
+};

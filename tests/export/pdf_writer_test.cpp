@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <clocale>
+
+#include "export/pdf/pdf_font.h"
+#include "export/pdf/pdf_fonts.h"
+#include "export/pdf/pdf_format.h"
+#include "export/pdf/pdf_object_writer.h"
+#include "export/pdf/pdf_security.h"
+
+namespace {
+
+// Numbers in a PDF file must not follow a comma-decimal locale.
+class CommaLocale {
+ public:
+  CommaLocale() : FSaved(std::setlocale(LC_NUMERIC, nullptr)) {
+    for (const char* name : {"es_ES.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"})
+      if (std::setlocale(LC_NUMERIC, name)) return;
+  }
+  ~CommaLocale() { std::setlocale(LC_NUMERIC, FSaved.c_str()); }
+
+ private:
+  std::string FSaved;
+};
+
+TEST(PdfFormat, NumbersHaveTwoDecimalsAndAPointInAnyLocale) {
+  CommaLocale locale;
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {{12.5, "12.50"}, {0, "0.00"},         {-0.001, "0.00"},   {-3.456, "-3.46"},
+               {841.89, "841.89"}, {1e7 / 3, "3333333.33"}, {0.005001, "0.01"}};
+  for (const auto& c : cases) EXPECT_EQ(PdfFloat(c.Value), QByteArray(c.Text)) << c.Value;
+}
+
+TEST(PdfFormat, LiteralStringEscapes) {
+  EXPECT_EQ(PdfEscape(QByteArray("a(b)c\\d\ne\rf\x01", 12)), QByteArray("a\\(b\\)c\\\\d\\ne\\rf\x01", 17));
+  EXPECT_EQ(PdfHexUnits(u"A\u00F1\u20AC"), "004100F120AC");
+}
+
+TEST(PdfFormat, DeflateGivesAZlibStream) {
+  const QByteArray data(5000, 'x');
+  const QByteArray packed = PdfDeflate(data);
+  ASSERT_GT(packed.size(), 2);
+  EXPECT_EQ(quint8(packed[0]), 0x78);  // zlib header
+  EXPECT_EQ(qUncompress(QByteArray::fromHex("00001388") + packed), data);
+}
+
+// Every object offset points at its "n 0 obj" line, every table entry is 20
+// bytes, and a number reserved early points where the object really starts.
+TEST(PdfObjectWriter, CrossReferenceOffsetsPointAtTheirObjects) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  TfrxPDFObjectWriter file(buffer);
+  file.Line("%PDF-1.5");
+  const int reserved = file.Allocate();
+  const int second = file.Allocate();
+  file.BeginObject(second);
+  file.WriteStreamBody("<< /Length 3 >>", "abc");
+  file.MoveOffsetHere(reserved);
+  file.BeginObject(reserved);
+  file.Line("<< >>");
+  file.EndObject();
+  const qint64 xref = file.WriteCrossReference();
+  const QByteArray out = buffer.data();
+
+  EXPECT_TRUE(out.mid(xref).startsWith("xref\r\n0 3\r\n"));
+  EXPECT_TRUE(out.contains("stream\r\nabc\r\nendstream\r\nendobj\r\n"));
+  const QByteArray table = out.mid(xref + 11);
+  ASSERT_EQ(table.size(), 3 * 20);
+  EXPECT_EQ(table.left(20), "0000000000 65535 f\r\n");
+  for (int n = 1; n <= 2; ++n) {
+    const QByteArray entry = table.mid(n * 20, 20);
+    EXPECT_TRUE(entry.endsWith(" 00000 n\r\n")) << entry.constData();
+    const qint64 offset = entry.left(10).toLongLong();
+    EXPECT_TRUE(out.mid(offset).startsWith(QByteArray::number(n) + " 0 obj\r\n")) << n;
+  }
+}
+
+TEST(PdfSecurity, PermissionValueSetsTheFlagBitsAndAllHighBits) {
+  const struct {
+    int Flags;
+    int P;
+  } cases[] = {{ePrint | eModify | eCopy | eAnnot, -4}, {0, -64}, {ePrint, -60}, {eCopy | eAnnot, -16}};
+  for (const auto& c : cases) EXPECT_EQ(TfrxPDFSecurity::PermissionValue(c.Flags), c.P) << c.Flags;
+}
+
+// Values a widely used PDF tool wrote for these passwords, permissions and
+// file identifier (128-bit RC4, revision 3).
+TEST(PdfSecurity, OwnerAndUserValuesMatchAnIndependentWriter) {
+  const QByteArray id = QByteArray::fromHex("31415926535897932384626433832795");
+  const TfrxPDFSecurity security("owner", "user", -3376, id);
+  EXPECT_EQ(security.O().toHex(), "0ba3835f88f90388e74e54584125ce142be0de24c6b0d37746e075b891756671");
+  EXPECT_EQ(security.U().left(16).toHex(), "07a6f0110d2ed217dd7ec3b4cf5dccf0");
+  EXPECT_EQ(security.U().size(), 32);
+  // Encryption is symmetric and depends on the object number.
+  const QByteArray plain = "stream data";
+  EXPECT_EQ(security.Encrypt(7, security.Encrypt(7, plain)), plain);
+  EXPECT_NE(security.Encrypt(7, plain), security.Encrypt(8, plain));
+}
+
+TEST(PdfSecurity, EmptyOwnerPasswordTakesTheUserPassword) {
+  const QByteArray id = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+  EXPECT_EQ(TfrxPDFSecurity("", "secret", -4, id).O(), TfrxPDFSecurity("secret", "secret", -4, id).O());
+}
+
+// A report font; the returned reference stays valid until the next call.
+const TFont& MakeFont(const QString& Name, int Style, int Size = 10) {
+  static TFont font;
+  font.Name = Name;
+  font.Style = Style;
+  font.SetSize(Size);
+  return font;
+}
+
+TEST(PdfFont, NamesEscapeReservedCharactersAndCarryTheStyle) {
+  const struct {
+    const char16_t* Face;
+    int Style;
+    const char* Name;
+  } cases[] = {{u"Arial", 0, "Arial"},
+               {u"Times New Roman", fsBold | fsItalic, "Times#20New#20Roman,BoldItalic"},
+               {u"Courier New", fsItalic | fsUnderline, "Courier#20New,Italic"},
+               {u"A(b)/[c]{d}<e>%", 0, "A#28b#29#2F#5Bc#5D#7Bd#7D#3Ce#3E#25"},
+               {u"Peque\u00F1a", fsBold, "Peque#F1a,Bold"}};
+  for (const auto& c : cases) {
+    TfrxPDFFont font(MakeFont(QString::fromUtf16(c.Face), c.Style));
+    EXPECT_EQ(font.GetFontName(), QByteArray(c.Name));
+  }
+}
+
+TEST(PdfFont, ArialResolvesToAMetricCompatibleOutlineFace) {
+  TfrxPDFFont font(MakeFont("Arial", 0));
+  EXPECT_TRUE(font.FileName().contains("LiberationSans-Regular")) << font.FileName().toStdString();
+  const TfrxPDFFontMetrics& m = font.Metrics();
+  EXPECT_EQ(m.Ascent, 905);  // Arial's own values, which Liberation Sans copies
+  EXPECT_EQ(m.Descent, -212);
+  EXPECT_LT(m.BBoxLeft, 0);
+  EXPECT_GT(m.BBoxTop, m.Ascent);
+  EXPECT_EQ(TfrxPDFFont(MakeFont("Arial", fsItalic)).Metrics().ItalicAngle, -12);
+}
+
+TEST(PdfFont, RemapRecordsEachGlyphOnceWithWidthAndText) {
+  TfrxPDFFont font(MakeFont("Arial", 0));
+  const QString glyphs = font.RemapString("Hola ola", false);
+  ASSERT_EQ(glyphs.size(), 8);
+  EXPECT_EQ(glyphs[1], glyphs[5]);  // both "o"
+  ASSERT_EQ(font.UsedAlphabet().size(), 5u);  // H o l a space
+  EXPECT_EQ(font.UsedAlphabetUnicode()[0], "H");
+  EXPECT_EQ(font.Widths()[0], 722);  // Arial's H
+  EXPECT_EQ(font.Widths()[4], 278);  // space
+  font.RemapString("Hal", false);
+  EXPECT_EQ(font.UsedAlphabet().size(), 5u);
+
+  const QByteArray cmap = font.ToUnicodeText();
+  const QByteArray gidH = PdfHexUnits(glyphs.left(1));
+  EXPECT_TRUE(cmap.contains("5 beginbfchar\r\n<" + gidH + "> <0048>\r\n")) << cmap.constData();
+  EXPECT_TRUE(cmap.contains("/CMapName /Arial def"));
+}
+
+TEST(PdfFont, ToUnicodeSplitsIntoBlocksOfAHundred) {
+  TfrxPDFFont font(MakeFont("DejaVu Sans", fsBold));
+  QString text;
+  for (char16_t c = 0x21; c <= 0x7E; ++c) text += QChar(c);
+  for (char16_t c = 0x410; c <= 0x44F; ++c) text += QChar(c);
+  font.RemapString(text, false);
+  const QByteArray cmap = font.ToUnicodeText();
+  EXPECT_TRUE(cmap.contains("100 beginbfchar")) << cmap.left(400).constData();
+  EXPECT_TRUE(cmap.contains("58 beginbfchar"));
+  EXPECT_TRUE(cmap.contains("/CMapName /DejaVu#20Sans+Bold def"));
+}
+
+TEST(PdfFonts, SameFaceAndStyleShareOneFontWhateverTheSize) {
+  TfrxPDFFonts fonts;
+  EXPECT_EQ(fonts.Lookup(MakeFont("Arial", 0, 8)), 0);
+  EXPECT_EQ(fonts.Lookup(MakeFont("Arial", 0, 20)), 0);
+  EXPECT_EQ(fonts.Lookup(MakeFont("Arial", fsBold, 8)), 1);
+  EXPECT_EQ(fonts.Lookup(MakeFont("Times New Roman", 0, 8)), 2);
+  EXPECT_EQ(fonts.Font(1).Name, "/F1");
+}
+
+TEST(PdfFont, UnknownFaceFallsBackToAnOutlineFont) {
+  TfrxPDFFont font(MakeFont("No Such Face 12345", 0));
+  EXPECT_FALSE(font.FileName().isEmpty());
+  EXPECT_FALSE(font.RemapString("x", false).isEmpty());
+}
+
+}  // namespace
