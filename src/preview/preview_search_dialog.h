@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+
+// Asks for the text to search and how: letter case, from the first page.
+// The edit starts with the last text confirmed in this process.
+class TfrxSearchDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrxSearchDialog(QWidget* Parent = nullptr);
+
+  QString SearchText() const;
+  bool CaseSensitive() const;
+  bool FromTop() const;
+
+ private:
+  QLineEdit* FTextE = nullptr;
+  QCheckBox* FCaseCB = nullptr;
+  QCheckBox* FTopCB = nullptr;
+};
