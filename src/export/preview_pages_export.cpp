@@ -65,6 +65,7 @@ class TExportWalk {
   TfrxExportPreview* FPreview;
   TfrxExportUserInterface* FUI;
   QStringList FSelected;
+  bool FAllPages = true;
   std::unique_ptr<TfrxProgressDisplay> FProgress;
   bool FTerminated = false;
   // Text objects that size their own width are drawn here once.
@@ -76,6 +77,9 @@ bool TExportWalk::Run() {
   if (FFilter.ShowDialog && FFilter.ShowModal() != 1) return false;
   if (FFilter.CurPage) FFilter.PageNumbers = FPreview ? QString::number(FPages.CurPreviewPage) : QStringLiteral("1");
   FSelected = ExpandPageRange(FFilter.PageNumbers, FPages.Count());
+  // Only a blank range means all pages: a range that selects none ("5-3")
+  // exports nothing.
+  FAllPages = FFilter.PageNumbers.trimmed().isEmpty();
   FFilter.SetExportFailed(false);
 
   std::exception_ptr Error;
@@ -126,7 +130,7 @@ void TExportWalk::ExportPages() {
 }
 
 void TExportWalk::ExportPage(int Index) {
-  if (!FSelected.isEmpty() && !FSelected.contains(QString::number(Index + 1))) return;
+  if (!FAllPages && !FSelected.contains(QString::number(Index + 1))) return;
   TfrxComponent* Page = FPages.GetPage(Index);
   if (!Page) return;
   ReportProgress(Index + 1);
