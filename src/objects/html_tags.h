@@ -61,7 +61,7 @@ class TfrxHTMLTagsList {
 
  private:
   void AddTag();
-  bool ParseTag(QString& Line, int& At);
+  bool ParseTag(QString& Line, int At);
   bool ParseFontColor(QString& Line, int At);
 
   std::vector<TfrxHTMLTags> FLines;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "objects/component_ref.h"
+#include "objects/draw_text.h"
 #include "objects/memo_parts.h"
 #include "objects/text_align.h"
 #include "objects/view.h"
@@ -86,8 +88,28 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   bool LastParaBreak() const { return FLastParaBreak; }
   void SetLastParaBreak(bool Value) { FLastParaBreak = Value; }
 
-  // Number of pages of the prepared report, set by the page-drawing caller.
+  // Set by the page-drawing caller: the number of pages of the prepared
+  // report, the copy being printed and the print scale (1 on the screen).
   int TotalPages = 0;
+  int CopyNo = 0;
+  double PrintScale = 1;
+  // The rectangle left for the text by the last drawing, device pixels.
+  TRect TextRect;
+
+  // Fill, frame, underlines and the text through the layout engine; fills
+  // in the page-total and copy-name placeholders first.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+  // Height and width the text needs, insets included, whole pixels.
+  double CalcHeight() override;
+  double CalcWidth();
+  // The lines as the engine wraps them (WrapWords), or the text without
+  // its markup.
+  QString WrapText(bool WrapWords);
+  // Splitting the text over pages: InitPart keeps the whole text to place;
+  // each DrawPart keeps what fits in Height as the memo's text and the rest
+  // for the next part, and returns the height left unused.
+  void InitPart() override;
+  double DrawPart() override;
 
   // The text; with AllowExpressions the first "[TOTALPAGES]" (any case)
   // shows TotalPages.
@@ -100,7 +122,23 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   // paragraph: FirstParaBreak takes LastParaBreak, which is cleared.
   QString Diff(const TfrxComponent* Source) const override;
 
+ protected:
+  void PrepareDraw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
  private:
+  // Sets up the layout engine with the memo's font, options, gaps, text and
+  // text area at the given scale (Area, when given, replaces the area).
+  TfrxDrawText& PrepareDrawText(double ScaleX, double ScaleY, double OffsetX, double OffsetY,
+                                const std::optional<TRect>& Area = std::nullopt);
+  // The space the frame, gaps and shadow take, object pixels.
+  double HorizontalInset() const;
+  double VerticalInset() const;
+  TRect TextRectAt(double ScaleX, double ScaleY, double OffsetX, double OffsetY) const;
+  void ApplyAutoWidth(TfrxDrawText& Engine);
+  void ReplacePlaceholders();
+  void DrawUnderlines(const TfrxDrawText& Engine);
+
+  QString FPartText;
   TfrxWideStrings FMemo;
   TfrxMemoLines FMemoLines{FMemo};
   TfrxFormat FDisplayFormat;

@@ -19,7 +19,79 @@ constexpr std::array<int, 31> kSystemColors = {
     0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969,
     0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
 
+struct TColorName {
+  const char* Name;
+  TColor Value;
+};
+
+constexpr TColor System(int Index) { return static_cast<TColor>(0xFF000000u | unsigned(Index)); }
+
+constexpr TColorName kColorNames[] = {
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},
+    {"clDefault", 0x20000000},
+    {"clScrollBar", System(0)},
+    {"clBackground", System(1)},
+    {"clActiveCaption", System(2)},
+    {"clInactiveCaption", System(3)},
+    {"clMenu", System(4)},
+    {"clWindow", System(5)},
+    {"clWindowFrame", System(6)},
+    {"clMenuText", System(7)},
+    {"clWindowText", System(8)},
+    {"clCaptionText", System(9)},
+    {"clActiveBorder", System(10)},
+    {"clInactiveBorder", System(11)},
+    {"clAppWorkSpace", System(12)},
+    {"clHighlight", System(13)},
+    {"clHighlightText", System(14)},
+    {"clBtnFace", System(15)},
+    {"clBtnShadow", System(16)},
+    {"clGrayText", System(17)},
+    {"clBtnText", System(18)},
+    {"clInactiveCaptionText", System(19)},
+    {"clBtnHighlight", System(20)},
+    {"cl3DDkShadow", System(21)},
+    {"cl3DLight", System(22)},
+    {"clInfoText", System(23)},
+    {"clInfoBk", System(24)},
+    {"clHotLight", System(26)},
+    {"clGradientActiveCaption", System(27)},
+    {"clGradientInactiveCaption", System(28)},
+    {"clMenuHighlight", System(29)},
+    {"clMenuBar", System(30)},
+};
+
 }  // namespace
+
+bool IdentToColor(const QString& Ident, TColor& Color) {
+  for (const TColorName& Entry : kColorNames) {
+    if (Ident.compare(QLatin1StringView(Entry.Name), Qt::CaseInsensitive) == 0) {
+      Color = Entry.Value;
+      return true;
+    }
+  }
+  return false;
+}
 
 TColor ColorToRGB(TColor Color) {
   if (Color == clNone || (unsigned(Color) >> 24) == 0) return Color;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Colours are 32-bit values 0x00BBGGRR; a high byte of 0xFF names a system
 // colour, and clNone (also clTransparent) means no colour at all.
 using TColor = int;
@@ -15,3 +17,7 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 // system colour index) take the desktop's usual defaults; an unknown index
 // gives black; RGB values pass unchanged; clNone stays clNone.
 TColor ColorToRGB(TColor Color);
+
+// The colour of a platform colour name ("clRed", "clBtnFace", "clNone" ...),
+// matched without regard to case; false for an unknown name.
+bool IdentToColor(const QString& Ident, TColor& Color);
