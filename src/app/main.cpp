@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "cli/command_line.h"
 #include "objects/class_registration.h"
+#include "platform/font_setup.h"
 #include "storage/resources.h"
 
 namespace {
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   frxResources();
   // Files name the classes of their objects; every class is known by name.
   frxRegisterClasses();
+  // Before the first font is used: the faces that reports name.
+  frxSetUpFonts();
 
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
