@@ -3,16 +3,24 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 
 namespace {
 
-// A local file that would start something when handed to the desktop:
-// a program, a script with execute rights, or a desktop launcher.
+// A local file that the desktop would start rather than show: anything with
+// execute rights, and programs, scripts, installers and launchers by their
+// type (a Windows program would start under an emulator).
 bool IsLauncher(const QUrl& Url) {
   if (!Url.isLocalFile()) return false;
   const QFileInfo file(Url.toLocalFile());
-  if (file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) return true;
-  return file.exists() && !file.isDir() && file.isExecutable();
+  if (file.exists() && !file.isDir() && file.isExecutable()) return true;
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+  for (const char* kind : {"application/x-executable", "application/x-sharedlib", "application/x-ms-dos-executable",
+                           "application/x-msdownload", "application/x-msi", "application/x-ms-shortcut",
+                           "application/x-desktop", "application/x-shellscript", "application/x-bat",
+                           "application/x-java-archive", "application/vnd.appimage"})
+    if (type.inherits(QLatin1String(kind))) return true;
+  return false;
 }
 
 }  // namespace

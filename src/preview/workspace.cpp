@@ -217,6 +217,11 @@ bool TfrxPreviewWorkspace::FindText() {
     SetVertPosition(bottom - client.height() + 20);
   if (left < HorzPosition() || right > HorzPosition() + client.width())
     SetHorzPosition(right - client.width() + 20);
+  // The found page becomes current even where the view's top is still on
+  // the page before it; the view stays where the match is.
+  FDisableUpdate = true;
+  FPreview.SetPageNo(FSearch.LastFoundPage + 1);
+  FDisableUpdate = false;
   viewport()->update();
   return true;
 }
