@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "cli/command_line.h"
+#include "export/pdf/pdf_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
 #include "storage/resources.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   frxResources();
   // Files name the classes of their objects; every class is known by name.
   frxRegisterClasses();
+  // The command line makes its filters by short name.
+  frxRegisterPDFExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 
