@@ -10,6 +10,7 @@
 #include "export/pdf/pdf_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
+#include "platform/font_setup.h"
 #include "storage/resources.h"
 
 namespace {
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
   frxRegisterClasses();
   // The command line makes its filters by short name.
   frxRegisterPDFExport();
+  // Reports name Windows faces; their stand-ins must be known before the
+  // first font is made.
+  frxSetUpFonts();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("visor-fp3");
+  // The main window opens the file named on the command line, if any, once
+  // it is on the screen.
   TFVisor_Fp3 window;
   window.show();
   return app.exec();

@@ -1,22 +1,100 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
+#include "app/file_name_edit.h"
+
+class QButtonGroup;
+class QPlainTextEdit;
 class QTabWidget;
-
-// The program's one main window. Its tabs are filled in step by step; for now
-// it carries the caption, the size and the three tabs.
-class TFVisor_Fp3 : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFVisor_Fp3(QWidget* parent = nullptr);
-
-  QTabWidget* pcUso() const { return FpcUso; }
-
- private:
-  QTabWidget* FpcUso;
-};
+class TfrxReport;
+class TImageButton;
+class TLinkLabel;
 
 // Caption of the main window and the application title shown by the task bar.
 inline constexpr const char* kMainWindowCaption = "Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)";
 inline constexpr const char* kApplicationTitle = "Quorvanta VF: Visor de Informes Folioforge";
+
+// The maker's addresses and the tax agency's information page.
+inline constexpr const char* kMakerWebAddress = "https://www.quorvanta.example";
+inline constexpr const char* kMakerEmailAddress = "soporte@quorvanta.example";
+inline constexpr const char* kTaxAgencyAddress = "https://sede.agenciatributaria.gob.es";
+
+// The type list of the open dialog, first entry chosen at start.
+QList<TFileFilter> OpenDialogFilters();
+
+// The program's one main window: three tabs, the report it shows and every
+// way of opening a file, which all end in OpenReportFile.
+class TFVisor_Fp3 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFVisor_Fp3(QWidget* parent = nullptr);
+  ~TFVisor_Fp3() override;
+
+  // A signed report (extension ".fp3f64", letter case counting) goes to the
+  // verification tab; any other name is loaded (a missing file loads
+  // nothing and raises nothing) and the preview shows the pages. Failures of
+  // loading and showing propagate to the caller.
+  void OpenReportFile(const QString& FileName);
+
+  // Opens the file of the start-up command line, if any; Arguments exclude
+  // the program itself.
+  void OpenCommandLine(const QStringList& Arguments);
+
+  // Opens dropped files in order; the first failure ends the loop and is
+  // shown in an error box.
+  void OpenDroppedFiles(const QStringList& FileNames);
+
+  TfrxReport& frxReport1() const { return *FfrxReport1; }
+  QTabWidget* pcUso() const { return FpcUso; }
+  TFileNameEdit* fInfFirmado() const { return FfInfFirmado; }
+  TFileNameEdit* fInfDestino() const { return FfInfDestino; }
+  TImageButton* btVerificar() const { return FbtVerificar; }
+  TImageButton* btAbrirFP3() const { return FbtAbrirFP3; }
+
+ protected:
+  // The preview of the loaded pages; returns when it is closed.
+  virtual void ShowPreparedReport();
+  // An information box with Text.
+  virtual void ShowMessage(const QString& Text);
+  // The error box of a failed action.
+  virtual void ShowError(const QString& Text);
+  // Asks the desktop to open Url; false when it could not.
+  virtual bool OpenUrl(const QString& Url);
+
+  void showEvent(QShowEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+
+ private:
+  QWidget* CreateMainTab();
+  QWidget* CreateSignedTab();
+  QWidget* CreateSettingsTab();
+  void SetUpReport();
+
+  void btAbrirFP3Click();
+  void imLogoQuorvantaClick();
+  void lEmailClick();
+  void Label1Click();
+  void fInfFirmadoChange();
+  void btVerificarClick();
+  void btVisInfVerClick();
+  void btAsigExtClick();
+  void btDelExtClick();
+  void btRegDllClick();
+  void btDesrDllClick();
+  // Runs Action, showing a failure in the error box: the window stays usable.
+  template <class Action>
+  void Guarded(Action&& Run);
+
+  std::unique_ptr<TfrxReport> FfrxReport1;
+  QTabWidget* FpcUso;
+  TImageButton* FbtAbrirFP3 = nullptr;
+  TFileNameEdit* FfInfFirmado = nullptr;
+  TFileNameEdit* FfInfDestino = nullptr;
+  QButtonGroup* FrgDestino = nullptr;
+  TImageButton* FbtVerificar = nullptr;
+  QPlainTextEdit* FmResultVer = nullptr;
+  bool FShown = false;
+};

@@ -3,15 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "app/command_line_file.h"
+#include "app/image_button.h"
+#include "app/link_label.h"
+#include "preview/qt_test_environment.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
 
 namespace {
 
-TEST(TFVisor_Fp3, CaptionSizeAndTabs) {
-  int argc = 1;
-  char name[] = "app_tests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+const QString kInvoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+const QString kEncrypted = "Este informe está cifrado, por favor verifique y recupere el mismo para poder visualizarlo";
+
+// The main window with every outward call recorded instead of shown.
+class RecordingWindow : public TFVisor_Fp3 {
+ public:
+  QStringList Events;
+  bool UrlOpens = true;
+
+ protected:
+  void ShowPreparedReport() override {
+    Events << QString("preview %1").arg(frxReport1().PreviewPages().Count());
+  }
+  void ShowMessage(const QString& Text) override { Events << "message " + Text; }
+  void ShowError(const QString& Text) override { Events << "error " + Text; }
+  bool OpenUrl(const QString& Url) override {
+    Events << "url " + Url;
+    return UrlOpens;
+  }
+};
+
+TEST(MainWindow, CaptionSizeTabsAndButtons) {
   TFVisor_Fp3 window;
   EXPECT_EQ(window.windowTitle(), "Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)");
   EXPECT_EQ(window.windowIconText(), "Quorvanta VF: Visor de Informes Folioforge");
@@ -22,6 +50,172 @@ TEST(TFVisor_Fp3, CaptionSizeAndTabs) {
   EXPECT_EQ(tabs->tabText(1), "Informe &Firmado");
   EXPECT_EQ(tabs->tabText(2), "&Configurar");
   EXPECT_EQ(tabs->currentIndex(), 0);
+
+  const struct {
+    const char* Name;
+    const char* Caption;
+    int Image;
+  } buttons[] = {
+      {"btAbrirFP3", "&Abrir informe preparado (.fp3 o .fp3f64)", 1},
+      {"btVerificar", "&Verificar", 9},
+      {"btVisInfVer", "Vis&ualizar", 2},
+      {"btAsigExt", "Asociar &extensiones \"*.fp3\" y \"*.fp3f64\"", 2},
+      {"btDelExt", "&Quitar asociación extensiones \"*.fp3\" y \"*.fp3f64\"", 5},
+      {"btDesrDll", "&Desregistrar (no la borra) librería \"aeatfact.dll\"", 5},
+      {"btClose", "&Salir", 0},
+  };
+  for (const auto& expected : buttons) {
+    auto* button = window.findChild<TImageButton*>(expected.Name);
+    ASSERT_NE(button, nullptr) << expected.Name;
+    EXPECT_EQ(button->text(), QString::fromUtf8(expected.Caption)) << expected.Name;
+    EXPECT_EQ(button->ImageIndex(), expected.Image) << expected.Name;
+    EXPECT_FALSE(button->icon().isNull()) << expected.Name;
+  }
+  EXPECT_EQ(window.findChild<TImageButton*>("btAbrirFP3")->geometry(), QRect(5, 90, 458, 45));
+  EXPECT_EQ(window.findChild<TImageButton*>("btClose")->geometry(), QRect(360, 0, 107, 28));
+}
+
+TEST(MainWindow, OpenDialogFiltersListReportsFirst) {
+  const QList<TFileFilter> filters = OpenDialogFilters();
+  EXPECT_EQ(QtNameFilters(filters),
+            "Folioforge \"*.fp3\" y \"*.fp3f64\" (*.fp3 *.fp3f64);;Informe Folioforge 3 (*.fp3);;"
+            "Informe Folioforge 3 firmado (*.fp3f64);;Todos (*.*)");
+}
+
+// --- OpenReportFile routing ----------------------------------------------------
+
+TEST(OpenReportFile, PreparedReportIsLoadedAndShown) {
+  RecordingWindow window;
+  window.OpenReportFile(kInvoice);
+  EXPECT_EQ(window.Events, QStringList{"preview 3"});
+  EXPECT_EQ(window.frxReport1().ReportOptions.Name, "Factura 2026-0147");
+}
+
+TEST(OpenReportFile, MissingFileShowsThePagesAlreadyLoaded) {
+  RecordingWindow window;
+  window.OpenReportFile(kInvoice);
+  window.OpenReportFile("/nonexistent/informe.fp3");
+  EXPECT_EQ(window.Events, (QStringList{"preview 3", "preview 3"}));
+}
+
+TEST(OpenReportFile, SignedReportGoesToTheVerificationTab) {
+  RecordingWindow window;
+  window.show();
+  window.OpenReportFile("/datos/firmado.fp3f64");
+  EXPECT_EQ(window.Events, QStringList{"message " + kEncrypted});
+  EXPECT_EQ(window.fInfFirmado()->FileName(), "/datos/firmado.fp3f64");
+  EXPECT_EQ(window.pcUso()->currentIndex(), 1);
+  EXPECT_EQ(window.focusWidget(), window.btVerificar());
+}
+
+TEST(OpenReportFile, SignedReportOnTheVerificationTabKeepsTheFocus) {
+  RecordingWindow window;
+  window.show();
+  window.pcUso()->setCurrentIndex(1);
+  window.fInfDestino()->setFocus();
+  window.OpenReportFile("firmado.fp3f64");
+  EXPECT_EQ(window.fInfFirmado()->FileName(), "firmado.fp3f64");
+  EXPECT_NE(window.focusWidget(), window.btVerificar());
+}
+
+TEST(OpenReportFile, ExtensionComparisonCountsLetterCase) {
+  const struct {
+    const char* Name;
+    bool Signed;
+  } cases[] = {{"/tmp/x.FP3F64", false}, {"/tmp/x.fp3f64.fp3", false}, {"/tmp/dir.fp3f64/x", false},
+               {"/tmp/a.b.fp3f64", true}};
+  for (const auto& c : cases) {
+    RecordingWindow window;
+    window.OpenReportFile(c.Name);
+    ASSERT_EQ(window.Events.size(), 1) << c.Name;
+    EXPECT_EQ(window.Events.front().startsWith("message"), c.Signed) << c.Name;
+    EXPECT_EQ(window.Events.front().startsWith("preview"), !c.Signed) << c.Name;
+  }
+}
+
+// A file named Name in Dir holding Content.
+QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Content) {
+  QFile file(Dir.filePath(Name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(Content) != Content.size()) ADD_FAILURE() << "cannot write " << Name.toStdString();
+  return file.fileName();
+}
+
+TEST(OpenReportFile, DamagedFileFailsBeforeThePreview) {
+  QTemporaryDir dir;
+  RecordingWindow window;
+  EXPECT_THROW(window.OpenReportFile(WriteFile(dir, "notas.txt", "esto no es un informe")), std::exception);
+  EXPECT_TRUE(window.Events.isEmpty());
+}
+
+TEST(OpenReportFile, DroppedFilesOpenInOrderUntilOneFails) {
+  QTemporaryDir dir;
+  RecordingWindow window;
+  window.OpenDroppedFiles({kInvoice, "/datos/b.fp3f64", WriteFile(dir, "roto.fp3", "<?xml"), kInvoice});
+  ASSERT_EQ(window.Events.size(), 3) << window.Events.join('|').toStdString();
+  EXPECT_EQ(window.Events[0], "preview 3");
+  EXPECT_EQ(window.Events[1], "message " + kEncrypted);
+  EXPECT_TRUE(window.Events[2].startsWith("error ")) << window.Events[2].toStdString();
+}
+
+// --- the start-up command line ---------------------------------------------
+
+TEST(CommandLine, FileNameOfTheLine) {
+  const QString program = "/opt/Visor FP3/visor-fp3";
+  const struct {
+    const char* Line;
+    QStringList Arguments;
+    const char* Expected;
+  } cases[] = {
+      {"\"/opt/Visor FP3/visor-fp3\"", {}, ""},
+      // Quoted program and quoted file: the first argument.
+      {"\"/opt/Visor FP3/visor-fp3\" \"/datos/mis informes/a.fp3\"", {"/datos/mis informes/a.fp3"},
+       "/datos/mis informes/a.fp3"},
+      // Unquoted program, unquoted name with blanks: the whole rest.
+      {"/opt/Visor FP3/visor-fp3 /datos/mis informes/a.fp3", {"/datos/mis", "informes/a.fp3"},
+       "/datos/mis informes/a.fp3"},
+      // The program path is removed whatever its letter case.
+      {"/OPT/visor fp3/VISOR-FP3 a.fp3", {"a.fp3"}, "a.fp3"},
+      // Two unquoted names stay one name.
+      {"/opt/Visor FP3/visor-fp3 a.fp3 b.fp3", {"a.fp3", "b.fp3"}, "a.fp3 b.fp3"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CommandLineFileName(c.Line, program, c.Arguments), QString::fromUtf8(c.Expected)) << c.Line;
+}
+
+TEST(CommandLine, ArgumentsOfAShellGiveTheirFile) {
+  const QString program = "/usr/bin/visor-fp3";
+  for (const QString& file : {QString("/datos/a.fp3"), QString("/datos/mis informes/a.fp3")}) {
+    const QStringList arguments{file};
+    EXPECT_EQ(CommandLineFileName(JoinCommandLine(program, arguments), program, arguments), file);
+  }
+}
+
+// --- links -------------------------------------------------------------------
+
+TEST(MainWindow, LinksOpenTheirAddressesAndReportFailures) {
+  const struct {
+    const char* Label;
+    QString Url;
+    QString Failure;
+  } cases[] = {
+      {"imLogoQuorvanta", QString(kMakerWebAddress) + "/?s=vf",
+       QString("Error al mostrar: \"") + kMakerWebAddress + "/?s=vf\""},
+      {"Label34", QString(kMakerWebAddress) + "/?s=vf", QString("Error al mostrar: \"") + kMakerWebAddress + "/?s=vf\""},
+      {"lEmail", QString("mailto:") + kMakerEmailAddress,
+       QString("Error al enviar email a: \"mailto:") + kMakerEmailAddress + "\""},
+  };
+  for (const auto& c : cases) {
+    for (const bool opens : {true, false}) {
+      RecordingWindow window;
+      window.UrlOpens = opens;
+      auto* label = window.findChild<TLinkLabel*>(c.Label);
+      ASSERT_NE(label, nullptr) << c.Label;
+      emit label->clicked();
+      QStringList expected{"url " + c.Url};
+      if (!opens) expected << "message " + c.Failure;
+      EXPECT_EQ(window.Events, expected) << c.Label;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "preview/preview_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+#include "objects/bands.h"
+#include "objects/memo_view.h"
+#include "preview/page_editor.h"
+#include "preview/preview.h"
+#include "qt_test_environment.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+const QString kInvoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+
+// A preview window on a report loaded from FileName (none: no pages).
+struct OpenPreview {
+  explicit OpenPreview(const QString& FileName = {}) {
+    if (!FileName.isEmpty()) Report.PreviewPages().LoadFromFile(FileName, true);
+    Report.PreviewOptions.Maximized = false;
+    Form.Preview()->SetReport(&Report);
+    Form.Init();
+    QApplication::processEvents();
+  }
+  TfrxReport Report;
+  TfrxPreviewForm Form;
+};
+
+std::vector<TfrxCustomMemoView*> Memos(const TfrxComponent& Page) {
+  std::vector<TfrxCustomMemoView*> memos;
+  for (TfrxComponent* object : Page.AllObjects())
+    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) memos.push_back(memo);
+  return memos;
+}
+
+TEST(PreviewWindow, OpensOnTheFirstPageCaptionedWithTheReportName) {
+  OpenPreview preview(kInvoice);
+  EXPECT_EQ(preview.Form.windowTitle(), "Factura 2026-0147");
+  EXPECT_EQ(preview.Form.PageE()->text(), "1");
+  EXPECT_EQ(preview.Form.StatusText(0), "Página 1 de 3");
+  EXPECT_EQ(preview.Form.ZoomCB()->currentText(), "100%");
+  preview.Form.Button("LastB")->trigger();
+  EXPECT_EQ(preview.Form.StatusText(0), "Página 3 de 3");
+  preview.Form.PageE()->setText("2");
+  emit preview.Form.PageE()->returnPressed();
+  EXPECT_EQ(preview.Form.Preview()->PageNo(), 2);
+}
+
+TEST(PreviewWindow, CommandsNeedPages) {
+  OpenPreview empty;
+  OpenPreview loaded(kInvoice);
+  EXPECT_EQ(empty.Form.windowTitle(), "Vista Previa");
+  for (const char* name : {"OpenB", "SaveB", "FindB", "PageSettingsB"}) {
+    EXPECT_FALSE(empty.Form.Button(name)->isEnabled()) << name;
+    EXPECT_TRUE(loaded.Form.Button(name)->isEnabled()) << name;
+  }
+  // Printing is not available yet.
+  EXPECT_FALSE(loaded.Form.Button("PrintB")->isEnabled());
+  EXPECT_TRUE(loaded.Form.Button("DesignerB")->isEnabled());
+}
+
+TEST(PreviewWindow, ZoomBoxTakesTypedPercentagesAndModes) {
+  const struct {
+    const char* Typed;
+    int Chosen;  // list item, or -1 for typed text and Enter
+    double Zoom;
+    TfrxZoomMode Mode;
+  } cases[] = {
+      {"20%", -1, 0.25, zmDefault},  {"20", -1, 0.25, zmDefault},   {"150 %", -1, 1.5, zmDefault},
+      {"12,5", -1, 0.25, zmDefault}, {"", 4, 1.5, zmDefault},       {"", 6, 0, zmPageWidth},
+      {"", 7, 0, zmWholePage},
+  };
+  for (const auto& c : cases) {
+    OpenPreview preview(kInvoice);
+    QComboBox* box = preview.Form.ZoomCB();
+    if (c.Chosen < 0) {
+      box->setEditText(c.Typed);
+      emit box->lineEdit()->returnPressed();
+    } else {
+      box->setCurrentIndex(c.Chosen);
+      emit box->activated(c.Chosen);
+    }
+    QApplication::processEvents();
+    TfrxPreview& control = *preview.Form.Preview();
+    EXPECT_EQ(control.ZoomMode(), c.Mode) << c.Typed << c.Chosen;
+    if (c.Mode == zmDefault) {
+      EXPECT_DOUBLE_EQ(control.Zoom(), c.Zoom) << c.Typed << c.Chosen;
+    }
+    EXPECT_EQ(box->currentText(), QString::number(qRound(control.Zoom() * 100)) + "%") << c.Typed << c.Chosen;
+  }
+}
+
+TEST(PreviewWindow, ContextMenuRepeatsTheButtonsUpToTheSecondSeparator) {
+  OpenPreview preview(kInvoice);
+  QStringList items;
+  for (QAction* item : preview.Form.RightMenu()->actions()) items << (item->isSeparator() ? "-" : item->text());
+  EXPECT_EQ(items, (QStringList{"Imprimir", "Abrir", "Guardar", "Buscar", "-", "Acercar", "Alejar", "Pantalla completa"}));
+  // An item follows its button's enabled state.
+  QAction* save = preview.Form.Button("SaveB");
+  save->setEnabled(false);
+  EXPECT_FALSE(preview.Form.RightMenu()->actions()[2]->isEnabled());
+}
+
+TEST(PreviewWindow, FullScreenHidesAndRestoresTheBars) {
+  OpenPreview preview(kInvoice);
+  preview.Form.show();
+  preview.Form.SwitchToFullScreen();
+  EXPECT_TRUE(preview.Form.FullScreen());
+  EXPECT_FALSE(preview.Form.statusBar()->isVisible());
+  preview.Form.SwitchToFullScreen();
+  EXPECT_FALSE(preview.Form.FullScreen());
+  EXPECT_TRUE(preview.Form.statusBar()->isVisible());
+  EXPECT_TRUE(preview.Form.findChild<QToolBar*>("ToolBar")->isVisible());
+}
+
+TEST(PreviewWindow, SavedReportWithoutADeletedPageLoadsAgain) {
+  QTemporaryDir dir;
+  OpenPreview preview(kInvoice);
+  preview.Form.Preview()->SetPageNo(2);
+  preview.Form.Preview()->DeletePage();
+  // A name typed without extension gets ".fp3".
+  preview.Form.AskSaveFileName = [&] { return dir.filePath("copia"); };
+  preview.Form.Button("SaveB")->trigger();
+  ASSERT_TRUE(QFile::exists(dir.filePath("copia.fp3")));
+
+  TfrxReport again;
+  ASSERT_TRUE(again.PreviewPages().LoadFromFile(dir.filePath("copia.fp3"), true));
+  ASSERT_EQ(again.PreviewPages().Count(), 2);
+  // The third page moved up to the second place.
+  TfrxReport original;
+  original.PreviewPages().LoadFromFile(kInvoice, true);
+  const auto lastText = [](TfrxPreviewPages& Pages, int Index) { return Memos(*Pages.GetPage(Index)).back()->Text(); };
+  EXPECT_EQ(lastText(again.PreviewPages(), 1), lastText(original.PreviewPages(), 2));
+}
+
+TEST(PreviewWindow, PageEditorStoresTheChangedPage) {
+  for (const bool confirmed : {true, false}) {
+    OpenPreview preview(kInvoice);
+    TfrxPreviewPages& pages = preview.Report.PreviewPages();
+    const QString before = Memos(*pages.GetPage(0)).front()->Text();
+    preview.Form.RunPageEditor = [&](TfrxPageEditor& Editor) {
+      TfrxComponent* page = static_cast<TfrxComponent*>(
+          Editor.ObjectList()->topLevelItem(0)->data(0, Qt::UserRole).value<void*>());
+      Editor.Select(Memos(*page).front());
+      Editor.TextEdit()->setPlainText("Texto cambiado");
+      Editor.Field(1)->setValue(500);
+      return confirmed;
+    };
+    preview.Form.Button("DesignerB")->trigger();
+
+    TfrxComponent* stored = pages.GetPage(0);
+    TfrxCustomMemoView* memo = Memos(*stored).front();
+    if (!confirmed) {
+      EXPECT_EQ(memo->Text(), before);
+      continue;
+    }
+    EXPECT_EQ(memo->Text(), "Texto cambiado\r\n");
+    EXPECT_EQ(memo->Parent(), stored);  // moved out of its band
+    EXPECT_DOUBLE_EQ(memo->Top(), 500);
+    for (int i = 0; i < stored->ObjectCount(); ++i) EXPECT_EQ(dynamic_cast<TfrxBand*>(stored->Objects(i)), nullptr);
+  }
+}
+
+TEST(PageEditorCopy, ObjectsKeepTheirPlaceOnThePage) {
+  TfrxReport report;
+  report.PreviewPages().LoadFromFile(kInvoice, true);
+  TfrxComponent& page = *report.PreviewPages().GetPage(0);
+  std::unique_ptr<TfrxComponent> copy = CopyPageForEditing(page);
+  const std::vector<TfrxCustomMemoView*> before = Memos(page);
+  const std::vector<TfrxCustomMemoView*> after = Memos(*copy);
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i]->Name(), before[i]->Name());
+    EXPECT_DOUBLE_EQ(after[i]->AbsLeft(), before[i]->AbsLeft()) << i;
+    EXPECT_DOUBLE_EQ(after[i]->AbsTop(), before[i]->AbsTop()) << i;
+    EXPECT_EQ(after[i]->Font().Name, before[i]->Font().Name) << i;
+  }
+}
+
+// The real program under a virtual X server: started with a report, it
+// shows the preview, which draws something on the screen.
+TEST(ProgramUnderX, ShowsTheReportStartedWith) {
+  if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
+  QTemporaryDir dir;
+  const QString shot = dir.filePath("pantalla.png");
+  const QString script = QString(
+                             "\"%1\" \"%2\" & program=$!; sleep 4; import -window root \"%3\"; "
+                             "kill $program; wait $program 2>/dev/null; exit 0")
+                             .arg(VISOR_PROGRAM, kInvoice, shot);
+  QProcess run;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  run.setProcessEnvironment(environment);
+  run.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", "sh", "-c", script});
+  ASSERT_TRUE(run.waitForFinished(60000)) << run.readAllStandardError().toStdString();
+  QImage image(shot);
+  ASSERT_FALSE(image.isNull()) << run.readAllStandardError().toStdString();
+  // A blank screen has one colour; a drawn preview has many.
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 50);
+}
+
+}  // namespace
