@@ -196,6 +196,8 @@ void TfrxPreview::UpdatePages() {
     fitted = fitWidth;
   // A window too small to show anything keeps the zoom it had.
   if (fitted > 0) FZoom = fitted;
+  const double oldZoom = FWorkspace->Zoom();
+  const int pageNo = FPageNo;
 
   std::vector<QSize> sizes(size_t(pages.Count()));
   for (int i = 0; i < pages.Count(); ++i) sizes[size_t(i)] = pages.GetPageSize(i);
@@ -209,7 +211,8 @@ void TfrxPreview::UpdatePages() {
     workspace->UpdateScrollRanges();
     workspace->viewport()->update();
   }
-  if (FZoomMode == zmWholePage) SetPosition(FPageNo, 0);
+  // A new zoom keeps the page the user was reading in view.
+  if (FZoomMode == zmWholePage || FZoom != oldZoom) SetPosition(pageNo, 0);
   FUpdating = false;
   if (OnZoomChanged) OnZoomChanged();
 }

@@ -196,6 +196,13 @@ TEST_F(PreviewTest, ZoomSetterAndWheel) {
   EXPECT_NEAR(Preview.Zoom(), 0.5, 1e-9);
   Preview.SetZoom(3);
   EXPECT_DOUBLE_EQ(Preview.Zoom(), 3);
+  // The page being read stays the current one at a new zoom.
+  Preview.SetPageNo(2);
+  Preview.SetZoom(0.8);
+  EXPECT_EQ(Preview.PageNo(), 2);
+  Preview.SetZoom(1);
+  EXPECT_EQ(Preview.PageNo(), 2);
+  EXPECT_EQ(Workspace().VertPosition(), PageTop(2) - 10);
 
   Preview.SetZoom(1);
   Workspace().SetVertPosition(100);
