@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -11,10 +12,14 @@
 #include <optional>
 
 #include "cli/report_json.h"
+#include "export/export_filter.h"
+#include "export/page_range.h"
+#include "export/preview_pages_export.h"
 #include "platform/exception.h"
 #include "platform/painter_canvas.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
+#include "storage/value_text.h"
 
 namespace cli {
 
@@ -151,6 +156,114 @@ int Resave(const QStringList& Words) {
   return ExitOk;
 }
 
+// The value of a published property from its command-line text; usage
+// errors name what the property accepts.
+TPropValue PropertyValue(const TPropInfo& Prop, const QString& Text) {
+  const auto Fail = [&](const QString& Expected) {
+    return EUsage(QStringLiteral("--set %1 needs %2, not '%3'").arg(Prop.Name, Expected, Text));
+  };
+  bool ok = false;
+  switch (Prop.Kind) {
+    case TTypeKind::tkInteger: {
+      const qint64 value = Text.toLongLong(&ok);
+      if (!ok) throw Fail(QStringLiteral("an integer"));
+      return value;
+    }
+    case TTypeKind::tkChar:
+      if (Text.size() != 1) throw Fail(QStringLiteral("one character"));
+      return qint64(Text[0].unicode());
+    case TTypeKind::tkEnumeration: {
+      const int ordinal = Prop.Enum->Find(Text);
+      if (ordinal < 0) throw Fail(QStringLiteral("one of ") + Prop.Enum->Names.join(QStringLiteral(", ")));
+      return qint64(ordinal);
+    }
+    case TTypeKind::tkSet: {
+      // Member names separated by commas, optionally in brackets: [ePrint,eCopy].
+      QString members = Text.trimmed();
+      if (members.startsWith('[') && members.endsWith(']')) members = members.mid(1, members.size() - 2);
+      qint64 bits = 0;
+      for (const QString& member : members.split(',', Qt::SkipEmptyParts)) {
+        const int ordinal = Prop.Enum->Find(member.trimmed());
+        if (ordinal < 0) throw Fail(QStringLiteral("members of ") + Prop.Enum->Names.join(QStringLiteral(", ")));
+        bits |= qint64(1) << ordinal;
+      }
+      return bits;
+    }
+    case TTypeKind::tkFloat: {
+      double value = 0;
+      if (!TryStrToFloat(Text, value)) throw Fail(QStringLiteral("a number"));
+      return value;
+    }
+    case TTypeKind::tkString:
+      return Text;
+    default:
+      throw EUsage(QStringLiteral("--set cannot set %1").arg(Prop.Name));
+  }
+}
+
+// Applies "--set NAME=VALUE" to a published property of the filter; a dotted
+// name reaches a property of an owned settings object.
+void SetPublished(TPersistent& Object, const QString& Assignment) {
+  const qsizetype equals = Assignment.indexOf('=');
+  if (equals <= 0) throw EUsage(QStringLiteral("--set needs NAME=VALUE, not '%1'").arg(Assignment));
+  const QString name = Assignment.left(equals).trimmed();
+  TPersistent* target = &Object;
+  const QStringList parts = name.split('.');
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const TPropInfo* prop = target->ClassInfo().FindProp(parts[i]);
+    if (!prop) throw EUsage(QStringLiteral("%1 has no property %2").arg(Object.ClassName(), name));
+    if (i + 1 < parts.size()) {
+      TPersistent* owned = prop->Kind == TTypeKind::tkClass && !prop->IsReference
+                               ? std::get<TPersistent*>(prop->Get(*target))
+                               : nullptr;
+      if (!owned) throw EUsage(QStringLiteral("%1 has no property %2").arg(Object.ClassName(), name));
+      target = owned;
+    } else {
+      if (!prop->Set) throw EUsage(QStringLiteral("--set cannot set %1").arg(name));
+      prop->Set(*target, PropertyValue(*prop, Assignment.mid(equals + 1)));
+    }
+  }
+}
+
+// export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]: through
+// the filter with that short name, without dialogs or progress.
+int ExportCommand(const QStringList& Words) {
+  const Arguments args = Parse(Words, {"-o", "--pages", "--set"});
+  if (args.Positional.isEmpty()) throw EUsage(QStringLiteral("a FORMAT is needed"));
+  const QString format = args.Positional[0];
+  const QString file = TheFile(args, 1);
+  const QString out = TheOutput(args);
+
+  std::unique_ptr<TfrxCustomExportFilter> made;
+  TfrxCustomExportFilter* filter = ExportFilterRegistry().FindByShortName(format);
+  if (!filter) {
+    made = frxMakeExportFilter(format);
+    filter = made.get();
+  }
+  if (!filter) throw EUsage(QStringLiteral("Unknown export format: %1").arg(format));
+  // The map gives repeated options last first; later settings win.
+  QStringList assignments = args.Options.values("--set");
+  std::reverse(assignments.begin(), assignments.end());
+  for (const QString& assignment : assignments) SetPublished(*filter, assignment);
+  filter->FileName = out;
+  filter->ShowDialog = false;
+  filter->ShowProgress = false;
+  filter->PageNumbers = args.Option("--pages");
+
+  TfrxReport report;
+  Load(report, file);
+  SetReportFileName(report, file);
+  try {
+    ExpandPageRange(filter->PageNumbers, report.PreviewPages().Count());
+  } catch (const EConvertError& e) {
+    throw EUsage(QStringLiteral("--pages: %1").arg(e.Message()));
+  }
+  // A failure is an exception that reaches the caller, with the system's text.
+  report.EngineOptions.NewSilentMode = simReThrow;
+  if (!Export(report, filter)) throw Exception(QStringLiteral("Export to %1 failed").arg(format));
+  return ExitOk;
+}
+
 using Command = int (*)(const QStringList&);
 
 std::optional<Command> Built(const QString& Name) {
@@ -158,6 +271,7 @@ std::optional<Command> Built(const QString& Name) {
   if (Name == "dump") return Dump;
   if (Name == "resave") return Resave;
   if (Name == "render") return Render;
+  if (Name == "export") return ExportCommand;
   return std::nullopt;
 }
 

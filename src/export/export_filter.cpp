@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <map>
 
 #include "export/export_ui.h"
 #include "platform/exception.h"
@@ -146,6 +147,24 @@ TfrxExportFilterCollection& ExportFilterRegistry() {
   // Never destroyed: filters that outlive static destruction still unregister.
   static auto* Registry = new TfrxExportFilterCollection;
   return *Registry;
+}
+
+namespace {
+
+std::map<QString, TfrxExportFilterMaker>& Makers() {
+  static std::map<QString, TfrxExportFilterMaker> Value;
+  return Value;
+}
+
+}  // namespace
+
+void frxRegisterExportFilterMaker(const QString& ShortName, TfrxExportFilterMaker Maker) {
+  Makers()[ShortName.toLower()] = std::move(Maker);
+}
+
+std::unique_ptr<TfrxCustomExportFilter> frxMakeExportFilter(const QString& ShortName) {
+  const auto Found = Makers().find(ShortName.toLower());
+  return Found == Makers().end() ? nullptr : Found->second();
 }
 
 QString ReportFileName(TfrxReport& Report) { return Report.Attached<TfrxReportFileName>().Value; }

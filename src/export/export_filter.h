@@ -152,6 +152,15 @@ class TfrxExportFilterCollection {
 // The process-wide registry, made on first use.
 TfrxExportFilterCollection& ExportFilterRegistry();
 
+// Makers of filters by short name, for a program that has no window to own
+// its filters (the command line). A later maker for the same name replaces
+// the earlier one.
+using TfrxExportFilterMaker = std::function<std::unique_ptr<TfrxCustomExportFilter>()>;
+void frxRegisterExportFilterMaker(const QString& ShortName, TfrxExportFilterMaker Maker);
+// A new filter from the maker registered for ShortName (letter case
+// ignored), or null when there is none.
+std::unique_ptr<TfrxCustomExportFilter> frxMakeExportFilter(const QString& ShortName);
+
 // The file a report was loaded from: the file-writing filters name their
 // output after it. Whoever loads a report sets it.
 QString ReportFileName(TfrxReport& Report);
