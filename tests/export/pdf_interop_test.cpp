@@ -51,7 +51,7 @@ Result RunTool(const QString& Program, const QStringList& Arguments) {
 
 QString Example(const QString& Name) { return QStringLiteral(VISOR_EXAMPLES "/") + Name; }
 
-class PdfInterop : public ::testing::TestWithParam<const char*> {
+class PdfFiles : public ::testing::Test {
  protected:
   // Loads the example and writes it as PDF with the given settings.
   QString Export(const QString& Example, const std::function<void(TfrxPDFExport&)>& Settings = {}) {
@@ -72,6 +72,8 @@ class PdfInterop : public ::testing::TestWithParam<const char*> {
   std::unique_ptr<TfrxReport> FReport;
   int FCount = 0;
 };
+
+class PdfInterop : public PdfFiles, public ::testing::WithParamInterface<const char*> {};
 
 QString Collapsed(QString Text) { return Text.replace(QRegularExpression("\\s+"), " ").trimmed(); }
 
@@ -151,6 +153,107 @@ TEST_P(PdfInterop, RenderedPagesLookLikeOurOwnRendering) {
     RecordProperty(QStringLiteral("page%1").arg(i).toStdString(), QString::number(difference).toStdString());
     EXPECT_LT(difference, 12.0) << "page " << i;
   }
+}
+
+struct ProtectionCase {
+  const char* Owner;
+  const char* User;
+  int Flags;
+  const char* Password;  // opens the file
+  QStringList Shown;     // lines of qpdf's description of the encryption
+};
+
+TEST_F(PdfFiles, ProtectedFilesOpenWithTheirPasswordAndShowTheirPermissions) {
+  const ProtectionCase cases[] = {
+      {"due\u00F1o", "abrir", ePrint | eCopy, "abrir",
+       {"R = 3", "P = -44", "Supplied password is user password", "print high resolution: allowed",
+        "extract for any purpose: allowed", "modify annotations: not allowed", "modify anything: not allowed"}},
+      // Only an owner password: anyone opens it, limited by the permissions.
+      {"jefe", "", eAnnot, "", {"P = -32", "print high resolution: not allowed", "modify annotations: allowed"}},
+      // Only a user password: it is the owner password too.
+      {"", "clave", 0, "clave", {"P = -64", "Supplied password is owner password"}},
+  };
+  for (const ProtectionCase& c : cases) {
+    const QString pdf = Export(Example("invoice.fp3"), [&](TfrxPDFExport& f) {
+      f.OwnerPassword = QString::fromUtf8(c.Owner);
+      f.UserPassword = QString::fromUtf8(c.User);
+      f.SetProtectionFlags(c.Flags);
+    });
+    const QString password = QStringLiteral("--password=") + c.Password;
+    const Result shown = RunTool("qpdf", {"--show-encryption", password, pdf});
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Out.toStdString();
+    for (const QString& line : c.Shown) EXPECT_TRUE(shown.Out.contains(line)) << c.Owner << ": " << line.toStdString();
+    const Result check = RunTool("qpdf", {"--check", password, pdf});
+    EXPECT_EQ(check.ExitCode, 0) << check.Out.toStdString();
+    // Contents and character maps decrypt to the memo texts.
+    const Result text = RunTool("pdftotext", {"-upw", c.Password, "-enc", "UTF-8", pdf, "-"});
+    EXPECT_TRUE(text.Out.contains("Tornillo hexagonal M8")) << c.Owner;
+    if (*c.User) {
+      EXPECT_NE(RunTool("qpdf", {"--check", "--password=wrong", pdf}).ExitCode, 0);
+    }
+  }
+}
+
+TEST_F(PdfFiles, FontsAreEmbeddedWhenAskedOrWhenProtected) {
+  const struct {
+    bool Embedded;
+    const char* UserPassword;
+    bool Expected;
+  } cases[] = {{false, "", false}, {true, "", true}, {false, "x", true}};
+  for (const auto& c : cases) {
+    const QString pdf = Export(Example("invoice.fp3"), [&](TfrxPDFExport& f) {
+      f.EmbeddedFonts = c.Embedded;
+      f.UserPassword = QString::fromLatin1(c.UserPassword);
+    });
+    const Result fonts = RunTool("pdffonts", {"-upw", c.UserPassword, pdf});
+    ASSERT_EQ(fonts.ExitCode, 0) << fonts.Out.toStdString();
+    const QStringList lines = fonts.Out.split('\n', Qt::SkipEmptyParts).mid(2);  // after the heading
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+      const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
+      ASSERT_GE(columns.size(), 5);
+      // name, type words, encoding, emb, sub, uni, object, generation
+      EXPECT_EQ(columns.at(columns.size() - 5), c.Expected ? "yes" : "no") << line.toStdString();
+      EXPECT_EQ(columns.at(columns.size() - 3), "yes") << "character map: " << line.toStdString();
+    }
+  }
+}
+
+// Bookmarks and links lead to the exported pages, also when only some
+// report pages are exported.
+TEST_F(PdfFiles, OutlineAndLinksPointAtTheExportedPages) {
+  const QString all = Export(Example("invoice.fp3"));
+  const Result outlines = RunTool("qpdf", {"--json", "--json-key=outlines", all});
+  ASSERT_EQ(outlines.ExitCode, 0);
+  for (const char* title : {"Página 1", "Artículos 26 a 50", "Página 3", "Totales"})
+    EXPECT_TRUE(outlines.Out.contains(QString::fromUtf8(title))) << title;
+  EXPECT_TRUE(outlines.Out.contains(QRegularExpression("\"destpageposfrom1\": 3,\\s+\"kids\": \\[\\],\\s+\"object\": \"[0-9]+ 0 R\",\\s+\"open\": true,\\s+\"title\": \"Totales\"")))
+      << outlines.Out.toStdString();
+  const Result dests = RunTool("pdfinfo", {"-dests", all});
+  // "#Totales" jumps to the anchor on page 3, "@1" to the top of page 1.
+  EXPECT_TRUE(dests.Out.contains(QRegularExpression("\\n\\s+3 \\[ XYZ null\\s+566 null\\s+\\] \"P2Y"))) << dests.Out.toStdString();
+  EXPECT_TRUE(dests.Out.contains(QRegularExpression("\\n\\s+1 \\[ XYZ null\\s+842 null\\s+\\] \"P0Y"))) << dests.Out.toStdString();
+
+  const QString third = Export(Example("invoice.fp3"), [](TfrxPDFExport& f) { f.PageNumbers = "3"; });
+  const Result partial = RunTool("qpdf", {"--json", "--json-key=outlines", third});
+  EXPECT_TRUE(partial.Out.contains("Totales"));
+  EXPECT_FALSE(partial.Out.contains("Página 1"));
+  EXPECT_TRUE(RunTool("pdfinfo", {"-dests", third}).Out.contains(QRegularExpression("\\n\\s+1 \\[ XYZ null\\s+566")));
+  EXPECT_EQ(RunTool("qpdf", {"--check", third}).ExitCode, 0);
+}
+
+// The command line sets published settings by name.
+TEST_F(PdfFiles, CommandLineExportTakesSettings) {
+  const QString pdf = TempPath("cli.pdf");
+  const Result run = RunTool(VISOR_PROGRAM, {"export", "pdf", Example("listing.fp3"), "-o", pdf, "--pages", "2-3", "--set",
+                                             "Compressed=False", "--set", "Title=Listado"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString();
+  const Result info = RunTool("pdfinfo", {pdf});
+  EXPECT_TRUE(info.Out.contains(QRegularExpression("Pages:\\s+2\\n")));
+  EXPECT_TRUE(info.Out.contains(QRegularExpression("Title:\\s+Listado\\n")));
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("/FlateDecode"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, PdfInterop, ::testing::Values("invoice.fp3", "listing.fp3", "dot-matrix.fp3"),
