@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "export/pdf/pdf_export.h"
+#include "preview/pdf_export_dialog.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "pdf_dialog_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
+  App();
+  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  filter.Outline = false;
+  filter.SetProtectionFlags(ePrint | eCopy);
+  filter.Title = "Factura";
+  TfrxPDFExportDialog dialog(filter);
+  EXPECT_TRUE(dialog.AllRB->isChecked());
+  EXPECT_TRUE(dialog.CompressedCB->isChecked());
+  EXPECT_FALSE(dialog.OutlineCB->isEnabled());
+  EXPECT_TRUE(dialog.PrintCB->isChecked() && dialog.CopyCB->isChecked());
+  EXPECT_FALSE(dialog.ModCB->isChecked() || dialog.AnnotCB->isChecked());
+  EXPECT_EQ(dialog.TitleE->text(), "Factura");
+  EXPECT_EQ(dialog.OwnPassE->echoMode(), QLineEdit::Password);
+
+  dialog.PageNumbersRB->setChecked(true);
+  dialog.PageNumbersE->setText("2-3");
+  dialog.CompressedCB->setChecked(false);
+  dialog.EmbeddedCB->setChecked(true);
+  dialog.UserPassE->setText("abrir");
+  dialog.CopyCB->setChecked(false);
+  dialog.ModCB->setChecked(true);
+  dialog.AnnotCB->setChecked(true);
+  dialog.PrintScalingCB->setChecked(true);
+  dialog.Apply();
+  EXPECT_EQ(filter.PageNumbers, "2-3");
+  EXPECT_FALSE(filter.CurPage);
+  EXPECT_FALSE(filter.Compressed);
+  EXPECT_TRUE(filter.EmbeddedFonts);
+  EXPECT_EQ(filter.UserPassword, "abrir");
+  EXPECT_EQ(filter.ProtectionFlags(), ePrint | eModify | eAnnot);
+  EXPECT_EQ(filter.PermissionValue(), -20);
+  EXPECT_TRUE(filter.PrintScaling);
+}
+
+TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {
+  App();
+  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  filter.PageNumbers = "4";
+  filter.SlaveExport = true;
+  TfrxPDFExportDialog dialog(filter);
+  EXPECT_TRUE(dialog.PageNumbersRB->isChecked());
+  EXPECT_TRUE(dialog.OpenCB->isHidden());
+  dialog.CurPageRB->setChecked(true);
+  dialog.Apply();
+  EXPECT_TRUE(filter.CurPage);
+  EXPECT_TRUE(filter.PageNumbers.isEmpty());
+}
+
+}  // namespace
