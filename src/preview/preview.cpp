@@ -36,11 +36,18 @@ TfrxPreview::TfrxPreview(QWidget* Parent) : QWidget(Parent) {
   FOutline->setContextMenuPolicy(Qt::CustomContextMenu);
   FThumbnail = new TfrxPreviewWorkspace(*this, true, FSplitter);
   FWorkspace = new TfrxPreviewWorkspace(*this, false, FSplitter);
+  // The left pane is as narrow as OutlineWidth asks, whatever its scroll
+  // bars would suggest.
+  FOutline->setMinimumWidth(16);
+  FThumbnail->setMinimumWidth(16);
   FSplitter->setStretchFactor(2, 1);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FSplitter);
-  connect(FSplitter, &QSplitter::splitterMoved, this, [this] { UpdatePages(); });
+  connect(FSplitter, &QSplitter::splitterMoved, this, [this](int Position) {
+    FOutlineWidth = Position;
+    UpdatePages();
+  });
   connect(FOutline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Item) { OutlineClicked(Item); });
   connect(FOutline, &QWidget::customContextMenuRequested, this, [this](const QPoint& Point) {
     QMenu menu(FOutline);
@@ -242,10 +249,15 @@ void TfrxPreview::SetOutlineWidth(int Value) {
 void TfrxPreview::UpdatePanes() {
   FOutline->setVisible(FOutlineVisible);
   FThumbnail->setVisible(FThumbnailVisible);
-  const int total = std::max(FSplitter->width(), FOutlineWidth + 1);
-  const int left = FOutlineVisible || FThumbnailVisible ? FOutlineWidth : 0;
-  FSplitter->setSizes({FOutlineVisible ? left : 0, FThumbnailVisible ? left : 0, total - left});
+  PlacePanes();
   if (OnPanesChanged) OnPanesChanged();
+}
+
+// The left pane keeps its width; the workspace takes the rest.
+void TfrxPreview::PlacePanes() {
+  const int left = FOutlineVisible || FThumbnailVisible ? FOutlineWidth : 0;
+  const int rest = std::max(0, width() - left - (left > 0 ? FSplitter->handleWidth() : 0));
+  FSplitter->setSizes({FOutlineVisible ? left : 0, FThumbnailVisible ? left : 0, rest});
 }
 
 TColor TfrxPreview::ActiveFrameColor() const { return FWorkspace->ActiveFrameColor; }
@@ -488,5 +500,6 @@ void TfrxPreview::keyPressEvent(QKeyEvent* Event) {
 
 void TfrxPreview::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
+  PlacePanes();
   UpdatePages();
 }

@@ -163,6 +163,7 @@ class TfrxPreview final : public QWidget {
   void PageNoFromScroll(int Value);
   void SetProgressMessage(const QString& Text, bool IsHint);
   void UpdatePanes();
+  void PlacePanes();
   void AddOutlineLevel(QTreeWidgetItem* Parent);
   void OutlineClicked(QTreeWidgetItem* Item);
   void FollowLink(const QString& Target);

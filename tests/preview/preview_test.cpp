@@ -261,6 +261,40 @@ TEST_F(PreviewTest, Keys) {
   EXPECT_EQ(prints, 1);
 }
 
+void Mouse(QWidget& Target, QEvent::Type Type, QPoint Point, Qt::MouseButtons Buttons) {
+  QMouseEvent event(Type, QPointF(Point), Target.mapToGlobal(QPointF(Point)),
+                    Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Buttons, Qt::NoModifier);
+  QApplication::sendEvent(&Target, &event);
+}
+
+TEST_F(PreviewTest, MousePansAndThumbnailsChooseThePage) {
+  QWidget& view = *Workspace().viewport();
+  Workspace().SetVertPosition(400);
+  Mouse(view, QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+  Mouse(view, QEvent::MouseMove, {300, 200}, Qt::LeftButton);
+  Mouse(view, QEvent::MouseMove, {320, 150}, Qt::LeftButton);
+  EXPECT_EQ(Workspace().VertPosition(), 550);
+  Mouse(view, QEvent::MouseButtonRelease, {320, 150}, Qt::NoButton);
+  EXPECT_EQ(Preview.PageNo(), 1);
+
+  Preview.SetThumbnailVisible(true);
+  QApplication::processEvents();
+  TfrxPreviewWorkspace& strip = Preview.Thumbnail();
+  ASSERT_TRUE(strip.isVisible());
+  // The report asks for a left pane of 160 pixels.
+  EXPECT_EQ(strip.width(), 160);
+  Preview.SetOutlineWidth(100);
+  QApplication::processEvents();
+  EXPECT_EQ(strip.width(), 100);
+  EXPECT_EQ(Workspace().width(), 1000 - 100 - 4);
+  const TfrxPageItem& third = strip.PageList().Items(2);
+  const QPoint point(third.OffsetX + 20 - strip.HorzPosition(), third.OffsetY + 20 - strip.VertPosition());
+  Mouse(*strip.viewport(), QEvent::MouseButtonPress, point, Qt::LeftButton);
+  Mouse(*strip.viewport(), QEvent::MouseButtonRelease, point, Qt::NoButton);
+  EXPECT_EQ(Preview.PageNo(), 3);
+  EXPECT_EQ(Workspace().VertPosition(), std::min(PageTop(3) - 10, Workspace().verticalScrollBar()->maximum()));
+}
+
 TEST_F(PreviewTest, OutlineAndAnchorJumps) {
   // Low enough that the last page's places can come to the view's top.
   Preview.resize(1000, 300);
