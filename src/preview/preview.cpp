@@ -377,7 +377,8 @@ void TfrxPreview::Clear() {
   UpdateOutline();
   SetPageNo(1);
   for (TfrxPreviewWorkspace* workspace : {FWorkspace, FThumbnail}) {
-    workspace->UpdateScrollRanges();
+    workspace->SetHorzRange(0);
+    workspace->SetVertRange(0);
     workspace->viewport()->update();
   }
 }

@@ -212,6 +212,37 @@ TEST_F(PreviewTest, ZoomSetterAndWheel) {
   EXPECT_EQ(Workspace().VertPosition(), 100);
 }
 
+TEST_F(PreviewTest, PaintsBackgroundFramesPagesAndFoundText) {
+  const auto grab = [&] { return Workspace().viewport()->grab().toImage(); };
+  const TfrxPageItem& first = Workspace().PageList().Items(0);
+  const QColor grey(0x80, 0x80, 0x80);
+  const QColor active(0x20, 0x40, 0x80);
+  QImage image = grab();
+  EXPECT_EQ(image.pixelColor(5, 5), grey);
+  EXPECT_EQ(image.pixelColor(first.OffsetX + first.Width + 5, 300), grey);
+  // The current page: black border, then the active frame just outside it.
+  EXPECT_EQ(image.pixelColor(first.OffsetX, 300), QColor(Qt::black));
+  EXPECT_EQ(image.pixelColor(first.OffsetX - 1, 300), active);
+  EXPECT_EQ(image.pixelColor(first.OffsetX + 5, 300), QColor(Qt::white));
+
+  // A found text is inverted on its page.
+  Preview.Last();
+  ASSERT_TRUE(Preview.FindText("Volver al principio", false, false));
+  const TRect found = frxSearchState().FoundRect;
+  const TRect page = Workspace().PageBounds(2);
+  image = grab();
+  const QPoint inside(page.Left + found.Left - Workspace().HorzPosition(),
+                      page.Top + found.Top - Workspace().VertPosition());
+  EXPECT_EQ(image.pixelColor(inside), QColor(Qt::black));
+  Preview.FindTextClear();
+  EXPECT_EQ(grab().pixelColor(inside), QColor(Qt::white));
+
+  Preview.Lock();
+  image = grab();
+  EXPECT_EQ(image.pixelColor(page.Left + 5 - Workspace().HorzPosition(), 300), grey);
+  Preview.Unlock();
+}
+
 TEST_F(PreviewTest, NavigationMovesPageAndView) {
   std::vector<int> changes;
   Preview.OnPageChanged = [&](TfrxPreview&, int PageNo) { changes.push_back(PageNo); };
