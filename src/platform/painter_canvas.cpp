@@ -1,6 +1,8 @@
 #include "platform/painter_canvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -198,6 +200,8 @@ QFont ToQFont(const TCanvasFont& Font, QPaintDevice* Device) {
   Result.setUnderline(Font.Style & fsUnderline);
   Result.setStrikeOut(Font.Style & fsStrikeOut);
   Result.setKerning(false);
+  // Advances must not depend on the device: outlines unhinted everywhere.
+  Result.setHintingPreference(QFont::PreferNoHinting);
   const int Height = Font.Height == 0 ? -13 : Font.Height;
   Result.setPixelSize(std::max(1, std::abs(Height)));
   if (Height > 0) {
@@ -523,14 +527,43 @@ std::vector<std::pair<qsizetype, qsizetype>> VisualOrder(const QString& Text, co
 
 }  // namespace
 
+// The font as Qt draws and measures it, made again only when the canvas
+// font changes: a report draws thousands of texts in a handful of fonts.
+const TPainterCanvas::TQtFont& TPainterCanvas::QtFont() const {
+  if (!FQtFont || FQtFont->Key != Font()) {
+    FQtFont.reset();
+    const QFont Made = ToQFont(Font(), FPainter.device());
+    FQtFont.emplace(TQtFont{Font(), Made, QFontMetrics(Made, FPainter.device()), QRawFont::fromFont(Made)});
+  }
+  return *FQtFont;
+}
+
+namespace {
+
+// The glyphs of a text in the font's own face, one per UTF-16 unit; empty
+// when a character needs another face (fallback) or the text is no plain
+// left-to-right run of single units, which the general path handles.
+QList<quint32> DirectGlyphs(const QString& Text, const QRawFont& Raw) {
+  if (!Raw.isValid()) return {};
+  for (QChar C : Text)
+    if (C.isSurrogate() || C.direction() == QChar::DirR || C.direction() == QChar::DirAL) return {};
+  QList<quint32> Glyphs = Raw.glyphIndexesForString(Text);
+  if (Glyphs.size() != Text.size()) return {};
+  for (qsizetype I = 0; I < Glyphs.size(); ++I)
+    if (Glyphs[I] == 0 && Text[I].isPrint()) return {};
+  return Glyphs;
+}
+
+}  // namespace
+
 // The text is laid out from the reference point along the escapement, its
 // characters side by side from left to right, each taking its advance (the
 // advances of a surrogate pair add up). Underline and strike-out run
 // unbroken under the whole text, advances included.
 void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOutOptions& Options) {
   if (Font().Color == clNone) return;
-  const QFont QtFont = ToQFont(Font(), FPainter.device());
-  const QFontMetrics Metrics(QtFont, FPainter.device());
+  const TQtFont& Face = QtFont();
+  const QFontMetrics& Metrics = Face.Metrics;
   const QString Shown = ShownText(Text, Font(), Metrics);
   std::vector<int> Advances = Options.Advances;
   if (Advances.empty()) {
@@ -543,19 +576,35 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
   FPainter.save();
   if (Options.ClipRect) FPainter.setClipRect(ToQRect(*Options.ClipRect), Qt::IntersectClip);
   FPainter.translate(X, Y);
-  FPainter.rotate(-Font().Escapement / 10.0);
+  if (Font().Escapement != 0) FPainter.rotate(-Font().Escapement / 10.0);
   if (const std::optional<QColor> Ground = GroundColor(Brush()))
     FPainter.fillRect(QRect(std::min(0, Total), 0, std::abs(Total), Metrics.height()), *Ground);
-  QFont Glyphs = QtFont;
-  Glyphs.setUnderline(false);
-  Glyphs.setStrikeOut(false);
-  FPainter.setFont(Glyphs);
   const QColor Ink = ToQColor(Font().Color);
   FPainter.setPen(Ink);
-  int Pos = 0;
-  for (const auto& [First, Last] : VisualOrder(Shown, Glyphs, Options.RightToLeft)) {
-    FPainter.drawText(QPoint(Pos, Metrics.ascent()), Shown.mid(First, Last - First + 1));
-    for (qsizetype I = First; I <= Last; ++I) Pos += Advances[I];
+  const QList<quint32> Glyphs = Options.RightToLeft ? QList<quint32>() : DirectGlyphs(Shown, Face.Raw);
+  if (!Glyphs.isEmpty()) {
+    // One glyph run at the given advances.
+    QList<QPointF> Positions(Glyphs.size());
+    int Pos = 0;
+    for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+      Positions[I] = QPointF(Pos, Metrics.ascent());
+      Pos += Advances[I];
+    }
+    QGlyphRun Run;
+    Run.setRawFont(Face.Raw);
+    Run.setGlyphIndexes(Glyphs);
+    Run.setPositions(Positions);
+    FPainter.drawGlyphRun(QPointF(0, 0), Run);
+  } else {
+    QFont Plain = Face.Font;
+    Plain.setUnderline(false);
+    Plain.setStrikeOut(false);
+    FPainter.setFont(Plain);
+    int Pos = 0;
+    for (const auto& [First, Last] : VisualOrder(Shown, Plain, Options.RightToLeft)) {
+      FPainter.drawText(QPoint(Pos, Metrics.ascent()), Shown.mid(First, Last - First + 1));
+      for (qsizetype I = First; I <= Last; ++I) Pos += Advances[I];
+    }
   }
   const int Thickness = std::max(1, Metrics.lineWidth());
   if (Font().Style & fsUnderline)
@@ -566,12 +615,23 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
 }
 
 TTextExtents TPainterCanvas::DoTextExtents(const QString& Text) const {
-  const QFontMetrics Metrics(ToQFont(Font(), FPainter.device()), FPainter.device());
+  const TQtFont& Face = QtFont();
+  const QFontMetrics& Metrics = Face.Metrics;
   const QString Shown = ShownText(Text, Font(), Metrics);
   TTextExtents Result;
   Result.Height = Metrics.height();
   Result.Ascent = Metrics.ascent();
+  Result.Extents.reserve(Shown.size());
   int Sum = 0;
+  const QList<quint32> Glyphs = DirectGlyphs(Shown, Face.Raw);
+  if (!Glyphs.isEmpty()) {
+    // Each advance rounded on its own, as the per-character measure does.
+    for (const QPointF& Advance : Face.Raw.advancesForGlyphIndexes(Glyphs)) {
+      Sum += qRound(Advance.x());
+      Result.Extents.push_back(Sum);
+    }
+    return Result;
+  }
   for (qsizetype I = 0; I < Shown.size(); ++I) {
     // A surrogate pair's width counts at its second unit.
     if (Shown[I].isHighSurrogate() && I + 1 < Shown.size()) {

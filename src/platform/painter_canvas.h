@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
+#include <optional>
 
 #include "platform/canvas.h"
 
@@ -38,6 +42,13 @@ class TPainterCanvas : public Canvas {
   QSize DoPixelsPerInch() const override;
 
  private:
+  struct TQtFont {
+    TCanvasFont Key;
+    QFont Font;
+    QFontMetrics Metrics;
+    QRawFont Raw;
+  };
+  const TQtFont& QtFont() const;
   void FillPixels(const QRect& Rect, const QColor& Color);
   void FillWithBrush(const QPainterPath& Path);
   void DrawLines(std::span<const QPoint> Points, bool Closed);
@@ -49,4 +60,5 @@ class TPainterCanvas : public Canvas {
 
   QPainter& FPainter;
   int FClipDepth = 0;
+  mutable std::optional<TQtFont> FQtFont;
 };

@@ -145,13 +145,13 @@ void GenerateInvoice(TfrxReport& Report) {
   auto& header = Make<TfrxPageHeader>(*page, "PageHeader1", 0, 0, width, 128);
   auto& logo = Make<TfrxPictureView>(header, "Logo", 0, 4, 120, 60);
   LoadPicture(logo, LogoPng());
-  auto& company = Memo(header, "Empresa", 130, 4, 300, 26, "Suministros Industriales del Norte, S.L.");
+  auto& company = Memo(header, "Empresa", 130, 4, 355, 26, "Suministros Industriales del Norte, S.L.");
   SetFont(company, "Arial", 14, fsBold, 0x794E1F);
   auto& address = Memo(header, "Direccion", 130, 32, 300, 36,
                        "Polígono Las Arenas, nave 12\r\n48950 Erandio (Bizkaia) · CIF B-48123456");
   SetFont(address, "Arial", 8);
   auto& title = Memo(header, "Titulo", width - 230, 4, 230, 40,
-                     "<b>FACTURA</b> nº <font color=\"red\">2026-0147</font>\r\n<i>Fecha: 16/12/2026</i>");
+                     "<b>FACTURA</b> nº <font color=\"#C00000\">2026-0147</font>\r\n<i>Fecha: 16/12/2026</i>");
   title.AllowHTMLTags = true;
   title.HAlign = TfrxHAlign::haRight;
   SetFont(title, "Arial", 12);
