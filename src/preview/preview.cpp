@@ -118,8 +118,9 @@ void TfrxPreview::Init() {
     FWorkspace->SetRTLLanguage(options.RTLPreview);
     FThumbnail->SetRTLLanguage(options.RTLPreview);
     FOutlineWidth = options.OutlineWidth;
-    FOutlineVisible = options.OutlineVisible;
-    FThumbnailVisible = options.ThumbnailVisible && !FOutlineVisible;
+    // Thumbnails are applied last: asked for both, the thumbnails show.
+    FThumbnailVisible = options.ThumbnailVisible;
+    FOutlineVisible = options.OutlineVisible && !FThumbnailVisible;
     FZoomMode = options.ZoomMode;
     FZoom = options.Zoom;
     UpdatePanes();

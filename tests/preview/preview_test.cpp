@@ -147,6 +147,30 @@ class PreviewTest : public ::testing::Test {
   QStringList Opened;
 };
 
+TEST_F(PreviewTest, InitTakesThePreviewOptions) {
+  Report.PreviewOptions.OutlineVisible = true;
+  Report.PreviewOptions.ThumbnailVisible = true;
+  Report.PreviewOptions.OutlineWidth = 90;
+  Report.PreviewOptions.Zoom = 0.8;
+  Preview.SetPageNo(3);
+  Preview.Init();
+  QApplication::processEvents();
+  EXPECT_TRUE(Preview.ThumbnailVisible());
+  EXPECT_FALSE(Preview.OutlineVisible());
+  EXPECT_FALSE(Preview.OutlineTree().isVisible());
+  EXPECT_EQ(Preview.Thumbnail().width(), 90);
+  EXPECT_DOUBLE_EQ(Preview.Zoom(), 0.8);
+  EXPECT_EQ(Preview.PageNo(), 1);
+  EXPECT_EQ(Workspace().PageList().Items(0).Width, qRound(794 * 0.8));
+
+  Preview.SetOutlineVisible(true);
+  QApplication::processEvents();
+  EXPECT_FALSE(Preview.ThumbnailVisible());
+  EXPECT_TRUE(Preview.OutlineTree().isVisible());
+  EXPECT_FALSE(Preview.Thumbnail().isVisible());
+  EXPECT_EQ(Preview.OutlineTree().width(), 90);
+}
+
 TEST_F(PreviewTest, ZoomModesFitThePage) {
   ASSERT_EQ(Workspace().width(), 1000);
   ASSERT_EQ(Workspace().height(), 800);
