@@ -403,6 +403,25 @@ TEST_F(PreviewTest, WebLinksOpenAndShowInTheStatusBar) {
   EXPECT_EQ(status.value(0), "https://www.suministros-norte.example/");
 }
 
+TEST_F(PreviewTest, MirrorMarginsShiftHitTestingOnEvenPages) {
+  const TfrxView* link = ViewWithUrl(2, "#Totales");
+  ASSERT_NE(link, nullptr);
+  auto* page = dynamic_cast<TfrxReportPage*>(Report.PreviewPages().GetPage(1));
+  page->MirrorMargins = true;
+  page->LeftMargin = 10;
+  page->RightMargin = 60;
+  const int y = qRound(page->TopMargin * fr01cm + link->AbsTop() + link->Height() / 2);
+  const auto cursorAt = [&](double Margin) {
+    int cursor = crHand;
+    const int x = qRound(Margin * fr01cm + link->AbsLeft() + 2);
+    Preview.ObjectOver(1, x, y, Qt::LeftButton, Qt::NoModifier, 1, 0, 0, false, cursor);
+    return cursor;
+  };
+  // The second page is laid out with the right margin on the left.
+  EXPECT_EQ(cursorAt(60), crHandPoint);
+  EXPECT_EQ(cursorAt(10), crHand);
+}
+
 TEST_F(PreviewTest, HintsSplitIntoToolTipAndStatusText) {
   TfrxView* view = ViewWithUrl(1, "#Totales");
   ASSERT_NE(view, nullptr);
