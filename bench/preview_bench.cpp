@@ -111,6 +111,14 @@ int main(int argc, char** argv) {
   PaintCounter counter;
   workspace.viewport()->installEventFilter(&counter);
 
+  std::vector<double> layouts;
+  for (int i = 0; i < 5; ++i) {
+    const auto layoutStart = bench::Clock::now();
+    preview.UpdatePages();
+    layouts.push_back(Ms(layoutStart));
+  }
+  std::printf("layout of all pages     %9.1f ms (median of 5)\n", Median(layouts));
+
   auto start = bench::Clock::now();
   preview.Last();
   QApplication::processEvents();
