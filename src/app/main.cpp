@@ -10,7 +10,6 @@
 #include "export/pdf/pdf_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
-#include "platform/font_setup.h"
 #include "storage/resources.h"
 
 namespace {
@@ -36,9 +35,6 @@ int main(int argc, char** argv) {
   frxRegisterClasses();
   // The command line makes its filters by short name.
   frxRegisterPDFExport();
-  // Reports name Windows faces; their stand-ins must be known before the
-  // first font is made.
-  frxSetUpFonts();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

@@ -26,6 +26,8 @@
 #include "app/link_label.h"
 #include "app/logo.h"
 #include "app/main_window_looks.h"
+#include "export/export_filter.h"
+#include "export/pdf/pdf_export.h"
 #include "platform/exception.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
@@ -64,6 +66,7 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   setWindowIcon(ToolIcon(TToolIcon::Find, 32));
   setFont(LooksFont(13));
   SetUpReport();
+  SetUpExports();
 
   FpcUso->setObjectName("pcUso");
   FpcUso->setDocumentMode(true);  // flat-button look of the tab control
@@ -79,10 +82,9 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   // The exit button sits over the tab row, outside the tabs.
   auto* btClose = new TImageButton("&Salir", 0, this, true);
   btClose->setObjectName("btClose");
-  btClose->setMinimumHeight(28);
   btClose->setGeometry(360, 0, 107, 28);
   btClose->raise();
-  connect(btClose, &QToolButton::clicked, this, &QWidget::close);
+  connect(btClose, &TImageButton::clicked, this, &QWidget::close);
 
   // Files dragged from the desktop open as if chosen in the open dialog.
   setAcceptDrops(true);
@@ -109,6 +111,22 @@ void TFVisor_Fp3::SetUpReport() {
   report.ReportOptions.LastChange = 38946.787451331;
 }
 
+void TFVisor_Fp3::SetUpExports() {
+  FfrxPDFExport1 = std::make_unique<TfrxPDFExport>();
+  TfrxPDFExport& pdf = *FfrxPDFExport1;
+  pdf.UseFileCache = true;
+  pdf.ShowProgress = true;
+  pdf.OverwritePrompt = false;
+  pdf.PrintOptimized = false;
+  pdf.Outline = false;
+  pdf.Background = false;
+  pdf.HTMLTags = true;
+  pdf.Author = "Folioforge";
+  pdf.Subject = "Folioforge PDF export";
+  pdf.Creator = "Folioforge (www.folioforge.example)";
+  pdf.SetProtectionFlags(ePrint | eModify | eCopy | eAnnot);
+}
+
 QWidget* TFVisor_Fp3::CreateMainTab() {
   QWidget* Panel1 = WhitePanel(nullptr);
   Panel1->setObjectName("Panel1");
@@ -119,7 +137,7 @@ QWidget* TFVisor_Fp3::CreateMainTab() {
   FbtAbrirFP3 = new TImageButton("&Abrir informe preparado (.fp3 o .fp3f64)", 1, Panel1);
   FbtAbrirFP3->setObjectName("btAbrirFP3");
   FbtAbrirFP3->setGeometry(5, 90, 458, 45);
-  connect(FbtAbrirFP3, &QToolButton::clicked, this, [this] { Guarded([this] { btAbrirFP3Click(); }); });
+  connect(FbtAbrirFP3, &TImageButton::clicked, this, [this] { Guarded([this] { btAbrirFP3Click(); }); });
 
   auto* imLogoQuorvanta = new TLinkLabel(QString(), Panel1);
   imLogoQuorvanta->setObjectName("imLogoQuorvanta");
@@ -187,10 +205,10 @@ QWidget* TFVisor_Fp3::CreateSignedTab() {
   body->addWidget(new TGroupHeader("Verificar", tab), 5, 0, 1, 2);
   FbtVerificar = new TImageButton("&Verificar", 9, tab);
   FbtVerificar->setObjectName("btVerificar");
-  connect(FbtVerificar, &QToolButton::clicked, this, [this] { Guarded([this] { btVerificarClick(); }); });
+  connect(FbtVerificar, &TImageButton::clicked, this, [this] { Guarded([this] { btVerificarClick(); }); });
   auto* btVisInfVer = new TImageButton("Vis&ualizar", 2, tab);
   btVisInfVer->setObjectName("btVisInfVer");
-  connect(btVisInfVer, &QToolButton::clicked, this, [this] { Guarded([this] { btVisInfVerClick(); }); });
+  connect(btVisInfVer, &TImageButton::clicked, this, [this] { Guarded([this] { btVisInfVerClick(); }); });
   body->addWidget(FbtVerificar, 6, 0);
   body->addWidget(btVisInfVer, 6, 1);
 
@@ -219,7 +237,7 @@ QWidget* TFVisor_Fp3::CreateSettingsTab() {
   const auto addButton = [&](const char* name, const char* caption, int image, void (TFVisor_Fp3::*handler)()) {
     auto* button = new TImageButton(QString::fromUtf8(caption), image, tab);
     button->setObjectName(name);
-    connect(button, &QToolButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &TImageButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(6, 0, 6, 0);
     row->addWidget(button);
@@ -259,7 +277,7 @@ void TFVisor_Fp3::OpenReportFile(const QString& FileName) {
   const qsizetype dot = name.lastIndexOf('.');
   const QString extension = dot < 0 ? QString() : name.mid(dot);
   if (extension != ".fp3f64") {
-    FfrxReport1->PreviewPages().LoadFromFile(FileName, false);
+    if (FfrxReport1->PreviewPages().LoadFromFile(FileName, false)) SetReportFileName(*FfrxReport1, FileName);
     ShowPreparedReport();
     return;
   }

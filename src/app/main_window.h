@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QPlainTextEdit;
 class QTabWidget;
+class TfrxPDFExport;
 class TfrxReport;
 class TImageButton;
 class TLinkLabel;
@@ -72,6 +73,7 @@ class TFVisor_Fp3 : public QWidget {
   QWidget* CreateSignedTab();
   QWidget* CreateSettingsTab();
   void SetUpReport();
+  void SetUpExports();
 
   void btAbrirFP3Click();
   void imLogoQuorvantaClick();
@@ -89,6 +91,8 @@ class TFVisor_Fp3 : public QWidget {
   void Guarded(Action&& Run);
 
   std::unique_ptr<TfrxReport> FfrxReport1;
+  // Export filters offered by the preview: each one is listed while it lives.
+  std::unique_ptr<TfrxPDFExport> FfrxPDFExport1;
   QTabWidget* FpcUso;
   TImageButton* FbtAbrirFP3 = nullptr;
   TFileNameEdit* FfInfFirmado = nullptr;

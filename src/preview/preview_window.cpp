@@ -512,6 +512,9 @@ void ShowPreparedReport(TfrxReport& Report, QWidget* Parent) {
   QEventLoop loop;
   QObject::connect(form.get(), &TfrxPreviewForm::Closed, &loop, &QEventLoop::quit);
   if (Report.PreviewOptions.Maximized) {
+    // Without a window manager to maximise it, the window still covers the
+    // screen.
+    if (const QScreen* screen = form->screen()) form->setGeometry(screen->availableGeometry());
     form->showMaximized();
   } else {
     form->show();
