@@ -431,6 +431,7 @@ void TfrxPreviewForm::SaveToFileDialog() {
   const QString chosen = AskSaveFileName();
   if (chosen.isEmpty()) return;
   FPreview->update();
+  FPreview->ShowMessage("Guardando archivo...");
   FPreview->SaveToFile(WithFp3Extension(chosen));
 }
 
@@ -438,10 +439,12 @@ void TfrxPreviewForm::LoadFromFileDialog() {
   const QString chosen = AskOpenFileName();
   if (chosen.isEmpty()) return;
   FPreview->update();
+  FPreview->ShowMessage("Cargando archivo...");
   FPreview->LoadFromFile(chosen);
   SetReportFileName(*FPreview->Report(), chosen);
   UpdateCaption();
   UpdateControls();
+  PageChanged(FPreview->PageNo());
 }
 
 void TfrxPreviewForm::PageSetupDlg() {

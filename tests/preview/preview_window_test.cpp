@@ -17,11 +17,16 @@
 #include <QImage>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QRadioButton>
 
 #include "objects/bands.h"
 #include "objects/memo_view.h"
+#include "objects/report_page.h"
+#include "platform/registry.h"
 #include "preview/page_editor.h"
+#include "preview/page_settings.h"
 #include "preview/preview.h"
 #include "qt_test_environment.h"
 #include "storage/preview_pages.h"
@@ -153,6 +158,15 @@ TEST(PreviewWindow, SavedReportWithoutADeletedPageLoadsAgain) {
   EXPECT_EQ(lastText(again.PreviewPages(), 1), lastText(original.PreviewPages(), 2));
 }
 
+TEST(PreviewWindow, OpenedFileReplacesPagesAndCaption) {
+  OpenPreview preview(kInvoice);
+  preview.Form.AskOpenFileName = [] { return QStringLiteral(VISOR_EXAMPLES "/listing.fp3"); };
+  preview.Form.Button("OpenB")->trigger();
+  EXPECT_EQ(preview.Form.StatusText(0), "Página 1 de 20");
+  EXPECT_EQ(preview.Form.windowTitle(), preview.Report.ReportOptions.Name);
+  EXPECT_NE(preview.Form.windowTitle(), "Factura 2026-0147");
+}
+
 TEST(PreviewWindow, PageEditorStoresTheChangedPage) {
   for (const bool confirmed : {true, false}) {
     OpenPreview preview(kInvoice);
@@ -195,6 +209,65 @@ TEST(PageEditorCopy, ObjectsKeepTheirPlaceOnThePage) {
     EXPECT_DOUBLE_EQ(after[i]->AbsTop(), before[i]->AbsTop()) << i;
     EXPECT_EQ(after[i]->Font().Name, before[i]->Font().Name) << i;
   }
+}
+
+TEST(PreviewWindow, ShownModallyAndMaximisedUntilClosed) {
+  TfrxReport report;
+  report.PreviewPages().LoadFromFile(kInvoice, true);
+  QString caption;
+  bool maximised = false;
+  // The check runs inside the preview's own event loop and closes it.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* form = qobject_cast<TfrxPreviewForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    caption = form->windowTitle();
+    maximised = form->isMaximized();
+    form->close();
+  });
+  poll.start(20);
+  ShowPreparedReport(report);
+  poll.stop();
+  EXPECT_EQ(caption, "Factura 2026-0147");
+  EXPECT_TRUE(maximised);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(PageSettings, ShowsTheUnitAndTurnsThePaper) {
+  const struct {
+    int Units;
+    double Width;  // of an A4 page in the unit
+  } cases[] = {{0, 21.0}, {1, 210 / 25.4}, {2, 21.0}};
+  for (const auto& c : cases) {
+    TfrxReportPage page;
+    page.SetDefaults();  // A4 portrait, margins of 10 mm
+    TfrxPageSettingsForm dialog(page, c.Units);
+    EXPECT_NEAR(ReadTypedNumber(dialog.Field(0)->text()), c.Width, 1e-9) << c.Units;
+    EXPECT_NEAR(ReadTypedNumber(dialog.Field(2)->text()) * (c.Units == 1 ? 25.4 : 10), 10, 1e-9) << c.Units;
+    dialog.Landscape()->click();
+    EXPECT_NEAR(ReadTypedNumber(dialog.Field(1)->text()), c.Width, 1e-9) << c.Units;
+    dialog.Apply();
+    EXPECT_EQ(page.Orientation(), TPrinterOrientation::poLandscape);
+    EXPECT_NEAR(page.PaperWidth(), 297, 1e-6) << c.Units;
+    EXPECT_NEAR(page.PaperHeight(), 210, 1e-6) << c.Units;
+    EXPECT_EQ(page.PaperSize(), 9) << c.Units;
+  }
+}
+
+TEST(PageSettings, UnitComesFromTheSettingsStore) {
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  EXPECT_EQ(DesignerUnits(), 0);
+  Registry().WriteInteger("\\Software\\Folioforge\\Form.TfrxDesignerForm", "Units", 1);
+  EXPECT_EQ(DesignerUnits(), 1);
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(PageSettings, TypedNumbersTakeEitherSeparator) {
+  EXPECT_DOUBLE_EQ(ReadTypedNumber(" 2,5 "), 2.5);
+  EXPECT_DOUBLE_EQ(ReadTypedNumber("1 0.25"), 10.25);
+  EXPECT_THROW(ReadTypedNumber("dos"), Exception);
+  EXPECT_THROW(ReadTypedNumber(""), Exception);
 }
 
 // The real program under a virtual X server: started with a report, it
