@@ -25,6 +25,7 @@
 #include "preview/tool_icons.h"
 #include "objects/report_page.h"
 #include "export/export_filter.h"
+#include "export/export_menu.h"
 #include "export/preview_pages_export.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -267,17 +268,12 @@ void TfrxPreviewForm::ApplyButtons() {
 
 void TfrxPreviewForm::BuildExportMenu() {
   FExportPopup->clear();
-  FPDFExport = nullptr;
-  FEmailExport = nullptr;
-  const TfrxExportFilterCollection& filters = ExportFilterRegistry();
-  for (int i = 0; i < filters.Count(); ++i) {
-    TfrxCustomExportFilter* filter = filters.Items(i).Filter;
-    const QString className = filter->ClassName();
-    if (className == "TfrxPDFExport" && !FPDFExport) FPDFExport = filter;
-    if (className == "TfrxMailExport" && !FEmailExport) FEmailExport = filter;
-    if (className == "TfrxDotMatrixExport") continue;
-    QAction* item = FExportPopup->addAction(filter->GetDescription() + "...");
-    item->setData(i);
+  FPDFExport = frxFindExportFilterOfClass("TfrxPDFExport");
+  FEmailExport = frxFindExportFilterOfClass("TfrxMailExport");
+  for (const TfrxExportMenuItem& entry : frxExportMenuItems()) {
+    QAction* item = FExportPopup->addAction(entry.Caption);
+    item->setData(entry.Tag);
+    TfrxCustomExportFilter* filter = ExportFilterRegistry().Items(entry.Tag).Filter;
     connect(item, &QAction::triggered, this, [this, filter] { Guarded([this, filter] { Export(filter); }); });
   }
 }
@@ -287,18 +283,10 @@ void TfrxPreviewForm::Export(TfrxCustomExportFilter* Filter) {
   auto* pages = dynamic_cast<TfrxPreviewPages*>(FPreview->PreviewPages());
   if (!Filter || !report || !pages) return;
   pages->CurPreviewPage = FPreview->PageNo();
-  if (report->DotMatrixReport && Filter->ClassName() == "TfrxTextExport") {
-    const TfrxExportFilterCollection& filters = ExportFilterRegistry();
-    for (int i = 0; i < filters.Count(); ++i) {
-      if (filters.Items(i).Filter->ClassName() == "TfrxDotMatrixExport") {
-        Filter = filters.Items(i).Filter;
-        break;
-      }
-    }
-  }
+  TfrxCustomExportFilter* filter = frxExportFilterFor(*report, Filter);
   FPreview->Lock();
   try {
-    ::Export(*pages, Filter);
+    ::Export(*pages, filter);
   } catch (...) {
     FPreview->Unlock();
     throw;

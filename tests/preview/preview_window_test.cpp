@@ -23,6 +23,7 @@
 
 #include "objects/bands.h"
 #include "objects/memo_view.h"
+#include "export/export_filter.h"
 #include "objects/report_page.h"
 #include "platform/registry.h"
 #include "preview/page_editor.h"
@@ -124,6 +125,32 @@ TEST(PreviewWindow, ContextMenuRepeatsTheButtonsUpToTheSecondSeparator) {
   QAction* save = preview.Form.Button("SaveB");
   save->setEnabled(false);
   EXPECT_FALSE(preview.Form.RightMenu()->actions()[2]->isEnabled());
+}
+
+// A filter that notes the pages it is given.
+class PageNotingExport : public TfrxCustomExportFilter {
+ public:
+  QString GetDescription() const override { return "Prueba"; }
+  void ExportObject(TfrxComponent&) override {}
+  void StartPage(TfrxComponent&, int Index) override { Pages << Index; }
+  QList<int> Pages;
+};
+
+TEST(PreviewWindow, ExportMenuOffersTheRegisteredFilters) {
+  PageNotingExport filter;
+  filter.ShowProgress = false;
+  OpenPreview preview(kInvoice);
+  EXPECT_TRUE(preview.Form.Button("ExportB")->isVisible());
+  ASSERT_EQ(preview.Form.ExportPopup()->actions().size(), 1);
+  QAction* item = preview.Form.ExportPopup()->actions().front();
+  EXPECT_EQ(item->text(), "Prueba...");
+  // The context menu's export item carries the same formats.
+  QAction* exportItem = preview.Form.RightMenu()->actions()[3];
+  EXPECT_EQ(exportItem->text(), "Exportar");
+  ASSERT_NE(exportItem->menu(), nullptr);
+  EXPECT_EQ(exportItem->menu()->actions().value(0), item);
+  item->trigger();
+  EXPECT_EQ(filter.Pages, (QList<int>{0, 1, 2}));
 }
 
 TEST(PreviewWindow, FullScreenHidesAndRestoresTheBars) {
