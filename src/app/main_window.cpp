@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -181,11 +182,10 @@ QWidget* TFVisor_Fp3::CreateSignedTab() {
   body->addWidget(FfInfFirmado, 1, 0, 1, 2);
 
   body->addWidget(new TGroupHeader("Fichero Destino", tab), 2, 0, 1, 2);
-  auto* rgDestino = new QWidget(tab);
+  auto* rgDestino = new QGroupBox("&Destino", tab);
   rgDestino->setObjectName("rgDestino");
-  rgDestino->setToolTip("&Destino");
   auto* radios = new QHBoxLayout(rgDestino);
-  radios->setContentsMargins(0, 0, 0, 0);
+  radios->setContentsMargins(6, 2, 6, 2);
   FrgDestino = new QButtonGroup(rgDestino);
   int item = 0;
   for (const char* caption : {"Directorio del fichero origen", "Directorio temporal de usuario"}) {
