@@ -304,10 +304,13 @@ TEST(ProgramUnderX, ShowsTheReportStartedWith) {
     GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
   QTemporaryDir dir;
   const QString shot = dir.filePath("pantalla.png");
+  const QString windows = dir.filePath("ventanas.txt");
+  // The window list names the windows by caption, when xwininfo is there.
   const QString script = QString(
                              "\"%1\" \"%2\" & program=$!; sleep 4; import -window root \"%3\"; "
+                             "xwininfo -root -tree > \"%4\" 2>/dev/null; "
                              "kill $program; wait $program 2>/dev/null; exit 0")
-                             .arg(VISOR_PROGRAM, kInvoice, shot);
+                             .arg(VISOR_PROGRAM, kInvoice, shot, windows);
   QProcess run;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("QT_QPA_PLATFORM");
@@ -321,6 +324,12 @@ TEST(ProgramUnderX, ShowsTheReportStartedWith) {
   for (int y = 0; y < image.height(); y += 4)
     for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
   EXPECT_GT(colours.size(), 50);
+  QFile list(windows);
+  if (!QStandardPaths::findExecutable("xwininfo").isEmpty() && list.open(QIODevice::ReadOnly)) {
+    const QString names = QString::fromUtf8(list.readAll());
+    EXPECT_TRUE(names.contains("\"Factura 2026-0147\"")) << names.toStdString();
+    EXPECT_TRUE(names.contains("\"Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)\"")) << names.toStdString();
+  }
 }
 
 }  // namespace
