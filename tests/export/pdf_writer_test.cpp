@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <charconv>
 #include <clocale>
 
 #include "export/pdf/pdf_font.h"
@@ -33,6 +34,21 @@ TEST(PdfFormat, NumbersHaveTwoDecimalsAndAPointInAnyLocale) {
   } cases[] = {{12.5, "12.50"}, {0, "0.00"},         {-0.001, "0.00"},   {-3.456, "-3.46"},
                {841.89, "841.89"}, {1e7 / 3, "3333333.33"}, {0.005001, "0.01"}};
   for (const auto& c : cases) EXPECT_EQ(PdfFloat(c.Value), QByteArray(c.Text)) << c.Value;
+}
+
+// Whatever shortcut the formatting takes, it rounds as the exact decimal
+// conversion does, ties included.
+TEST(PdfFormat, NumbersRoundLikeTheExactConversion) {
+  for (int i = -20000; i <= 20000; ++i) {
+    for (double value : {i * 0.005, i * 0.0075 + 1e-9, i * 12.345 / 7}) {
+      char buffer[64];
+      auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+      ASSERT_EQ(error, std::errc());
+      QByteArray exact(buffer, int(end - buffer));
+      if (exact == "-0.00") exact = "0.00";
+      ASSERT_EQ(PdfFloat(value), exact) << value;
+    }
+  }
 }
 
 TEST(PdfFormat, LiteralStringEscapes) {

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/exception.h"
+#include "platform/font_setup.h"
 #include "export/pdf/pdf_format.h"
 #include "storage/code_page.h"
 
@@ -26,16 +26,6 @@ FT_Library FreeType() {
   return library;
 }
 
-// The fonts carried with the Windows compatibility layer (Tahoma, Symbol,
-// ...) live outside fontconfig's default folders.
-void AddApplicationFontFolders() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    FcInit();
-    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>("/usr/share/wine/fonts"));
-  });
-}
-
 struct Match {
   QString File;
   int Index = 0;
@@ -43,8 +33,10 @@ struct Match {
 };
 
 Match FindFontFile(const QString& Family, int Style) {
-  AddApplicationFontFolders();
+  frxSetUpFonts();
   FcPattern* pattern = FcPatternCreate();
+  // Bitmap faces cannot be measured or embedded.
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.toUtf8().constData()));
   FcPatternAddInteger(pattern, FC_WEIGHT, (Style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, (Style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -145,7 +137,33 @@ void TfrxPDFFont::FillOutlineTextMetrix() {
   if (m.AvgCharWidth == 0) m.AvgCharWidth = m.MaxCharWidth / 2;
 }
 
+void TfrxPDFFont::Record(quint32 Glyph, const QString& Text) {
+  if (Glyph >= FSlot.size() || FSlot[Glyph] >= 0) return;
+  const int em = FFace->FT->units_per_EM ? FFace->FT->units_per_EM : 1000;
+  FSlot[Glyph] = int(FUsedAlphabet.size());
+  FUsedAlphabet.push_back(quint16(Glyph));
+  FWidths.push_back(Thousandths(hb_font_get_glyph_h_advance(FFace->HBFont, Glyph), em));
+  FUsedAlphabetUnicode.push_back(Text);
+}
+
 QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
+  // Left-to-right text of the Latin ranges without combining marks maps
+  // character by character; shaping would give the same glyphs, slower.
+  if (!RTL) {
+    QString glyphs(Str.size(), Qt::Uninitialized);
+    bool simple = true;
+    for (qsizetype i = 0; simple && i < Str.size(); ++i) {
+      const char16_t c = Str[i].unicode();
+      hb_codepoint_t glyph = 0;
+      simple = c >= 0x20 && c < 0x300 && hb_font_get_nominal_glyph(FFace->HBFont, c, &glyph) && glyph < FSlot.size();
+      glyphs[i] = QChar(char16_t(glyph));
+    }
+    if (simple) {
+      for (qsizetype i = 0; i < Str.size(); ++i)
+        if (FSlot[glyphs[i].unicode()] < 0) Record(glyphs[i].unicode(), Str.mid(i, 1));
+      return glyphs;
+    }
+  }
   hb_buffer_t* buffer = FFace->Buffer;
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Str.utf16()), int(Str.size()), 0, int(Str.size()));
@@ -162,8 +180,6 @@ QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
   starts.reserve(count);
   for (unsigned i = 0; i < count; ++i) starts.push_back(info[i].cluster);
   std::sort(starts.begin(), starts.end());
-  const int em = FFace->FT->units_per_EM ? FFace->FT->units_per_EM : 1000;
-
   QString glyphs(qsizetype(count), Qt::Uninitialized);
   unsigned lastCluster = ~0u;
   for (unsigned i = 0; i < count; ++i) {
@@ -172,16 +188,13 @@ QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
     const bool firstOfCluster = info[i].cluster != lastCluster;
     lastCluster = info[i].cluster;
     if (gid >= FSlot.size() || FSlot[gid] >= 0) continue;
-    FSlot[gid] = int(FUsedAlphabet.size());
-    FUsedAlphabet.push_back(quint16(gid));
-    FWidths.push_back(Thousandths(hb_font_get_glyph_h_advance(FFace->HBFont, gid), em));
     QString text;
     if (firstOfCluster) {
       const auto next = std::upper_bound(starts.begin(), starts.end(), info[i].cluster);
       const unsigned end = next == starts.end() ? unsigned(Str.size()) : *next;
       text = Str.mid(info[i].cluster, end - info[i].cluster);
     }
-    FUsedAlphabetUnicode.push_back(text);
+    Record(gid, text);
   }
   return glyphs;
 }

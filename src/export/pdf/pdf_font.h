@@ -62,6 +62,8 @@ class TfrxPDFFont {
   struct Face;
   bool Open(const QString& Family);
   void FillOutlineTextMetrix();
+  // Adds a glyph not seen before, with its advance and the text it shows.
+  void Record(quint32 Glyph, const QString& Text);
 
   QString FRequestedName;
   std::unique_ptr<Face> FFace;

@@ -4,17 +4,42 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "platform/exception.h"
 
-QByteArray PdfFloat(double Value) {
+void PdfAppendFloat(QByteArray& Out, double Value) {
   if (!std::isfinite(Value)) Value = 0;
+  // Most values are far from a rounding tie: hundredths as an integer are
+  // exact then. Near a tie the exact decimal conversion decides.
+  const double hundredths = Value * 100;
+  const double rounded = std::nearbyint(hundredths);
+  if (std::fabs(hundredths) < 1e12 && std::fabs(std::fabs(hundredths - std::trunc(hundredths)) - 0.5) > 1e-6) {
+    long long n = static_cast<long long>(rounded);
+    if (n < 0) {
+      Out += '-';
+      n = -n;
+    }
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, n / 100);
+    (void)error;
+    Out.append(digits, qsizetype(end - digits));
+    Out += '.';
+    Out += char('0' + n % 100 / 10);
+    Out += char('0' + n % 10);
+    return;
+  }
   char buffer[64];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed, 2);
   if (error != std::errc()) throw Exception(QStringLiteral("The number %1 cannot be written to a PDF file").arg(Value));
-  QByteArray text(buffer, int(end - buffer));
   // A value that rounds to zero from below would print as "-0.00".
-  if (text == "-0.00") text = "0.00";
+  const char* start = std::string_view(buffer, std::size_t(end - buffer)) == "-0.00" ? buffer + 1 : buffer;
+  Out.append(start, qsizetype(end - start));
+}
+
+QByteArray PdfFloat(double Value) {
+  QByteArray text;
+  PdfAppendFloat(text, Value);
   return text;
 }
 

@@ -8,6 +8,8 @@
 
 // Fixed notation with exactly two decimals and a point ("12.50").
 QByteArray PdfFloat(double Value);
+// The same text appended to Out, without a temporary.
+void PdfAppendFloat(QByteArray& Out, double Value);
 // n followed by " 0 R".
 QByteArray PdfRef(int Number);
 // Bytes of a literal string body: backslash, parentheses, CR and LF escaped.

@@ -85,6 +85,22 @@ void TfrxPDFPageWriter::Line(const QByteArray& Text) {
   FContent += "\r\n";
 }
 
+void TfrxPDFPageWriter::Op(std::initializer_list<double> Numbers, const char* Operator) {
+  for (double number : Numbers) {
+    PdfAppendFloat(FContent, number);
+    FContent += ' ';
+  }
+  FContent += Operator;
+  FContent += "\r\n";
+}
+
+void TfrxPDFPageWriter::ColorOp(TColor Color, const char* Operator) {
+  FContent += PdfColor(Color);
+  FContent += ' ';
+  FContent += Operator;
+  FContent += "\r\n";
+}
+
 QByteArray TfrxPDFPageWriter::PdfColor(TColor Color) {
   if (Color == 0) return "0 0 0";
   const TColor rgb = ColorToRGB(Color);
@@ -161,13 +177,13 @@ void TfrxPDFPageWriter::WriteLink(const TfrxView& Obj, const Box& B) {
 void TfrxPDFPageWriter::WriteFrameLines(const TfrxView& Obj, const Box& B) {
   const TfrxFrame& frame = Obj.Frame();
   if (frame.Typ == 0 || frame.Color() == clNone) return;
-  Line(PdfColor(frame.Color()) + " RG");
+  ColorOp(frame.Color(), "RG");
   auto side = [&](int Type, const TfrxFrameLine& L, double X1, double Y1, double X2, double Y2) {
     if (!(frame.Typ & Type)) return;
     Line(DashPattern(L.Style, L.Width));
-    Line(F(L.Width * 0.75) + " w");
-    Line(Point(X1, Y1) + " m");
-    Line(Point(X2, Y2) + " l");
+    Op({L.Width * 0.75}, "w");
+    Op({X1, Y1}, "m");
+    Op({X2, Y2}, "l");
     Line("S");
   };
   side(ftTop, frame.TopLine(), B.L, B.T, B.R, B.T);
@@ -180,8 +196,7 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
   const TfrxFrame& frame = Memo.Frame();
   const double fw = frame.Width();
   Line("q");
-  Line(Point(X(B.Left - fw), Y(B.Top + B.Height + fw)) + " " + F((2 * fw + B.Width) * 0.75) + " " +
-       F((2 * fw + B.Height) * 0.75) + " re");
+  Op({X(B.Left - fw), Y(B.Top + B.Height + fw), (2 * fw + B.Width) * 0.75, (2 * fw + B.Height) * 0.75}, "re");
   Line("W");
   Line("n");
 
@@ -228,8 +243,8 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
   const double lh = engine.LineHeight();
 
   if (Memo.Color() != clNone) {
-    Line(PdfColor(Memo.Color()) + " rg");
-    Line(Point(B.L, B.B) + " " + F(B.W) + " " + F(B.H) + " re");
+    ColorOp(Memo.Color(), "rg");
+    Op({B.L, B.B, B.W, B.H}, "re");
     Line("f");
   }
   WriteFrameLines(Memo, B);
@@ -238,10 +253,10 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
     const int n = int(B.Height / lh);
     for (int j = 1; j <= n; ++j) {
       const double y = Y(B.Top + Memo.GapY + 1 + j * lh);
-      Line(PdfColor(frame.Color()) + " RG");
-      Line(F(fw * 0.75) + " w");
-      Line(Point(B.L, y) + " m");
-      Line(Point(B.R, y) + " l");
+      ColorOp(frame.Color(), "RG");
+      Op({fw * 0.75}, "w");
+      Op({B.L, y}, "m");
+      Op({B.R, y}, "l");
       Line("S");
     }
   }
@@ -262,7 +277,7 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
     const double size = font.Size();
     const TColor color = font.Color == clNone ? clBlack : font.Color;
     Line(pdfFont.Name + " " + QByteArray::number(font.Size()) + " Tf");
-    Line(PdfColor(color) + " rg");
+    ColorOp(color, "rg");
     const double cs = Memo.CharSpacing * 0.75;
     if (cs != 0) Line(F(cs) + " Tc");
     const double uo = size * 0.12, so = size * 0.28;
@@ -272,8 +287,14 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
       if (lines[i].isEmpty()) continue;
       const double indent = i == 0 ? Memo.ParagraphGap : 0;
       const double c = Memo.HAlign == TfrxHAlign::haRight ? cs : 0;
-      engine.SetText({lines[i]});
-      const double tw = engine.CalcWidth();
+      // Measuring is the costly part: only alignment and decorations need
+      // the width, and a single line without indent is already set.
+      const bool underline = font.Style & fsUnderline, strikeOut = font.Style & fsStrikeOut;
+      double tw = 0;
+      if (Memo.HAlign == TfrxHAlign::haRight || Memo.HAlign == TfrxHAlign::haCenter || underline || strikeOut) {
+        if (count > 1 || Memo.ParagraphGap != 0) engine.SetText({lines[i]});
+        tw = engine.CalcWidth();
+      }
       double x = 0, y = 0;
       if (rotation < 1) {
         const double x0 = B.Left + 1.5 * Memo.GapX + 0.01 * size + indent;
@@ -310,18 +331,20 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
         y = -v * 0.75 + 0.4 * size;
       }
       Line("BT");
-      Line(Point(x, y) + " Td");
-      Line("<" + PdfHexUnits(pdfFont.RemapString(lines[i], Memo.RTLReading)) + "> Tj");
+      Op({x, y}, "Td");
+      FContent += '<';
+      FContent += PdfHexUnits(pdfFont.RemapString(lines[i], Memo.RTLReading));
+      FContent += "> Tj\r\n";
       Line("ET");
       auto decoration = [&](double Y0) {
-        Line(PdfColor(color) + " RG");
-        Line(F(size * 0.08) + " w");
-        Line(Point(x, Y0) + " m");
-        Line(Point(x + tw * 0.75, Y0) + " l");
+        ColorOp(color, "RG");
+        Op({size * 0.08}, "w");
+        Op({x, Y0}, "m");
+        Op({x + tw * 0.75, Y0}, "l");
         Line("S");
       };
-      if (font.Style & fsUnderline) decoration(y - uo);
-      if (font.Style & fsStrikeOut) decoration(y + so);
+      if (underline) decoration(y - uo);
+      if (strikeOut) decoration(y + so);
     }
   }
   Line("Q");

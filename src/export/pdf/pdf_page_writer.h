@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/colors.h"
@@ -64,6 +65,10 @@ class TfrxPDFPageWriter {
   double X(double Value) const;
   double Y(double Value) const;
   void Line(const QByteArray& Text);
+  // Numbers separated by blanks, then the operator: "12.50 7.00 m".
+  void Op(std::initializer_list<double> Numbers, const char* Operator);
+  // A colour operand and its operator: "1 1 1 rg".
+  void ColorOp(TColor Color, const char* Operator);
 
   void WriteLink(const TfrxView& Obj, const Box& B);
   void WriteFrameLines(const TfrxView& Obj, const Box& B);

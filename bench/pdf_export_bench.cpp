@@ -1,0 +1,124 @@
+// Exports the 10,000-page listing to PDF, compressed, first with fonts
+// referenced and then embedded, and writes the same pages through Qt's own
+// PDF writer drawing with our canvas: pages per second and file sizes of
+// each, and our figures as ratios of the peer's.
+//
+// usage: pdf_export_bench [FILE=/tmp/listing10k.fp3] [--pages N] [--repeats R]
+//   FILE is generated (10,000 pages) when it does not exist. --pages limits
+//   every run to the first N pages. Each writer runs R times (default 3),
+//   taking turns, and its fastest run counts: the machine may be shared.
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "export/pdf/pdf_export.h"
+#include "export/preview_pages_export.h"
+#include "objects/class_registration.h"
+#include "platform/font_setup.h"
+#include "platform/painter_canvas.h"
+#include "report_generator.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
+#include "storage/resources.h"
+
+namespace {
+
+struct Figures {
+  double Seconds = 0;
+  qint64 Bytes = 0;
+};
+
+double Since(bench::Clock::time_point Start) {
+  return std::chrono::duration<double>(bench::Clock::now() - Start).count();
+}
+
+Figures OurExport(TfrxReport& Report, const QString& Out, int Pages, bool Embedded) {
+  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  filter.ShowDialog = false;
+  filter.ShowProgress = false;
+  filter.FileName = Out;
+  filter.Compressed = true;
+  filter.EmbeddedFonts = Embedded;
+  if (Pages > 0) filter.PageNumbers = QStringLiteral("1-%1").arg(Pages);
+  const auto start = bench::Clock::now();
+  if (!Export(Report, &filter)) std::exit(1);
+  return {Since(start), QFileInfo(Out).size()};
+}
+
+// What a Qt developer would write: a QPdfWriter page per report page, drawn
+// by the report's own drawing code through our canvas.
+Figures PeerExport(TfrxReport& Report, const QString& Out, int Pages) {
+  TfrxPreviewPages& pages = Report.PreviewPages();
+  const auto start = bench::Clock::now();
+  {
+    QPdfWriter writer(Out);
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF());
+    QPainter painter;
+    for (int i = 0; i < Pages; ++i) {
+      const QSize size = pages.GetPageSize(i);
+      writer.setPageSize(QPageSize(QSizeF(size.width() * 0.75, size.height() * 0.75), QPageSize::Point));
+      if (i == 0) painter.begin(&writer);
+      else writer.newPage();
+      TPainterCanvas canvas(painter, true);
+      pages.DrawPage(i, canvas, 1, 1, 0, 0);
+    }
+    painter.end();
+  }
+  return {Since(start), QFileInfo(Out).size()};
+}
+
+void Print(const char* Name, const Figures& F, int Pages, const Figures& Peer) {
+  std::printf("%-26s %9.1f pages/s %11lld bytes  speed x%.2f  size x%.2f of the peer\n", Name, Pages / F.Seconds,
+              static_cast<long long>(F.Bytes), (Pages / F.Seconds) / (Pages / Peer.Seconds),
+              double(F.Bytes) / double(Peer.Bytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  frxSetUpFonts();
+  QGuiApplication app(argc, argv);
+  frxResources();
+  frxRegisterClasses();
+  QString file = QStringLiteral("/tmp/listing10k.fp3");
+  int limit = 0, repeats = 3;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == "--pages" && i + 1 < argc) limit = QString::fromLocal8Bit(argv[++i]).toInt();
+    else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else file = arg;
+  }
+  TfrxReport report;
+  if (!QFileInfo::exists(file)) {
+    std::printf("generating %s ...\n", qPrintable(file));
+    GenerateListing(report, 10000);
+    report.PreviewPages().SaveToFile(file);
+  }
+  report.PreviewPages().LoadFromFile(file, true);
+  const int pages = limit > 0 ? std::min(limit, report.PreviewPages().Count()) : report.PreviewPages().Count();
+  std::printf("%s: %d pages\n", qPrintable(file), pages);
+
+  // The first pass builds every page into the container's cache; the timed
+  // runs below then all start from the same state.
+  OurExport(report, "/tmp/pdf_bench_warm.pdf", pages, false);
+  auto best = [](Figures& Best, const Figures& Run) {
+    if (Best.Seconds == 0 || Run.Seconds < Best.Seconds) Best = Run;
+  };
+  Figures peer, plain, embedded;
+  for (int r = 0; r < repeats; ++r) {
+    best(peer, PeerExport(report, "/tmp/pdf_bench_peer.pdf", pages));
+    best(plain, OurExport(report, "/tmp/pdf_bench_plain.pdf", pages, false));
+    best(embedded, OurExport(report, "/tmp/pdf_bench_embedded.pdf", pages, true));
+  }
+  std::printf("%-26s %9.1f pages/s %11lld bytes\n", "QPdfWriter (peer)", pages / peer.Seconds,
+              static_cast<long long>(peer.Bytes));
+  Print("PDF, fonts referenced", plain, pages, peer);
+  Print("PDF, fonts embedded", embedded, pages, peer);
+  return 0;
+}
