@@ -1,8 +1,8 @@
 // Program entry: the main window, or a subcommand of the batch command line.
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 
 #include "app/main_window.h"

@@ -30,6 +30,7 @@
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
 #include "platform/exception.h"
+#include "preview/pdf_export_dialog.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
 #include "storage/preview_pages.h"
@@ -113,6 +114,8 @@ void TFVisor_Fp3::SetUpReport() {
 }
 
 void TFVisor_Fp3::SetUpExports() {
+  // The PDF export asks for its settings in its own dialog.
+  frxRegisterPDFExportDialog();
   FfrxPDFExport1 = std::make_unique<TfrxPDFExport>();
   TfrxPDFExport& pdf = *FfrxPDFExport1;
   pdf.UseFileCache = true;

@@ -121,8 +121,8 @@ void TfrxPageEditor::Select(TfrxComponent* Object) {
 
 void TfrxPageEditor::ShowObject() {
   FShowing = true;
-  const double values[] = {FObject ? FObject->Left() : 0, FObject ? FObject->Top() : 0,
-                           FObject ? FObject->Width() : 0, FObject ? FObject->Height() : 0};
+  const double values[] = {FObject ? FObject->Left() : 0, FObject ? FObject->Top() : 0, FObject ? FObject->Width() : 0,
+                           FObject ? FObject->Height() : 0};
   for (int i = 0; i < 4; ++i) {
     FFields[i]->setEnabled(FObject != nullptr);
     FFields[i]->setValue(values[i]);

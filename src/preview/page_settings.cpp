@@ -33,8 +33,8 @@ namespace {
 
 // Names of the papers people know by name; others show their size.
 QString PaperName(const TfrxPaperSize& Paper) {
-  static const QHash<int, QString> names{{1, "Carta"},  {5, "Legal"},     {7, "Ejecutivo"}, {8, "A3"},
-                                         {9, "A4"},     {11, "A5"},       {12, "B4 (JIS)"}, {13, "B5 (JIS)"},
+  static const QHash<int, QString> names{{1, "Carta"},  {5, "Legal"},      {7, "Ejecutivo"}, {8, "A3"},
+                                         {9, "A4"},     {11, "A5"},        {12, "B4 (JIS)"}, {13, "B5 (JIS)"},
                                          {14, "Folio"}, {20, "Sobre #10"}, {27, "Sobre DL"}, {66, "A2"}};
   if (names.contains(Paper.Number)) return names.value(Paper.Number);
   return QString("%1 x %2 mm").arg(Paper.Width / 10.0).arg(Paper.Height / 10.0);
@@ -50,7 +50,8 @@ QPixmap SheetPicture(bool Landscape) {
   painter.setBrush(Qt::white);
   painter.drawRect(sheet);
   painter.setPen(QColor(0x8a, 0x96, 0xa8));
-  for (int y = sheet.top() + 5; y < sheet.bottom() - 3; y += 4) painter.drawLine(sheet.left() + 4, y, sheet.right() - 4, y);
+  for (int y = sheet.top() + 5; y < sheet.bottom() - 3; y += 4)
+    painter.drawLine(sheet.left() + 4, y, sheet.right() - 4, y);
   return picture;
 }
 
@@ -72,7 +73,6 @@ int DesignerUnits() {
     return 0;  // a damaged settings store leaves the default unit
   }
 }
-
 
 TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& Page, int Units, QWidget* Parent)
     : QDialog(Parent),

@@ -18,15 +18,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "export/export_filter.h"
+#include "export/export_menu.h"
+#include "export/preview_pages_export.h"
+#include "objects/report_page.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
 #include "preview/preview.h"
 #include "preview/preview_form_text.h"
 #include "preview/tool_icons.h"
-#include "objects/report_page.h"
-#include "export/export_filter.h"
-#include "export/export_menu.h"
-#include "export/preview_pages_export.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -85,8 +85,8 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* Parent) : QMainWindow(Parent), FPrevie
 
 TfrxPreviewForm::~TfrxPreviewForm() = default;
 
-QAction* TfrxPreviewForm::AddButton(const QString& Name, const QString& Caption, const QString& Hint,
-                                    TToolIcon Icon, std::function<void()> Action, bool Toggle) {
+QAction* TfrxPreviewForm::AddButton(const QString& Name, const QString& Caption, const QString& Hint, TToolIcon Icon,
+                                    std::function<void()> Action, bool Toggle) {
   auto* button = new QAction(ToolIcon(Icon), Caption.isEmpty() ? Hint : Caption, this);
   button->setObjectName(Name);
   button->setToolTip(Hint);
@@ -123,7 +123,8 @@ void TfrxPreviewForm::CreateToolBar() {
   AddButton("FindB", "Buscar", "Buscar", TToolIcon::Find, [this] { FPreview->Find(); });
   FToolBar->addSeparator()->setObjectName("Sep1");
 
-  AddButton("ZoomPlusB", "Acercar", "Acercar", TToolIcon::ZoomIn, [this] { FPreview->SetZoom(FPreview->Zoom() + 0.25); });
+  AddButton("ZoomPlusB", "Acercar", "Acercar", TToolIcon::ZoomIn,
+            [this] { FPreview->SetZoom(FPreview->Zoom() + 0.25); });
   FZoomCB = new QComboBox(this);
   FZoomCB->setObjectName("ZoomCB");
   FZoomCB->setToolTip("Zoom");
@@ -131,17 +132,21 @@ void TfrxPreviewForm::CreateToolBar() {
   FZoomCB->setInsertPolicy(QComboBox::NoInsert);
   FZoomCB->addItems({"25%", "50%", "75%", "100%", "150%", "200%", "Ajustar al ancho", "Ver página completa"});
   FZoomCB->setMinimumContentsLength(14);
-  connect(FZoomCB, &QComboBox::activated, this, [this](int Index) { Guarded([this, Index] { ZoomBoxChosen(Index); }); });
+  connect(FZoomCB, &QComboBox::activated, this,
+          [this](int Index) { Guarded([this, Index] { ZoomBoxChosen(Index); }); });
   connect(FZoomCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { Guarded([this] { ApplyZoomText(); }); });
   FToolBar->addWidget(FZoomCB)->setObjectName("Sep3");
-  AddButton("ZoomMinusB", "Alejar", "Alejar", TToolIcon::ZoomOut, [this] { FPreview->SetZoom(FPreview->Zoom() - 0.25); });
+  AddButton("ZoomMinusB", "Alejar", "Alejar", TToolIcon::ZoomOut,
+            [this] { FPreview->SetZoom(FPreview->Zoom() - 0.25); });
   AddButton("FullScreenBtn", QString(), "Pantalla completa", TToolIcon::FullScreen, [this] { SwitchToFullScreen(); });
   FToolBar->addSeparator()->setObjectName("Sep2");
 
-  AddButton("OutlineB", "Indice", "Indice del Informe", TToolIcon::Outline,
-            [this] { FPreview->SetOutlineVisible(Button("OutlineB")->isChecked()); }, true);
-  AddButton("ThumbB", "Diapositivas", "Diapositivas", TToolIcon::Thumbnails,
-            [this] { FPreview->SetThumbnailVisible(Button("ThumbB")->isChecked()); }, true);
+  AddButton(
+      "OutlineB", "Indice", "Indice del Informe", TToolIcon::Outline,
+      [this] { FPreview->SetOutlineVisible(Button("OutlineB")->isChecked()); }, true);
+  AddButton(
+      "ThumbB", "Diapositivas", "Diapositivas", TToolIcon::Thumbnails,
+      [this] { FPreview->SetThumbnailVisible(Button("ThumbB")->isChecked()); }, true);
   AddButton("PageSettingsB", "Márgenes", "Márgenes", TToolIcon::PageSettings, [this] { FPreview->PageSetupDlg(); });
   QAction* designer = AddButton("DesignerB", "Editar", "Editar Página", TToolIcon::Edit, [this] { FPreview->Edit(); });
   FHiddenMenu = new QMenu(this);

@@ -195,8 +195,8 @@ void Draw(QPainter& P, TToolIcon Kind) {
       TextLines(P, 5, 12, 8, 3);
       P.setPen(Ink(kInk, 1));
       P.setBrush(kYellow);
-      P.drawPolygon(QPolygonF({QPointF(11, 19), QPointF(12, 15.5), QPointF(20, 7.5), QPointF(22.5, 10),
-                               QPointF(14.5, 18)}));
+      P.drawPolygon(
+          QPolygonF({QPointF(11, 19), QPointF(12, 15.5), QPointF(20, 7.5), QPointF(22.5, 10), QPointF(14.5, 18)}));
       break;
     case TToolIcon::First:
       Bar(P, 5);

@@ -28,9 +28,7 @@ class RecordingWindow : public TFVisor_Fp3 {
   bool UrlOpens = true;
 
  protected:
-  void ShowPreparedReport() override {
-    Events << QString("preview %1").arg(frxReport1().PreviewPages().Count());
-  }
+  void ShowPreparedReport() override { Events << QString("preview %1").arg(frxReport1().PreviewPages().Count()); }
   void ShowMessage(const QString& Text) override { Events << "message " + Text; }
   void ShowError(const QString& Text) override { Events << "error " + Text; }
   bool OpenUrl(const QString& Url) override {
@@ -122,8 +120,8 @@ TEST(OpenReportFile, ExtensionComparisonCountsLetterCase) {
   const struct {
     const char* Name;
     bool Signed;
-  } cases[] = {{"/tmp/x.FP3F64", false}, {"/tmp/x.fp3f64.fp3", false}, {"/tmp/dir.fp3f64/x", false},
-               {"/tmp/a.b.fp3f64", true}};
+  } cases[] = {
+      {"/tmp/x.FP3F64", false}, {"/tmp/x.fp3f64.fp3", false}, {"/tmp/dir.fp3f64/x", false}, {"/tmp/a.b.fp3f64", true}};
   for (const auto& c : cases) {
     RecordingWindow window;
     window.OpenReportFile(c.Name);
@@ -136,7 +134,8 @@ TEST(OpenReportFile, ExtensionComparisonCountsLetterCase) {
 // A file named Name in Dir holding Content.
 QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Content) {
   QFile file(Dir.filePath(Name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(Content) != Content.size()) ADD_FAILURE() << "cannot write " << Name.toStdString();
+  if (!file.open(QIODevice::WriteOnly) || file.write(Content) != Content.size())
+    ADD_FAILURE() << "cannot write " << Name.toStdString();
   return file.fileName();
 }
 
@@ -168,10 +167,12 @@ TEST(CommandLine, FileNameOfTheLine) {
   } cases[] = {
       {"\"/opt/Visor FP3/visor-fp3\"", {}, ""},
       // Quoted program and quoted file: the first argument.
-      {"\"/opt/Visor FP3/visor-fp3\" \"/datos/mis informes/a.fp3\"", {"/datos/mis informes/a.fp3"},
+      {"\"/opt/Visor FP3/visor-fp3\" \"/datos/mis informes/a.fp3\"",
+       {"/datos/mis informes/a.fp3"},
        "/datos/mis informes/a.fp3"},
       // Unquoted program, unquoted name with blanks: the whole rest.
-      {"/opt/Visor FP3/visor-fp3 /datos/mis informes/a.fp3", {"/datos/mis", "informes/a.fp3"},
+      {"/opt/Visor FP3/visor-fp3 /datos/mis informes/a.fp3",
+       {"/datos/mis", "informes/a.fp3"},
        "/datos/mis informes/a.fp3"},
       // The program path is removed whatever its letter case.
       {"/OPT/visor fp3/VISOR-FP3 a.fp3", {"a.fp3"}, "a.fp3"},
@@ -200,7 +201,8 @@ TEST(MainWindow, LinksOpenTheirAddressesAndReportFailures) {
   } cases[] = {
       {"imLogoQuorvanta", QString(kMakerWebAddress) + "/?s=vf",
        QString("Error al mostrar: \"") + kMakerWebAddress + "/?s=vf\""},
-      {"Label34", QString(kMakerWebAddress) + "/?s=vf", QString("Error al mostrar: \"") + kMakerWebAddress + "/?s=vf\""},
+      {"Label34", QString(kMakerWebAddress) + "/?s=vf",
+       QString("Error al mostrar: \"") + kMakerWebAddress + "/?s=vf\""},
       {"lEmail", QString("mailto:") + kMakerEmailAddress,
        QString("Error al enviar email a: \"mailto:") + kMakerEmailAddress + "\""},
   };

@@ -6,24 +6,24 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QStatusBar>
-#include <QTemporaryDir>
-#include <QToolBar>
-#include <QFile>
-#include <QImage>
+#include <QRadioButton>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
-#include <QRadioButton>
 
+#include "export/export_filter.h"
 #include "objects/bands.h"
 #include "objects/memo_view.h"
-#include "export/export_filter.h"
 #include "objects/report_page.h"
 #include "platform/registry.h"
 #include "preview/page_editor.h"
@@ -92,8 +92,8 @@ TEST(PreviewWindow, ZoomBoxTakesTypedPercentagesAndModes) {
     double Zoom;
     TfrxZoomMode Mode;
   } cases[] = {
-      {"20%", -1, 0.25, zmDefault},  {"20", -1, 0.25, zmDefault},   {"150 %", -1, 1.5, zmDefault},
-      {"12,5", -1, 0.25, zmDefault}, {"", 4, 1.5, zmDefault},       {"", 6, 0, zmPageWidth},
+      {"20%", -1, 0.25, zmDefault},  {"20", -1, 0.25, zmDefault}, {"150 %", -1, 1.5, zmDefault},
+      {"12,5", -1, 0.25, zmDefault}, {"", 4, 1.5, zmDefault},     {"", 6, 0, zmPageWidth},
       {"", 7, 0, zmWholePage},
   };
   for (const auto& c : cases) {
@@ -120,7 +120,8 @@ TEST(PreviewWindow, ContextMenuRepeatsTheButtonsUpToTheSecondSeparator) {
   OpenPreview preview(kInvoice);
   QStringList items;
   for (QAction* item : preview.Form.RightMenu()->actions()) items << (item->isSeparator() ? "-" : item->text());
-  EXPECT_EQ(items, (QStringList{"Imprimir", "Abrir", "Guardar", "Buscar", "-", "Acercar", "Alejar", "Pantalla completa"}));
+  EXPECT_EQ(items,
+            (QStringList{"Imprimir", "Abrir", "Guardar", "Buscar", "-", "Acercar", "Alejar", "Pantalla completa"}));
   // An item follows its button's enabled state.
   QAction* save = preview.Form.Button("SaveB");
   save->setEnabled(false);
@@ -200,8 +201,8 @@ TEST(PreviewWindow, PageEditorStoresTheChangedPage) {
     TfrxPreviewPages& pages = preview.Report.PreviewPages();
     const QString before = Memos(*pages.GetPage(0)).front()->Text();
     preview.Form.RunPageEditor = [&](TfrxPageEditor& Editor) {
-      TfrxComponent* page = static_cast<TfrxComponent*>(
-          Editor.ObjectList()->topLevelItem(0)->data(0, Qt::UserRole).value<void*>());
+      TfrxComponent* page =
+          static_cast<TfrxComponent*>(Editor.ObjectList()->topLevelItem(0)->data(0, Qt::UserRole).value<void*>());
       Editor.Select(Memos(*page).front());
       Editor.TextEdit()->setPlainText("Texto cambiado");
       Editor.Field(1)->setValue(500);
