@@ -242,6 +242,18 @@ TEST_F(PdfFiles, OutlineAndLinksPointAtTheExportedPages) {
   EXPECT_EQ(RunTool("qpdf", {"--check", third}).ExitCode, 0);
 }
 
+// A selection without report pages still gives a valid, empty document.
+TEST_F(PdfFiles, NoSelectedPagesGiveAValidEmptyDocument) {
+  const QString pdf = Export(Example("invoice.fp3"), [](TfrxPDFExport& f) { f.PageNumbers = "99"; });
+  const Result check = RunTool("qpdf", {"--check", pdf});
+  EXPECT_EQ(check.ExitCode, 0) << check.Out.toStdString();
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray data = file.readAll();
+  EXPECT_TRUE(data.contains("/Type /Pages\r\n/Kids [\r\n]\r\n/Count 0\r\n"));
+  EXPECT_FALSE(data.contains("/Outlines"));
+}
+
 // The command line sets published settings by name.
 TEST_F(PdfFiles, CommandLineExportTakesSettings) {
   const QString pdf = TempPath("cli.pdf");

@@ -176,6 +176,18 @@ TEST(PdfFont, RemapRecordsEachGlyphOnceWithWidthAndText) {
   EXPECT_TRUE(cmap.contains("/CMapName /Arial def"));
 }
 
+// Right-to-left text comes out in visual order, each glyph mapped to the
+// character it shows.
+TEST(PdfFont, RightToLeftTextIsShapedInVisualOrder) {
+  TfrxPDFFont font(MakeFont("DejaVu Sans", 0));
+  const QString word = QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD");  // shalom
+  const QString glyphs = font.RemapString(word, true);
+  ASSERT_EQ(glyphs.size(), 4);
+  ASSERT_EQ(font.UsedAlphabetUnicode().size(), 4u);
+  EXPECT_EQ(font.UsedAlphabetUnicode().front(), word.right(1));
+  EXPECT_EQ(font.UsedAlphabetUnicode().back(), word.left(1));
+}
+
 TEST(PdfFont, ToUnicodeSplitsIntoBlocksOfAHundred) {
   TfrxPDFFont font(MakeFont("DejaVu Sans", fsBold));
   QString text;
