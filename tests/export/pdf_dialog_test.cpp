@@ -7,6 +7,7 @@
 
 #include "export/pdf/pdf_export.h"
 #include "preview/pdf_export_dialog.h"
+#include "storage/report.h"
 
 namespace {
 
@@ -65,6 +66,25 @@ TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {
   dialog.Apply();
   EXPECT_TRUE(filter.CurPage);
   EXPECT_TRUE(filter.PageNumbers.isEmpty());
+}
+
+// Without a dialog installed for the filter, the settings that the dialog
+// step takes from the report are still taken.
+TEST(PdfExportDialog, DialogStepTakesTitleAndOutlineFromTheReport) {
+  App();
+  TfrxReport report;
+  report.ReportOptions.Name = "Informe";
+  report.PreviewOptions.OutlineVisible = false;
+  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  filter.Report = &report;
+  EXPECT_EQ(filter.ShowModal(), 1);
+  EXPECT_EQ(filter.Title, "Informe");
+  EXPECT_FALSE(filter.Outline);
+  filter.Title = "Propio";
+  report.PreviewOptions.OutlineVisible = true;
+  filter.ShowModal();
+  EXPECT_EQ(filter.Title, "Propio");
+  EXPECT_TRUE(filter.Outline);
 }
 
 }  // namespace

@@ -123,6 +123,10 @@ TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
   EXPECT_TRUE(picture.contains("/F [/DCT]\r\nID \xFF\xD8"));
   EXPECT_TRUE(picture.endsWith("\xFF\xD9\r\nEI\r\nQ\r\n"));
 
+  FWriter.Settings.PrintOptimized = true;
+  EXPECT_TRUE(Content(background).contains("BI\r\n/W 153\r\n/H 123\r\n"));
+  FWriter.Settings.PrintOptimized = false;
+
   TfrxBarCodeView barcode;
   barcode.SetBounds(0, 0, 100, 30);
   EXPECT_TRUE(Content(barcode).contains("BI\r\n/W 202\r\n/H 62\r\n"));
