@@ -10,6 +10,7 @@
 #include "export/pdf/pdf_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
+#include "preview/progress.h"
 #include "storage/resources.h"
 
 namespace {
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     return cli::ExitUsage;
   }
   QApplication app(argc, argv);
+  // Exports in the window show their progress and dialogs.
+  frxInstallWidgetsExportUserInterface();
   QApplication::setApplicationName("visor-fp3");
   // The main window opens the file named on the command line, if any, once
   // it is on the screen.

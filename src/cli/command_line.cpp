@@ -173,7 +173,12 @@ TPropValue PropertyValue(const TPropInfo& Prop, const QString& Text) {
       if (Text.size() != 1) throw Fail(QStringLiteral("one character"));
       return qint64(Text[0].unicode());
     case TTypeKind::tkEnumeration: {
-      const int ordinal = Prop.Enum->Find(Text);
+      // By name or by ordinal, as stored files give them (a Boolean as 0 or 1).
+      int ordinal = Prop.Enum->Find(Text);
+      if (ordinal < 0) {
+        const int number = Text.toInt(&ok);
+        if (ok && number >= 0 && number < Prop.Enum->Names.size()) ordinal = number;
+      }
       if (ordinal < 0) throw Fail(QStringLiteral("one of ") + Prop.Enum->Names.join(QStringLiteral(", ")));
       return qint64(ordinal);
     }

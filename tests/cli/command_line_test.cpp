@@ -72,12 +72,16 @@ TEST(CommandLine, NoDisplaySaysSoInOneLineAndListsSubcommands) {
   EXPECT_TRUE(run.Err.contains("visor-fp3 info FILE"));
 }
 
-TEST(CommandLine, SubcommandsNotBuiltYetFailWithOne) {
-  for (const char* sub : {"export"}) {
-    const ProgramRun run = Start({sub, "x.fp3"});
-    EXPECT_EQ(run.Status, 1) << sub;
-    EXPECT_FALSE(run.Err.isEmpty());
-  }
+// Batch export runs without any display and writes the file.
+TEST(CommandLine, ExportRunsWithoutADisplay) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("factura.pdf");
+  const ProgramRun run = Start({"export", "pdf", VISOR_EXAMPLES "/invoice.fp3", "-o", out});
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  QFile pdf(out);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  EXPECT_EQ(Start({"export", "pdf", VISOR_EXAMPLES "/invoice.fp3"}).Status, 2);
 }
 
 // Bad files end with the system's message on stderr and status 1.

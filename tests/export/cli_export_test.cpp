@@ -102,7 +102,7 @@ TEST_F(CliExportTest, ExportsThroughTheRegisteredFilter) {
 TEST_F(CliExportTest, SetsPublishedProperties) {
   TPageListFilter Filter;
   ASSERT_EQ(Run({"pagelist", Invoice, "-o", Out, "--set", "Copies=3", "--set", "scale=0,5", "--set",
-                 "Title=Factura", "--set", "Option=loSizes", "--set", "Options=[loNumbers,loSizes]", "--set",
+                 "Title=Factura", "--set", "Option=2", "--set", "Options=[loNumbers,loSizes]", "--set",
                  "Copies=4"}),
             cli::ExitOk)
       << qPrintable(Error);
@@ -133,6 +133,7 @@ TEST_F(CliExportTest, UsageErrors) {
       {{"pagelist", Invoice, "-o", Out, "--set", "Colour=1"}, "TPageListFilter has no property Colour"},
       {{"pagelist", Invoice, "-o", Out, "--set", "Copies=many"}, "--set Copies needs an integer"},
       {{"pagelist", Invoice, "-o", Out, "--set", "Option=loColours"}, "needs one of loNumbers, loNames, loSizes"},
+      {{"pagelist", Invoice, "-o", Out, "--set", "Option=3"}, "needs one of loNumbers, loNames, loSizes"},
       {{"pagelist", Invoice, "-o", Out, "--set", "ShowProgress=maybe"}, "needs one of False, True"},
       {{"pagelist", Invoice, "-o", Out, "--set", "Options=loNames,x"}, "needs members of"},
       {{"pagelist", Invoice, "-o", Out, "--wrong", "1"}, "unknown option '--wrong'"},
