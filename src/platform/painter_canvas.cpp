@@ -202,11 +202,16 @@ QFont ToQFont(const TCanvasFont& Font, QPaintDevice* Device) {
   Result.setKerning(false);
   // Advances must not depend on the device: outlines unhinted everywhere.
   Result.setHintingPreference(QFont::PreferNoHinting);
-  const int Height = Font.Height == 0 ? -13 : Font.Height;
-  Result.setPixelSize(std::max(1, std::abs(Height)));
+  // A damaged file may give any font size. A character larger than this
+  // (about 490 points measured at 600 dpi, 3000 points on the screen) is
+  // rasterised into images of hundreds of megabytes and is drawn at this
+  // size instead; no report needs a larger one.
+  constexpr double LargestPixelSize = 4096;
+  const double Height = Font.Height == 0 ? -13 : Font.Height;
+  Result.setPixelSize(RoundEven(std::clamp(std::abs(Height), 1.0, LargestPixelSize)));
   if (Height > 0) {
     const int Cell = QFontMetrics(Result, Device).height();
-    if (Cell > 0) Result.setPixelSize(std::max(1, RoundEven(double(Height) * Height / Cell)));
+    if (Cell > 0) Result.setPixelSize(RoundEven(std::clamp(Height * Height / Cell, 1.0, LargestPixelSize)));
   }
   return Result;
 }

@@ -562,6 +562,18 @@ TEST_F(PainterCanvasTextTest, ExtentsAreCumulativeAndFollowTheHeight) {
   EXPECT_NEAR(Target->TextExtent(QStringLiteral("x")).height(), 30, 1);
 }
 
+// A damaged file's font size must not make a glyph of gigabytes (found by
+// fuzzing): characters beyond 4096 pixels are measured and drawn at 4096.
+TEST_F(PainterCanvasTextTest, HugeFontsAreDrawnAtTheLargestSize) {
+  UseFont(-4096);
+  const int Largest = Target->TextExtent(QStringLiteral("W")).width();
+  for (int Height : {-5000, -1000000, 1000000}) {
+    UseFont(Height);
+    EXPECT_EQ(Target->TextExtent(QStringLiteral("W")).width(), Largest) << Height;
+    Target->TextOut(0, 0, QStringLiteral("W"));
+  }
+}
+
 TEST_F(PainterCanvasTextTest, TextHangsBelowAndRightOfItsPoint) {
   UseFont(-16);
   Target->TextOut(5, 5, QStringLiteral("HH"));
