@@ -2,33 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "export/preview_pages_export.h"
-#include "objects/class_registration.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 #include "../export/recording_filter.h"
+#include "qt_test_environment.h"
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "progress_tests";
-    static char* argv[] = {name, nullptr};
-    FApp = std::make_unique<QApplication>(argc, argv);
-    frxRegisterClasses();
-  }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  std::unique_ptr<QApplication> FApp;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 QPushButton* CancelButton(const QWidget& Window) {
   for (QPushButton* Button : Window.findChildren<QPushButton*>())
