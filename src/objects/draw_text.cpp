@@ -89,7 +89,6 @@ void TfrxDrawText::SetFont(const TFont& Font) {
   FFont.Escapement = 0;
   FFontSize = Font.Size();
   FFont.Height = -MeasuringHeight();
-  FDefStyle = Font.Style;
   FMeasureCanvas->SetFont(FFont);
 }
 
@@ -102,6 +101,9 @@ void TfrxDrawText::SetOptions(bool WordWrap, bool HTMLTags, bool RTLReading, boo
   FClipped = Clipped;
   FWysiwyg = Wysiwyg;
   FRotation = ((Rotation % 360) + 360) % 360;
+  const double Angle = FRotation * std::numbers::pi / 180;
+  FCos = std::cos(Angle);
+  FSin = std::sin(Angle);
 }
 
 void TfrxDrawText::SetGaps(double ParagraphGap, double CharSpacing, double LineSpacing) {
@@ -405,9 +407,8 @@ void TfrxDrawText::DrawText(Canvas& Target, TfrxHAlign HAlign, TfrxVAlign VAlign
   if (FWysiwyg && N > 1) Distribute(Gaps, 0, N - 2, Block - N * (H + Spacing));
 
   // Where the block starts, how wide its lines are and how much room it has.
-  const double Angle = FRotation * std::numbers::pi / 180;
-  const double AbsSin = std::abs(std::sin(Angle));
-  const double AbsCos = std::abs(std::cos(Angle));
+  const double AbsSin = std::abs(FSin);
+  const double AbsCos = std::abs(FCos);
   const int L = FScaledRect.Left, T = FScaledRect.Top, R = FScaledRect.Right, B = FScaledRect.Bottom;
   const int Oblique = AbsCos > 0 ? Round((R - L - AbsSin * Block) / AbsCos) : 0;
   int X = L, Y = T, Width = R - L, Room = B - T;
@@ -460,8 +461,6 @@ void TfrxDrawText::DrawText(Canvas& Target, TfrxHAlign HAlign, TfrxVAlign VAlign
     Y += Round(CosV * Free / 2);
   }
 
-  const double Cos = std::cos(Angle);
-  const double Sin = std::sin(Angle);
   for (int I = 0; I < N; ++I) {
     const bool Left = HAlign == TfrxHAlign::haLeft || HAlign == TfrxHAlign::haBlock;
     const int Indent = (FFlags[I] & ParagraphStart) && Left ? Round(FParagraphGap * FScaleX) : 0;
@@ -470,8 +469,8 @@ void TfrxDrawText::DrawText(Canvas& Target, TfrxHAlign HAlign, TfrxVAlign VAlign
       Align = FRTLReading ? TfrxHAlign::haRight : TfrxHAlign::haLeft;
     DrawTextLine(Target, I, Align, Width - Indent, X + Indent, Y);
     if (I + 1 < N) {
-      Y += Round(Gaps[I] * Cos);
-      X += Round(Gaps[I] * Sin);
+      Y += Round(Gaps[I] * FCos);
+      X += Round(Gaps[I] * FSin);
     }
   }
   Target.SetBrush(SavedBrush);
@@ -507,19 +506,16 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
     Wanted = Round(Ideal / K * FScaleX);
   int Surplus = Wanted + DeviceSpacing - Device;
 
-  const double Angle = FRotation * std::numbers::pi / 180;
-  const double Cos = std::cos(Angle);
-  const double Sin = std::sin(Angle);
   std::vector<int> Spaces;
   if (Align == TfrxHAlign::haRight) {
     const int U = Width - Wanted + 1;
-    X += Round(U * Cos) - 1;
-    Y -= Round(U * Sin);
+    X += Round(U * FCos) - 1;
+    Y -= Round(U * FSin);
     if (FRotation == 0 && (Target.Font().Style & (fsBold | fsItalic))) X -= 1;
   } else if (Align == TfrxHAlign::haCenter) {
     const int U = Width - Wanted;
-    X += Round(U / 2.0 * Cos);
-    Y -= Round(U / 2.0 * Sin);
+    X += Round(U / 2.0 * FCos);
+    Y -= Round(U / 2.0 * FSin);
   } else if (Align == TfrxHAlign::haBlock) {
     for (int I = 0; I < N; ++I)
       if (Text[I] == QLatin1Char(' ') || Text[I] == QChar(0xA0)) Spaces.push_back(I);
@@ -545,14 +541,14 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
       Options.Advances.assign(FAdvances.begin() + Start, FAdvances.begin() + End);
     else
       Options.Advances.clear();
-    Target.TextOut(X + Round(Offset * Sin), Y + Round(Offset * Cos), Text.mid(Start, End - Start), Options);
+    Target.TextOut(X + Round(Offset * FSin), Y + Round(Offset * FCos), Text.mid(Start, End - Start), Options);
     int Sum = 0;
     for (int I = Start; I < End; ++I) Sum += FAdvances[I];
     if (FRotation == 0) {
       X += Sum;
     } else {
-      X += Round(Sum * Cos);
-      Y -= Round(Sum * Sin);
+      X += Round(Sum * FCos);
+      Y -= Round(Sum * FSin);
     }
     if (End < N) {
       const TfrxHTMLTag& Next = TagAt(Tags, End);

@@ -88,7 +88,6 @@ class TfrxDrawText {
   bool UseDefaultCharset = false;
 
  private:
-  struct TLineRun;
   int MeasureLine(Canvas& On, const QString& Text, const TfrxHTMLTags& Tags, int Spacing, bool Cumulative);
   void WrapLine(QString Line, int Full, int Spacing, int First);
   void AppendLine(const QString& Text, int TagCount);
@@ -98,7 +97,6 @@ class TfrxDrawText {
   int TargetHeight(const Canvas& Target, int Size) const;
   int BlockHeight(const Canvas& Target) const;
   int MeasuringHeight() const;
-  bool Rotated() const { return FRotation != 0; }
 
   // Measuring happens on a canvas of our own.
   QImage FMeasureImage;
@@ -107,7 +105,6 @@ class TfrxDrawText {
 
   TCanvasFont FFont;  // the measuring font at 600 dpi
   int FFontSize = 10;
-  int FDefStyle = 0;
 
   bool FWordWrap = true;
   bool FHTMLTags = false;
@@ -116,6 +113,9 @@ class TfrxDrawText {
   bool FClipped = true;
   bool FWysiwyg = true;
   int FRotation = 0;
+  // Of the rotation angle.
+  double FCos = 1;
+  double FSin = 0;
 
   double FParagraphGap = 0;
   double FCharSpacing = 0;
