@@ -188,34 +188,6 @@ std::pair<double, double> SpanInside(const QPointF& A, const QPointF& B, const Q
   return {Near, Far};
 }
 
-// Round to nearest, halves to the even neighbour.
-int RoundEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
-
-// Pixel size of a font of the given height: a negative height is the
-// character (em) height, a positive one the cell height.
-QFont ToQFont(const TCanvasFont& Font, QPaintDevice* Device) {
-  QFont Result(Font.Name);
-  Result.setBold(Font.Style & fsBold);
-  Result.setItalic(Font.Style & fsItalic);
-  Result.setUnderline(Font.Style & fsUnderline);
-  Result.setStrikeOut(Font.Style & fsStrikeOut);
-  Result.setKerning(false);
-  // Advances must not depend on the device: outlines unhinted everywhere.
-  Result.setHintingPreference(QFont::PreferNoHinting);
-  // A damaged file may give any font size. A character larger than this
-  // (about 490 points measured at 600 dpi, 3000 points on the screen) is
-  // rasterised into images of hundreds of megabytes and is drawn at this
-  // size instead; no report needs a larger one.
-  constexpr double LargestPixelSize = 4096;
-  const double Height = Font.Height == 0 ? -13 : Font.Height;
-  Result.setPixelSize(RoundEven(std::clamp(std::abs(Height), 1.0, LargestPixelSize)));
-  if (Height > 0) {
-    const int Cell = QFontMetrics(Result, Device).height();
-    if (Cell > 0) Result.setPixelSize(RoundEven(std::clamp(Height * Height / Cell, 1.0, LargestPixelSize)));
-  }
-  return Result;
-}
-
 }  // namespace
 
 TPainterCanvas::TPainterCanvas(QPainter& Painter, bool ForPrinter)
@@ -532,31 +504,26 @@ std::vector<std::pair<qsizetype, qsizetype>> VisualOrder(const QString& Text, co
 
 }  // namespace
 
-// The font as Qt draws and measures it, made again only when the canvas
-// font changes: a report draws thousands of texts in a handful of fonts.
-const TPainterCanvas::TQtFont& TPainterCanvas::QtFont() const {
-  if (!FQtFont || FQtFont->Key != Font()) {
-    FQtFont.reset();
-    const QFont Made = ToQFont(Font(), FPainter.device());
-    FQtFont.emplace(TQtFont{Font(), Made, QFontMetrics(Made, FPainter.device()), QRawFont::fromFont(Made)});
-  }
-  return *FQtFont;
+// The font of the canvas as Qt draws and measures it, looked up again only
+// when the canvas font changes.
+const TPainterFont& TPainterCanvas::QtFont() const {
+  if (!FFace || !FFace->Fits(Font(), FPainter.device())) FFace = TPainterFont::Of(Font(), FPainter.device());
+  return *FFace;
 }
 
 namespace {
 
-// The glyphs of a text in the font's own face, one per UTF-16 unit; empty
-// when a character needs another face (fallback) or the text is no plain
-// left-to-right run of single units, which the general path handles.
-QList<quint32> DirectGlyphs(const QString& Text, const QRawFont& Raw) {
-  if (!Raw.isValid()) return {};
-  for (QChar C : Text)
-    if (C.isSurrogate() || C.direction() == QChar::DirR || C.direction() == QChar::DirAL) return {};
-  QList<quint32> Glyphs = Raw.glyphIndexesForString(Text);
-  if (Glyphs.size() != Text.size()) return {};
-  for (qsizetype I = 0; I < Glyphs.size(); ++I)
-    if (Glyphs[I] == 0 && Text[I].isPrint()) return {};
-  return Glyphs;
+// The glyphs of a text in the font's own face, one per UTF-16 unit; false
+// when a character needs the general path (see TPainterFont::TGlyph).
+bool DirectGlyphs(const QString& Text, const TPainterFont& Face, std::vector<const TPainterFont::TGlyph*>& Glyphs) {
+  Glyphs.clear();
+  Glyphs.reserve(Text.size());
+  for (QChar C : Text) {
+    const TPainterFont::TGlyph& Glyph = Face.Glyph(C);
+    if (!Glyph.Direct) return false;
+    Glyphs.push_back(&Glyph);
+  }
+  return true;
 }
 
 }  // namespace
@@ -567,8 +534,8 @@ QList<quint32> DirectGlyphs(const QString& Text, const QRawFont& Raw) {
 // unbroken under the whole text, advances included.
 void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOutOptions& Options) {
   if (Font().Color == clNone) return;
-  const TQtFont& Face = QtFont();
-  const QFontMetrics& Metrics = Face.Metrics;
+  const TPainterFont& Face = QtFont();
+  const QFontMetrics& Metrics = Face.Metrics();
   const QString Shown = ShownText(Text, Font(), Metrics);
   std::vector<int> Advances = Options.Advances;
   if (Advances.empty()) {
@@ -577,62 +544,81 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
   }
   int Total = 0;
   for (int Advance : Advances) Total += Advance;
+  const int Ascent = Face.Ascent();
+  std::vector<const TPainterFont::TGlyph*> Glyphs;
+  const bool Direct = !Options.RightToLeft && DirectGlyphs(Shown, Face, Glyphs);
+  const int Thickness = std::max(1, Metrics.lineWidth());
+  const QRect Underline(0, Ascent + Metrics.underlinePos(), Total, Thickness);
+  const QRect StrikeOut(0, Ascent - Metrics.strikeOutPos(), Total, Thickness);
+  const std::optional<QColor> Ground = GroundColor(Brush());
+  const QRect Cell(std::min(0, Total), 0, std::abs(Total), Face.Height());
 
   FPainter.save();
-  if (Options.ClipRect) FPainter.setClipRect(ToQRect(*Options.ClipRect), Qt::IntersectClip);
+  // A clip that takes no pixel away is not set: every new clip costs the
+  // raster engine a table as high as the device once a glyph crosses it.
+  if (Options.ClipRect) {
+    bool Inside = Direct && Font().Escapement == 0;
+    const QRect Clip = ToQRect(*Options.ClipRect).translated(-X, -Y);
+    int Pos = 0;
+    for (std::size_t I = 0; Inside && I < Glyphs.size(); ++I) {
+      // A glyph that paints nothing (a space) has an empty box.
+      Inside = Glyphs[I]->Ink.isEmpty() || Clip.contains(Glyphs[I]->Ink.translated(Pos, Ascent));
+      Pos += Advances[I];
+    }
+    if (Inside && Ground) Inside = Clip.contains(Cell);
+    if (Inside && (Font().Style & fsUnderline)) Inside = Clip.contains(Underline);
+    if (Inside && (Font().Style & fsStrikeOut)) Inside = Clip.contains(StrikeOut);
+    if (!Inside) FPainter.setClipRect(ToQRect(*Options.ClipRect), Qt::IntersectClip);
+  }
   FPainter.translate(X, Y);
   if (Font().Escapement != 0) FPainter.rotate(-Font().Escapement / 10.0);
-  if (const std::optional<QColor> Ground = GroundColor(Brush()))
-    FPainter.fillRect(QRect(std::min(0, Total), 0, std::abs(Total), Metrics.height()), *Ground);
+  if (Ground) FPainter.fillRect(Cell, *Ground);
   const QColor Ink = ToQColor(Font().Color);
   FPainter.setPen(Ink);
-  const QList<quint32> Glyphs = Options.RightToLeft ? QList<quint32>() : DirectGlyphs(Shown, Face.Raw);
-  if (!Glyphs.isEmpty()) {
+  if (Direct && !Glyphs.empty()) {
     // One glyph run at the given advances.
+    QList<quint32> Indexes(Glyphs.size());
     QList<QPointF> Positions(Glyphs.size());
     int Pos = 0;
-    for (qsizetype I = 0; I < Glyphs.size(); ++I) {
-      Positions[I] = QPointF(Pos, Metrics.ascent());
+    for (std::size_t I = 0; I < Glyphs.size(); ++I) {
+      Indexes[I] = Glyphs[I]->Index;
+      Positions[I] = QPointF(Pos, Ascent);
       Pos += Advances[I];
     }
     QGlyphRun Run;
-    Run.setRawFont(Face.Raw);
-    Run.setGlyphIndexes(Glyphs);
+    Run.setRawFont(Face.Raw());
+    Run.setGlyphIndexes(Indexes);
     Run.setPositions(Positions);
     FPainter.drawGlyphRun(QPointF(0, 0), Run);
   } else {
-    QFont Plain = Face.Font;
+    QFont Plain = Face.Font();
     Plain.setUnderline(false);
     Plain.setStrikeOut(false);
     FPainter.setFont(Plain);
     int Pos = 0;
     for (const auto& [First, Last] : VisualOrder(Shown, Plain, Options.RightToLeft)) {
-      FPainter.drawText(QPoint(Pos, Metrics.ascent()), Shown.mid(First, Last - First + 1));
+      FPainter.drawText(QPoint(Pos, Ascent), Shown.mid(First, Last - First + 1));
       for (qsizetype I = First; I <= Last; ++I) Pos += Advances[I];
     }
   }
-  const int Thickness = std::max(1, Metrics.lineWidth());
-  if (Font().Style & fsUnderline)
-    FPainter.fillRect(QRect(0, Metrics.ascent() + Metrics.underlinePos(), Total, Thickness), Ink);
-  if (Font().Style & fsStrikeOut)
-    FPainter.fillRect(QRect(0, Metrics.ascent() - Metrics.strikeOutPos(), Total, Thickness), Ink);
+  if (Font().Style & fsUnderline) FPainter.fillRect(Underline, Ink);
+  if (Font().Style & fsStrikeOut) FPainter.fillRect(StrikeOut, Ink);
   FPainter.restore();
 }
 
 TTextExtents TPainterCanvas::DoTextExtents(const QString& Text) const {
-  const TQtFont& Face = QtFont();
-  const QFontMetrics& Metrics = Face.Metrics;
+  const TPainterFont& Face = QtFont();
+  const QFontMetrics& Metrics = Face.Metrics();
   const QString Shown = ShownText(Text, Font(), Metrics);
   TTextExtents Result;
-  Result.Height = Metrics.height();
-  Result.Ascent = Metrics.ascent();
+  Result.Height = Face.Height();
+  Result.Ascent = Face.Ascent();
   Result.Extents.reserve(Shown.size());
   int Sum = 0;
-  const QList<quint32> Glyphs = DirectGlyphs(Shown, Face.Raw);
-  if (!Glyphs.isEmpty()) {
-    // Each advance rounded on its own, as the per-character measure does.
-    for (const QPointF& Advance : Face.Raw.advancesForGlyphIndexes(Glyphs)) {
-      Sum += qRound(Advance.x());
+  thread_local std::vector<const TPainterFont::TGlyph*> Glyphs;
+  if (DirectGlyphs(Shown, Face, Glyphs)) {
+    for (const TPainterFont::TGlyph* Glyph : Glyphs) {
+      Sum += Glyph->Advance;
       Result.Extents.push_back(Sum);
     }
     return Result;

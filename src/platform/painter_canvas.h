@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
-#include <QRawFont>
-#include <optional>
+#include <memory>
 
 #include "platform/canvas.h"
+#include "platform/painter_font.h"
 
 // A Canvas on an active QPainter (a QImage, a widget or a printer), in the
 // painter's coordinates, which should be device pixels or shifted from them
@@ -42,13 +40,7 @@ class TPainterCanvas : public Canvas {
   QSize DoPixelsPerInch() const override;
 
  private:
-  struct TQtFont {
-    TCanvasFont Key;
-    QFont Font;
-    QFontMetrics Metrics;
-    QRawFont Raw;
-  };
-  const TQtFont& QtFont() const;
+  const TPainterFont& QtFont() const;
   void FillPixels(const QRect& Rect, const QColor& Color);
   void FillWithBrush(const QPainterPath& Path);
   void DrawLines(std::span<const QPoint> Points, bool Closed);
@@ -60,5 +52,5 @@ class TPainterCanvas : public Canvas {
 
   QPainter& FPainter;
   int FClipDepth = 0;
-  mutable std::optional<TQtFont> FQtFont;
+  mutable std::shared_ptr<const TPainterFont> FFace;
 };

@@ -658,6 +658,42 @@ TEST_F(PainterCanvasTextTest, ClipRectCutsTheText) {
   EXPECT_LT(Ink().right(), 20);
 }
 
+// The clip of a text is exact at the edges of its glyphs: a clip around
+// every painted pixel keeps them all, one a pixel narrower on any side
+// takes some away.
+TEST_F(PainterCanvasTextTest, ClipAtTheGlyphEdgesKeepsThemAndOnePixelLessCutsThem) {
+  const auto Draw = [](std::optional<TRect> Clip) {
+    return Drawn(60, 40, [&](Canvas& On) {
+      TCanvasFont Font;
+      Font.Name = QStringLiteral("DejaVu Sans");
+      Font.Height = -20;
+      On.SetFont(Font);
+      On.SetBrush({clWhite, TBrushStyle::bsClear});
+      TTextOutOptions Options;
+      Options.ClipRect = Clip;
+      On.TextOut(6, 6, QStringLiteral("jW y|"), Options);
+    });
+  };
+  const QImage Whole = Draw(std::nullopt);
+  QRect Painted;
+  for (int Y = 0; Y < Whole.height(); ++Y)
+    for (int X = 0; X < Whole.width(); ++X)
+      if (Whole.pixel(X, Y) != qRgb(255, 255, 255)) Painted |= QRect(X, Y, 1, 1);
+  ASSERT_FALSE(Painted.isEmpty());
+  const TRect Exact{Painted.left(), Painted.top(), Painted.right() + 1, Painted.bottom() + 1};
+  EXPECT_EQ(Draw(Exact), Whole);
+  const struct {
+    const char* Side;
+    TRect Clip;
+  } Narrower[] = {
+      {"left", {Exact.Left + 1, Exact.Top, Exact.Right, Exact.Bottom}},
+      {"top", {Exact.Left, Exact.Top + 1, Exact.Right, Exact.Bottom}},
+      {"right", {Exact.Left, Exact.Top, Exact.Right - 1, Exact.Bottom}},
+      {"bottom", {Exact.Left, Exact.Top, Exact.Right, Exact.Bottom - 1}},
+  };
+  for (const auto& Case : Narrower) EXPECT_NE(Draw(Case.Clip), Whole) << Case.Side;
+}
+
 TEST_F(PainterCanvasTextTest, SolidBrushPaintsTheTextCell) {
   UseFont(-16);
   UseBrush(Blue);
