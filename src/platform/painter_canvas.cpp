@@ -300,12 +300,20 @@ void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
     for (int Length : CosmeticPattern(Pen().Style)) Pattern.push_back(Length * W);
   TDashWalker Dashes(std::move(Pattern));
   const QColor Ink = ToQColor(Pen().Color);
-  QPainterPathStroker Stroker;
-  Stroker.setWidth(W);
-  Stroker.setJoinStyle(Qt::RoundJoin);
-  Stroker.setCapStyle(Cap == TPenEndCap::pecRound ? Qt::RoundCap
-                      : Cap == TPenEndCap::pecSquare ? Qt::SquareCap
-                                                     : Qt::FlatCap);
+  // Made for the first dash that is no rectangle: frames seldom need one.
+  std::optional<QPainterPathStroker> Stroker;
+  const auto Stroke = [&](const QPainterPath& Dash) {
+    if (!Stroker) {
+      Stroker.emplace();
+      Stroker->setWidth(W);
+      Stroker->setJoinStyle(Qt::RoundJoin);
+      Stroker->setCapStyle(Cap == TPenEndCap::pecRound ? Qt::RoundCap
+                           : Cap == TPenEndCap::pecSquare ? Qt::SquareCap
+                                                          : Qt::FlatCap);
+    }
+    return Stroker->createStroke(Dash);
+  };
+  std::optional<QRectF> Reach;
   QPainterPath Curved;
   for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
     const QPointF A = Points[I];
@@ -314,9 +322,28 @@ void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
     if (Length == 0) continue;
     const QPointF Unit = (B - A) / Length;
     const bool AxisParallel = A.x() == B.x() || A.y() == B.y();
+    const auto AxisDash = [&](double Start, double End) {
+      const int Before = Cap == TPenEndCap::pecSquare ? W / 2 : 0;
+      const int After = Cap == TPenEndCap::pecSquare ? W - W / 2 : 0;
+      const int From = static_cast<int>(std::ceil(Start)) - Before;
+      const int To = static_cast<int>(std::ceil(End)) + After;
+      if (To <= From) return;
+      const bool Horizontal = A.y() == B.y();
+      const int Sign = (Horizontal ? Unit.x() : Unit.y()) > 0 ? 1 : -1;
+      const int Origin = static_cast<int>(Horizontal ? A.x() : A.y());
+      const int Low = Sign > 0 ? Origin + From : Origin - To + 1;
+      const int Across = static_cast<int>(Horizontal ? A.y() : A.x()) - W / 2;
+      FillPixels(Horizontal ? QRect(Low, Across, To - From, W) : QRect(Across, Low, W, To - From), Ink);
+    };
+    if (Dashes.Solid() && AxisParallel && Cap != TPenEndCap::pecRound) {
+      // One rectangle, which the painter's clip cuts to what can be seen.
+      AxisDash(0, Length);
+      continue;
+    }
     // Only the part of the line near the visible area is stroked; the
     // pattern runs on over the rest.
-    const auto [Near, Far] = SpanInside(A, B, QRectF(VisibleArea()).adjusted(-W - 1, -W - 1, W + 1, W + 1));
+    if (!Reach) Reach = QRectF(VisibleArea()).adjusted(-W - 1, -W - 1, W + 1, W + 1);
+    const auto [Near, Far] = SpanInside(A, B, *Reach);
     if (Near >= Far) {
       Dashes.Advance(Length);
       continue;
@@ -328,24 +355,14 @@ void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
     Dashes.Advance(ShownFrom);
     Dashes.Walk(ShownFrom, ShownTo, [&](double Start, double End) {
       if (AxisParallel && Cap != TPenEndCap::pecRound) {
-        const int Before = Cap == TPenEndCap::pecSquare ? W / 2 : 0;
-        const int After = Cap == TPenEndCap::pecSquare ? W - W / 2 : 0;
-        const int From = static_cast<int>(std::ceil(Start)) - Before;
-        const int To = static_cast<int>(std::ceil(End)) + After;
-        if (To <= From) return;
-        const bool Horizontal = A.y() == B.y();
-        const int Sign = (Horizontal ? Unit.x() : Unit.y()) > 0 ? 1 : -1;
-        const int Origin = static_cast<int>(Horizontal ? A.x() : A.y());
-        const int Low = Sign > 0 ? Origin + From : Origin - To + 1;
-        const int Across = static_cast<int>(Horizontal ? A.y() : A.x()) - W / 2;
-        FillPixels(Horizontal ? QRect(Low, Across, To - From, W) : QRect(Across, Low, W, To - From), Ink);
+        AxisDash(Start, End);
         return;
       }
       const QPointF P = A + Unit * Start;
       QPainterPath Dash(P);
       if (End > Start) {
         Dash.lineTo(A + Unit * End);
-        Curved.addPath(Stroker.createStroke(Dash));
+        Curved.addPath(Stroke(Dash));
       } else if (Cap == TPenEndCap::pecRound) {
         Curved.addEllipse(P, W / 2.0, W / 2.0);
       } else if (Cap == TPenEndCap::pecSquare) {
