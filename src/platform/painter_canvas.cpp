@@ -570,11 +570,12 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
   const std::optional<QColor> Ground = GroundColor(Brush());
   const QRect Cell(std::min(0, Total), 0, std::abs(Total), Face.Height());
 
-  FPainter.save();
   // A clip that takes no pixel away is not set: every new clip costs the
   // raster engine a table as high as the device once a glyph crosses it.
+  const bool Upright = Font().Escapement == 0;
+  bool Clipping = false;
   if (Options.ClipRect) {
-    bool Inside = Direct && Font().Escapement == 0;
+    bool Inside = Direct && Upright;
     const QRect Clip = ToQRect(*Options.ClipRect).translated(-X, -Y);
     int Pos = 0;
     for (std::size_t I = 0; Inside && I < Glyphs.size(); ++I) {
@@ -585,13 +586,24 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
     if (Inside && Ground) Inside = Clip.contains(Cell);
     if (Inside && (Font().Style & fsUnderline)) Inside = Clip.contains(Underline);
     if (Inside && (Font().Style & fsStrikeOut)) Inside = Clip.contains(StrikeOut);
-    if (!Inside) FPainter.setClipRect(ToQRect(*Options.ClipRect), Qt::IntersectClip);
+    Clipping = !Inside;
   }
-  FPainter.translate(X, Y);
-  if (Font().Escapement != 0) FPainter.rotate(-Font().Escapement / 10.0);
-  if (Ground) FPainter.fillRect(Cell, *Ground);
+  // An upright run of the face's own glyphs without a clip is drawn in
+  // place, changing only the painter's pen; anything else in a saved state
+  // turned about the reference point.
+  const bool Saved = Clipping || !Upright || !Direct;
+  if (Saved) {
+    FPainter.save();
+    if (Clipping) FPainter.setClipRect(ToQRect(*Options.ClipRect), Qt::IntersectClip);
+    FPainter.translate(X, Y);
+    if (!Upright) FPainter.rotate(-Font().Escapement / 10.0);
+  }
+  const QPoint Origin = Saved ? QPoint(0, 0) : QPoint(X, Y);
+  if (Ground) FPainter.fillRect(Cell.translated(Origin), *Ground);
   const QColor Ink = ToQColor(Font().Color);
-  FPainter.setPen(Ink);
+  const QPen& Current = FPainter.pen();
+  if (Current.style() != Qt::SolidLine || Current.brush().style() != Qt::SolidPattern || Current.color() != Ink)
+    FPainter.setPen(Ink);
   if (Direct && !Glyphs.empty()) {
     // One glyph run at the given advances.
     QList<quint32> Indexes(Glyphs.size());
@@ -599,7 +611,7 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
     int Pos = 0;
     for (std::size_t I = 0; I < Glyphs.size(); ++I) {
       Indexes[I] = Glyphs[I]->Index;
-      Positions[I] = QPointF(Pos, Ascent);
+      Positions[I] = QPointF(Origin.x() + Pos, Origin.y() + Ascent);
       Pos += Advances[I];
     }
     QGlyphRun Run;
@@ -618,9 +630,9 @@ void TPainterCanvas::DoTextOut(int X, int Y, const QString& Text, const TTextOut
       for (qsizetype I = First; I <= Last; ++I) Pos += Advances[I];
     }
   }
-  if (Font().Style & fsUnderline) FPainter.fillRect(Underline, Ink);
-  if (Font().Style & fsStrikeOut) FPainter.fillRect(StrikeOut, Ink);
-  FPainter.restore();
+  if (Font().Style & fsUnderline) FPainter.fillRect(Underline.translated(Origin), Ink);
+  if (Font().Style & fsStrikeOut) FPainter.fillRect(StrikeOut.translated(Origin), Ink);
+  if (Saved) FPainter.restore();
 }
 
 TTextExtents TPainterCanvas::DoTextExtents(const QString& Text) const {
