@@ -12,10 +12,12 @@
 // draws it into a new white pixmap (fz_new_pixmap_from_page_number), its
 // caches of fonts, images and objects warm.
 //
-// usage: render_bench [--repeats R] [--save DIR]
+// usage: render_bench [--repeats R] [--batch N] [--save DIR]
 //   Each case runs R rounds (default 5) of about a quarter of a second per
 //   side, the sides taking turns; the fastest round counts: the machine may
-//   be shared. --save writes both sides' images of every case into DIR.
+//   be shared. --batch makes every round N renders per side instead (for a
+//   run under a profiler). --save writes both sides' images of every case
+//   into DIR.
 
 #include <mupdf/fitz.h>
 
@@ -154,7 +156,7 @@ struct TCase {
   QString Pdf;
 };
 
-void RunCase(const TCase& Case, double Dpi, int Repeats, const QString& SaveDir) {
+void RunCase(const TCase& Case, double Dpi, int Repeats, int Batch, const QString& SaveDir) {
   TfrxPreviewPages& pages = Case.Report->PreviewPages();
   TMuPage mu(Case.Pdf);
 
@@ -185,7 +187,7 @@ void RunCase(const TCase& Case, double Dpi, int Repeats, const QString& SaveDir)
   Round(sides, 1);
   double slowest = 0;
   for (const TSide& side : sides) slowest = std::max(slowest, side.BestCpu);
-  const int batch = std::max(1, int(0.25 / slowest));
+  const int batch = Batch > 0 ? Batch : std::max(1, int(0.25 / slowest));
   for (TSide& side : sides) side.BestCpu = side.BestWall = 0;
   for (int r = 0; r < Repeats; ++r) Round(sides, batch);
   pages.Engine.Running = false;
@@ -207,13 +209,14 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   frxResources();
   frxRegisterClasses();
-  int repeats = 5;
+  int repeats = 5, batch = 0;
   QString saveDir;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
     if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else if (arg == "--batch" && i + 1 < argc) batch = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
     else if (arg == "--save" && i + 1 < argc) saveDir = QString::fromLocal8Bit(argv[++i]);
-    else Die("usage: render_bench [--repeats R] [--save DIR]");
+    else Die("usage: render_bench [--repeats R] [--batch N] [--save DIR]");
   }
   if (!saveDir.isEmpty() && !QDir().mkpath(saveDir)) Die("cannot create " + saveDir.toStdString());
 
@@ -239,6 +242,6 @@ int main(int argc, char** argv) {
               "processor time\n",
               repeats);
   for (const TCase& c : cases)
-    for (double dpi : {96.0, 150.0}) RunCase(c, dpi, repeats, saveDir);
+    for (double dpi : {96.0, 150.0}) RunCase(c, dpi, repeats, batch, saveDir);
   return 0;
 }
