@@ -128,6 +128,11 @@ TEST_F(DrawTextTest, MarkupIsRemovedAndEachCharacterKeepsItsLook) {
       // A quoted colour name is no colour: the whole tag stays.
       {"<font color=\"red\">a", "<font color=\"red\">a", 18, 19, 0, clBlack, 12, 0},
       {"<font color=\"#GG0000\">a", "<font color=\"#GG0000\">a", 0, 1, 0, clBlack, 12, 0},
+      {"<font color=\"#00000000FF0000\">a", "a", 0, 31, 0, 0x0000FF, 12, 0},
+      // A colour tag ends at the first '>' after its '='; one that names no
+      // colour stays text, even when a later tag shares its '='.
+      {"<font color=<font color=red>x", "<font color=x", 12, 29, 0, 0x0000FF, 12, 0},
+      {"<font color<font color=red>x", "x", 0, 28, 0, 0x0000FF, 12, 0},
       // Markup only: one space.
       {"<b></b>", " ", 0, 8, 0, clBlack, 12, 0},
   };
