@@ -189,27 +189,35 @@ void TfrxHTMLTagsList::ExpandHTMLTags(QString& Line) {
   FNextEquals = {};
   FNextClose = {};
   FValue = {};
+  // The visible characters are copied run by run, and only once a tag was
+  // taken out.
   QString Plain;
-  Plain.reserve(Line.size());
+  bool Removed = false;
+  int Run = 0;  // where the visible characters not yet copied begin
   int At = 0;
   const int N = static_cast<int>(Line.size());
   while (At < N) {
     if (AllowTags && Line[At] == QLatin1Char('<')) {
       if (const int Length = ParseTag(Line, At)) {
+        if (!Removed) Plain.reserve(N);
+        Removed = true;
+        Plain.append(QStringView(Line).mid(Run, At - Run));
         At += Length;
+        Run = At;
         FPosition += Length;
         continue;
       }
     }
     AddTag();
-    Plain += Line[At];
     ++FPosition;
     ++At;
   }
   if (FPending.empty()) {
     AddTag();
-    Plain = QStringLiteral(" ");
+    Line = QStringLiteral(" ");
+  } else if (Removed) {
+    Plain.append(QStringView(Line).mid(Run));
+    Line = std::move(Plain);
   }
-  Line = std::move(Plain);
   FPosition += 2;
 }
