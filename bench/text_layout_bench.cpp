@@ -3,11 +3,17 @@
 // per memo and per page. The peer, in the same run, is what a Qt developer
 // would write: QPainter::drawText with word wrap in each memo's rectangle,
 // with the same fill and frame.
+//
+// Then one long memo, a megabyte of text in a narrow box (short words, one
+// word without spaces, markup), laid out and drawn once against QPainter::
+// drawText with word wrap in the same box: layout must stay linear in the
+// length of the text.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -65,6 +71,44 @@ TTiming Time(const std::function<void(QPainter&)>& DrawPage) {
   }
   Result.Mean = Total / kPages;
   return Result;
+}
+
+// One memo of about Size characters in a narrow box, against the peer.
+void LongMemo(const char* Name, const QString& Text, bool Markup) {
+  TfrxMasterData Band;
+  auto Owned = std::make_unique<TfrxMemoView>();
+  TfrxMemoView& Memo = *Owned;
+  Band.Add(std::move(Owned));
+  Memo.SetBounds(20, 20, 60, 1000);
+  Memo.SetParentFont(false);
+  Memo.Font().Name = QStringLiteral("Arial");
+  Memo.Font().SetSize(9);
+  Memo.AllowHTMLTags = Markup;
+  Memo.SetText(Text);
+  const QString Plain = Markup ? Memo.WrapText(false) : Text;
+
+  QImage Image(794, 1123, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  const auto Start = std::chrono::steady_clock::now();
+  {
+    QPainter Painter(&Image);
+    TPainterCanvas Canvas(Painter);
+    Memo.Draw(Canvas, 1, 1, 0, 0);
+  }
+  const double Ours = Millis(std::chrono::steady_clock::now() - Start);
+
+  Image.fill(Qt::white);
+  QFont Font(QStringLiteral("Arial"));
+  Font.setPixelSize(12);
+  const auto PeerStart = std::chrono::steady_clock::now();
+  {
+    QPainter Painter(&Image);
+    Painter.setFont(Font);
+    Painter.drawText(QRect(22, 21, 56, 998), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), Plain);
+  }
+  const double Peer = Millis(std::chrono::steady_clock::now() - PeerStart);
+  std::printf("  %-28s %8lld chars: ours %9.1f ms, peer %9.1f ms, ratio %.2f\n", Name, static_cast<long long>(Text.size()),
+              Ours, Peer, Ours / Peer);
 }
 
 }  // namespace
@@ -127,5 +171,12 @@ int main(int argc, char** argv) {
               Peer.Mean, Peer.Best, Peer.Mean * 1000 / kMemos);
   std::printf("  ratio ours / peer: %.2f; target under 5 ms per page: %s\n", Ours.Mean / Peer.Mean,
               Ours.Mean < 5 ? "met" : "NOT met");
+
+  // A megabyte unless a smaller size (in characters) is given.
+  const int LongSize = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1 << 20;
+  std::printf("One long memo, 60 x 1000 pixels, laid out and drawn once\n");
+  LongMemo("short words", QStringLiteral("ab ").repeated(LongSize / 3), false);
+  LongMemo("one word without spaces", QString(LongSize, QLatin1Char('x')), false);
+  LongMemo("short words in markup", QStringLiteral("<b>ab</b> ").repeated(LongSize / 10), true);
   return 0;
 }

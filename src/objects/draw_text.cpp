@@ -52,7 +52,7 @@ bool SameLook(const TfrxHTMLTag& A, const TfrxHTMLTag& B) {
 
 // The markup entry of character I; characters past the entries (which the
 // wrapping never produces) continue the last one.
-const TfrxHTMLTag& TagAt(const TfrxHTMLTags& Tags, int I) {
+const TfrxHTMLTag& TagAt(TfrxHTMLTags Tags, int I) {
   static const TfrxHTMLTag None;
   if (Tags.empty()) return None;
   return Tags[std::min<std::size_t>(I, Tags.size() - 1)];
@@ -62,6 +62,37 @@ bool IsWordEnd(QChar C) {
   return C == QLatin1Char(' ') || C == QLatin1Char('.') || C == QLatin1Char(',') || C == QLatin1Char('-') ||
          C == QLatin1Char(';');
 }
+
+// Chooses where the words of one line break before a hyphen. A word runs
+// from its first position to the character before the next of " .,-;".
+// Its end and last vowel are found once, however many lines it is broken
+// over, so a long word costs linear time.
+class TWordBreaker {
+ public:
+  explicit TWordBreaker(const QString& Line) : FLine(Line) {}
+
+  // The length of the part of the word at WordStart (1-based) to put before
+  // a hyphen when character Overflow does not fit; 0 when the word has no
+  // break there.
+  int Hyphenation(int WordStart, int Overflow) {
+    if (FFrom == 0 || WordStart < FFrom || WordStart > FEnd) {
+      FFrom = WordStart;
+      FEnd = WordStart;
+      while (FEnd <= FLine.size() && !IsWordEnd(FLine[FEnd - 1])) ++FEnd;
+      FLastVowel = LastVowelOf(Word(FFrom));
+    }
+    const int LastVowel = std::max(0, FLastVowel - (WordStart - FFrom));
+    return LastHyphenPoint(Word(WordStart), Overflow - WordStart, LastVowel);
+  }
+
+ private:
+  QStringView Word(int Start) const { return QStringView(FLine).mid(Start - 1, FEnd - Start); }
+
+  const QString& FLine;
+  int FFrom = 0;  // where the word was searched from, 0 before the first search
+  int FEnd = 0;   // the position after the word
+  int FLastVowel = 0;  // of the word from FFrom
+};
 
 }  // namespace
 
@@ -146,8 +177,7 @@ double TfrxDrawText::UnusedSpace() const {
 // Widths of the characters of Text (running sums when Cumulative) in
 // FWidths; each run of one style is measured in one call. Sub- and
 // superscript characters take two thirds of their width. Returns the total.
-int TfrxDrawText::MeasureLine(Canvas& On, const QString& Text, const TfrxHTMLTags& Tags, int Spacing,
-                              bool Cumulative) {
+int TfrxDrawText::MeasureLine(Canvas& On, const QString& Text, TfrxHTMLTags Tags, int Spacing, bool Cumulative) {
   const int N = static_cast<int>(Text.size());
   if (FWidths.size() < std::size_t(N)) FWidths.resize(N);
   TCanvasFont Font = On.Font();
@@ -178,16 +208,6 @@ int TfrxDrawText::MeasureLine(Canvas& On, const QString& Text, const TfrxHTMLTag
   return Total;
 }
 
-void TfrxDrawText::AppendLine(const QString& Text, int TagCount) {
-  FLines.append(Text);
-  FFlags.push_back(0);
-  const int Index = FTags.Count() - 1;
-  // The entries past the line's own move on to the next output line.
-  if (TagCount < int(FTags[Index].size())) {
-    FTags.SplitLine(Index, TagCount);
-  }
-}
-
 void TfrxDrawText::SetText(const QStringList& Lines) {
   FLines.clear();
   FFlags.clear();
@@ -207,54 +227,43 @@ void TfrxDrawText::SetText(const QStringList& Lines) {
   }
 }
 
-// The part of the word at WordStart (1-based) to put before a hyphen when
-// character Overflow does not fit; empty when the word has no break there.
-int TfrxDrawText::ChooseHyphenation(const QString& Line, int WordStart, int Overflow) const {
-  int End = WordStart;
-  while (End <= Line.size() && !IsWordEnd(Line[End - 1])) ++End;
-  const QString Word = Line.mid(WordStart - 1, End - WordStart).toUpper();
-  int Best = 0;
-  for (int Point : FindHyphenPoints(Word))
-    if (Point < Overflow - WordStart) Best = std::max(Best, Point);
-  return Best;
-}
-
+// Appends output lines for one source line. Its markup entries are handed
+// to the output lines as they are taken, each once.
 void TfrxDrawText::WrapLine(QString Line, int Full, int Spacing, int First) {
-  FTags.NewLine();
   FTags.ExpandHTMLTags(Line);
+  const TfrxHTMLTags Tags = FTags.Pending();
   const int N = static_cast<int>(Line.size());
-  if (N <= 1 || !FWordWrap) {
-    AppendLine(Line, static_cast<int>(FTags.Last().size()));
-    return;
-  }
-  const int Total = MeasureLine(*FMeasureCanvas, Line, FTags.Last(), Spacing, true);
-  if (Total < First) {
-    AppendLine(Line, static_cast<int>(FTags.Last().size()));
-    return;
-  }
+  const auto Take = [&](QString Out, int From, int To, bool Hyphen) {
+    FLines.append(std::move(Out));
+    FFlags.push_back(0);
+    FTags.CommitLine(From, To, Hyphen);
+  };
+  if (N <= 1 || !FWordWrap) return Take(Line, 0, N, false);
+  const int Total = MeasureLine(*FMeasureCanvas, Line, Tags, Spacing, true);
+  if (Total < First) return Take(Line, 0, N, false);
   // Nothing measures again until the line is broken up: FWidths keeps the
   // running widths. Positions are 1-based, as the break rules count them.
   const auto CumAt = [&](int I) { return I == 0 ? 0 : FWidths[I - 1]; };
+  TWordBreaker Breaker(Line);
   int Start = 1;
   int Base = 0;
   int LastSpace = Start;
   int Limit = First;
   int I = 1;
   while (I <= N) {
-    const TfrxHTMLTags& Tags = FTags.Last();
-    if (Line[I - 1] == QLatin1Char(' ') && !(FHTMLTags && TagAt(Tags, I - Start).DontWRAP)) LastSpace = I;
+    if (Line[I - 1] == QLatin1Char(' ') && !(FHTMLTags && Tags[I - 1].DontWRAP)) LastSpace = I;
     if (CumAt(I) - Base <= Limit) {
       ++I;
       continue;
     }
     // Character I does not fit: take a line.
     QString Out;
-    int Taken = 0;  // markup entries that stay with the line
+    int Taken = 0;  // markup entries that go with the line
     int Hyphen = 0;
     int Break = 0;
     if (LastSpace != Start) {
       const int D = LastSpace - Start;
-      Hyphen = FWordBreak ? ChooseHyphenation(Line, LastSpace + 1, I) : 0;
+      Hyphen = FWordBreak ? Breaker.Hyphenation(LastSpace + 1, I) : 0;
       if (Hyphen > 0) {
         Out = Line.mid(Start - 1, D + 1 + Hyphen) + QLatin1Char('-');
         Taken = D + 1 + Hyphen;
@@ -270,7 +279,7 @@ void TfrxDrawText::WrapLine(QString Line, int Full, int Spacing, int First) {
       Taken = 1;
       Break = I;
     } else {
-      Hyphen = FWordBreak ? ChooseHyphenation(Line, Start, I) : 0;
+      Hyphen = FWordBreak ? Breaker.Hyphenation(Start, I) : 0;
       if (Hyphen > 0) {
         Out = Line.mid(Start - 1, Hyphen) + QLatin1Char('-');
         Taken = Hyphen;
@@ -281,24 +290,16 @@ void TfrxDrawText::WrapLine(QString Line, int Full, int Spacing, int First) {
         Break = I - 1;
       }
     }
-    const int Index = FTags.Count() - 1;
-    AppendLine(Out, Taken);
-    TfrxHTMLTags& Old = FTags[Index];
-    if (Hyphen > 0) {
-      TfrxHTMLTag Mark = Old.back();
-      Mark.DontWRAP = false;
-      Old.push_back(Mark);
-    } else if (Index + 1 < FTags.Count() && !FTags[Index + 1].empty() && FTags[Index + 1].front().Default) {
-      // The next line's first character continues the old line's run.
-      FTags[Index + 1].front().AssignLook(Old.back());
-    }
+    // The next line's first character continues the run of this line's last.
+    if (Hyphen == 0 && Break < N && Tags[Break].Default) FTags.PendingAt(Break).AssignLook(Tags[Break - 1]);
+    Take(std::move(Out), Start - 1, Start - 1 + Taken, Hyphen > 0);
     Start = Break + 1;
     Base = CumAt(Break);
     LastSpace = Start;
     Limit = Full;
     I = Break + 1;
   }
-  if (Start <= N) AppendLine(Line.mid(Start - 1), static_cast<int>(FTags.Last().size()));
+  if (Start <= N) Take(Line.mid(Start - 1), Start - 1, N, false);
 }
 
 void TfrxDrawText::SetParaBreaks(bool FirstParaBreak, bool LastParaBreak) {
@@ -313,7 +314,7 @@ double TfrxDrawText::CalcWidth() {
   double Widest = 0;
   for (int I = 0; I < FLines.size(); ++I) {
     const QString& Line = FLines[I];
-    double Width = MeasureLine(*FMeasureCanvas, Line, I < FTags.Count() ? FTags[I] : TfrxHTMLTags{}, 0, false);
+    double Width = MeasureLine(*FMeasureCanvas, Line, I < FTags.Count() ? FTags[I] : TfrxHTMLTags(), 0, false);
     Width += Round(K * Line.size() * FCharSpacing);
     if (FFlags[I] & ParagraphStart) Width += Round(K * FParagraphGap);
     Widest = std::max(Widest, Width);
@@ -357,8 +358,8 @@ QString TfrxDrawText::GetOutBoundsText(bool& ParaBreak) {
 
 QString TfrxDrawText::DeleteTags(const QString& Text) {
   QString Result = Text;
-  FTags.NewLine();
   FTags.ExpandHTMLTags(Result);
+  FTags.CommitLine(0, static_cast<int>(FTags.Pending().size()), false);
   return Result;
 }
 
@@ -480,8 +481,7 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
   const QString& Text = FLines[Index];
   const int N = static_cast<int>(Text.size());
   if (N == 0) return;
-  static const TfrxHTMLTags NoTags;
-  const TfrxHTMLTags& Tags = Index < FTags.Count() ? FTags[Index] : NoTags;
+  const TfrxHTMLTags Tags = Index < FTags.Count() ? FTags[Index] : TfrxHTMLTags();
   const TfrxHTMLTag& First = TagAt(Tags, 0);
 
   // The width the line has at 600 dpi and the advances the device gives it,

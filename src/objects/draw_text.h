@@ -88,10 +88,8 @@ class TfrxDrawText {
   bool UseDefaultCharset = false;
 
  private:
-  int MeasureLine(Canvas& On, const QString& Text, const TfrxHTMLTags& Tags, int Spacing, bool Cumulative);
+  int MeasureLine(Canvas& On, const QString& Text, TfrxHTMLTags Tags, int Spacing, bool Cumulative);
   void WrapLine(QString Line, int Full, int Spacing, int First);
-  void AppendLine(const QString& Text, int TagCount);
-  int ChooseHyphenation(const QString& Line, int WordStart, int Overflow) const;
   void DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int Width, int X, int Y);
   void SetTargetStyle(Canvas& Target, const TfrxHTMLTag& Tag);
   int TargetHeight(const Canvas& Target, int Size) const;

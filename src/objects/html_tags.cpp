@@ -12,17 +12,39 @@ bool StartsWith(const QString& Line, int At, QLatin1StringView Tag) {
   return QStringView(Line).mid(At).startsWith(Tag, Qt::CaseInsensitive);
 }
 
+// No colour name is longer; a longer value is not looked up at all.
+constexpr qsizetype kLongestColorName = 64;
+
+// The number of a run of hexadecimal digits; false when a character is no
+// digit or the number needs more than 32 bits.
+bool HexNumber(QStringView Digits, uint& Number) {
+  Number = 0;
+  int Significant = 0;
+  for (QChar C : Digits) {
+    const char16_t U = C.unicode();
+    const int Digit = U >= '0' && U <= '9'   ? U - '0'
+                      : U >= 'a' && U <= 'f' ? U - 'a' + 10
+                      : U >= 'A' && U <= 'F' ? U - 'A' + 10
+                                             : -1;
+    if (Digit < 0) return false;
+    if (Significant > 0 || Digit > 0) ++Significant;
+    if (Significant > 8) return false;
+    Number = Number << 4 | uint(Digit);
+  }
+  return true;
+}
+
 // The colour of a font tag's value: a double-quoted "#RRGGBB", or a colour
 // name without its "cl" prefix. False when the value names no colour.
-bool ValueColor(const QString& Value, TColor& Color) {
+bool ValueColor(QStringView Value, TColor& Color) {
   if (Value.size() >= 4 && Value.startsWith(QLatin1StringView("\"#")) && Value.endsWith(QLatin1Char('"'))) {
-    bool Ok = false;
-    const uint Rgb = Value.mid(2, Value.size() - 3).toUInt(&Ok, 16);
-    if (!Ok) return false;
+    uint Rgb = 0;
+    if (!HexNumber(Value.mid(2, Value.size() - 3), Rgb)) return false;
     Color = static_cast<TColor>(((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF));
     return true;
   }
-  return !Value.isEmpty() && IdentToColor(QStringLiteral("cl") + Value, Color);
+  if (Value.isEmpty() || Value.size() > kLongestColorName) return false;
+  return IdentToColor(QStringLiteral("cl") + Value.toString(), Color);
 }
 
 }  // namespace
@@ -36,21 +58,31 @@ void TfrxHTMLTagsList::SetDefaults(TColor DefColor, int DefSize, int DefStyle) {
 }
 
 void TfrxHTMLTagsList::Clear() {
-  FLines.clear();
+  FTags.clear();
+  FEnds.clear();
+  FPending.clear();
   FPosition = 1;
 }
 
-void TfrxHTMLTagsList::NewLine() { FLines.emplace_back(); }
+TfrxHTMLTags TfrxHTMLTagsList::operator[](int Index) const {
+  const std::size_t Begin = Index > 0 ? FEnds[Index - 1] : 0;
+  return TfrxHTMLTags(FTags.data() + Begin, FEnds[Index] - Begin);
+}
 
-void TfrxHTMLTagsList::SplitLine(int Index, int At) {
-  TfrxHTMLTags& Line = FLines[Index];
-  TfrxHTMLTags Rest(Line.begin() + At, Line.end());
-  Line.erase(Line.begin() + At, Line.end());
-  FLines.insert(FLines.begin() + Index + 1, std::move(Rest));
+void TfrxHTMLTagsList::CommitLine(int From, int To, bool Hyphen) {
+  FTags.insert(FTags.end(), FPending.begin() + From, FPending.begin() + To);
+  if (Hyphen && To > From) {
+    TfrxHTMLTag Mark = FTags.back();
+    Mark.DontWRAP = false;
+    FTags.push_back(Mark);
+  }
+  FEnds.push_back(FTags.size());
 }
 
 void TfrxHTMLTagsList::Truncate(int Index) {
-  if (Index < Count()) FLines.erase(FLines.begin() + Index, FLines.end());
+  if (Index >= Count()) return;
+  FEnds.resize(Index);
+  FTags.resize(FEnds.empty() ? 0 : FEnds.back());
 }
 
 void TfrxHTMLTagsList::AddTag() {
@@ -62,9 +94,9 @@ void TfrxHTMLTagsList::AddTag() {
   Tag.Color = FColor;
   Tag.Small = FSize != FDefSize;
   Tag.DontWRAP = FDontWrap;
-  const TfrxHTMLTag* Previous = nullptr;
-  for (auto Line = FLines.rbegin(); Line != FLines.rend() && !Previous; ++Line)
-    if (!Line->empty()) Previous = &Line->back();
+  // Lines are never empty, so the entry before is the pending one or the
+  // last one of the lines made so far.
+  const TfrxHTMLTag* Previous = !FPending.empty() ? &FPending.back() : !FTags.empty() ? &FTags.back() : nullptr;
   if (!AllowTags)
     Tag.Default = true;
   else if (Previous)
@@ -72,13 +104,12 @@ void TfrxHTMLTagsList::AddTag() {
                   Tag.AddY == Previous->AddY && Tag.DontWRAP == Previous->DontWRAP;
   else
     Tag.Default = Tag.Style == FDefStyle && Tag.Color == FDefColor && Tag.Size == FDefSize;
-  FLines.back().push_back(Tag);
+  FPending.push_back(Tag);
 }
 
-// Recognises the tag at Line[At] ('<'): removes it, applies it and moves
-// the position counter past it. False when it is no tag, so that the '<'
-// stays as text.
-bool TfrxHTMLTagsList::ParseTag(QString& Line, int At) {
+// Recognises the tag at Line[At] ('<'), applies it and gives its length;
+// 0 when it is no tag, so that the '<' stays as text.
+int TfrxHTMLTagsList::ParseTag(const QString& Line, int At) {
   struct TSimpleTag {
     QLatin1StringView Text;
     void (*Apply)(TfrxHTMLTagsList&);
@@ -119,49 +150,74 @@ bool TfrxHTMLTagsList::ParseTag(QString& Line, int At) {
   for (const TSimpleTag& Tag : Tags) {
     if (StartsWith(Line, At, Tag.Text)) {
       Tag.Apply(*this);
-      Line.remove(At, Tag.Text.size());
-      FPosition += static_cast<int>(Tag.Text.size());
-      return true;
+      return static_cast<int>(Tag.Text.size());
     }
   }
   if (StartsWith(Line, At, QLatin1StringView("<font color"))) return ParseFontColor(Line, At);
   // Any other three characters in angle brackets vanish without effect.
-  if (At + 4 < Line.size() && Line[At + 4] == QLatin1Char('>')) {
-    Line.remove(At, 5);
-    FPosition += 5;
-    return true;
-  }
-  return false;
+  if (At + 4 < Line.size() && Line[At + 4] == QLatin1Char('>')) return 5;
+  return 0;
 }
 
-bool TfrxHTMLTagsList::ParseFontColor(QString& Line, int At) {
-  qsizetype Pos = Line.indexOf(QLatin1Char('='), At + 11);
-  if (Pos < 0) return false;
-  ++Pos;
-  while (Pos < Line.size() && Line[Pos] == QLatin1Char(' ')) ++Pos;
-  qsizetype End = Line.indexOf(QLatin1Char('>'), Pos);
-  const qsizetype ValueEnd = End < 0 ? Line.size() : End;
-  TColor Color = clBlack;
-  if (!ValueColor(Line.mid(Pos, ValueEnd - Pos), Color)) return false;
-  const qsizetype Length = (End < 0 ? Line.size() : End + 1) - At;
-  FColor = Color;
-  Line.remove(At, Length);
-  FPosition += static_cast<int>(Length);
-  return true;
+qsizetype TfrxHTMLTagsList::TNextChar::Find(const QString& Line, QChar C, qsizetype Start) {
+  if (From < 0 || Start < From || (Found >= 0 && Start > Found)) {
+    From = Start;
+    Found = Line.indexOf(C, Start);
+  }
+  return Found;
+}
+
+int TfrxHTMLTagsList::ParseFontColor(const QString& Line, int At) {
+  const qsizetype Equals = FNextEquals.Find(Line, QLatin1Char('='), At + 11);
+  if (Equals < 0) return 0;
+  if (Equals != FValue.Equals) {
+    qsizetype Pos = Equals + 1;
+    while (Pos < Line.size() && Line[Pos] == QLatin1Char(' ')) ++Pos;
+    const qsizetype End = FNextClose.Find(Line, QLatin1Char('>'), Pos);
+    const qsizetype ValueEnd = End < 0 ? Line.size() : End;
+    FValue.Equals = Equals;
+    FValue.TagEnd = End < 0 ? Line.size() : End + 1;
+    FValue.Ok = ValueColor(QStringView(Line).mid(Pos, ValueEnd - Pos), FValue.Color);
+  }
+  if (!FValue.Ok) return 0;
+  FColor = FValue.Color;
+  return static_cast<int>(FValue.TagEnd - At);
 }
 
 void TfrxHTMLTagsList::ExpandHTMLTags(QString& Line) {
-  const std::size_t Before = FLines.back().size();
+  FPending.clear();
+  FNextEquals = {};
+  FNextClose = {};
+  FValue = {};
+  // The visible characters are copied run by run, and only once a tag was
+  // taken out.
+  QString Plain;
+  bool Removed = false;
+  int Run = 0;  // where the visible characters not yet copied begin
   int At = 0;
-  while (At < Line.size()) {
-    if (AllowTags && Line[At] == QLatin1Char('<') && ParseTag(Line, At)) continue;
+  const int N = static_cast<int>(Line.size());
+  while (At < N) {
+    if (AllowTags && Line[At] == QLatin1Char('<')) {
+      if (const int Length = ParseTag(Line, At)) {
+        if (!Removed) Plain.reserve(N);
+        Removed = true;
+        Plain.append(QStringView(Line).mid(Run, At - Run));
+        At += Length;
+        Run = At;
+        FPosition += Length;
+        continue;
+      }
+    }
     AddTag();
     ++FPosition;
     ++At;
   }
-  if (FLines.back().size() == Before) {
+  if (FPending.empty()) {
     AddTag();
     Line = QStringLiteral(" ");
+  } else if (Removed) {
+    Plain.append(QStringView(Line).mid(Run));
+    Line = std::move(Plain);
   }
   FPosition += 2;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "platform/colors.h"
@@ -29,12 +31,16 @@ struct TfrxHTMLTag {
   }
 };
 
-// The entries of one output line.
-using TfrxHTMLTags = std::vector<TfrxHTMLTag>;
+// The entries of one line.
+using TfrxHTMLTags = std::span<const TfrxHTMLTag>;
 
 // The markup of a text, one entry list per output line, and the state of
 // the parser that fills it: the inline tags <b> <i> <u> <strike> <sub> <sup>
 // <nowrap> <font color=...> and their closing forms.
+//
+// A source line is parsed into a pending list; wrapping then hands it out
+// line by line (CommitLine), so every entry is copied once and a line never
+// holds the entries of the lines after it. All lines share one array.
 class TfrxHTMLTagsList {
  public:
   // Markup is interpreted; otherwise every character keeps the defaults.
@@ -43,28 +49,53 @@ class TfrxHTMLTagsList {
   void SetDefaults(TColor DefColor, int DefSize, int DefStyle);
   // Forgets all lines and starts the position counter at 1.
   void Clear();
-  // Starts the entry list of the next source line.
-  void NewLine();
-  // Takes the markup out of Line (edited in place) and gives every visible
-  // character an entry on the current line. A line of markup only becomes a
-  // single space. The position counter then moves past the line break.
+  // Takes the markup out of Line (rewritten) and gives every visible
+  // character a pending entry, replacing the pending entries of the line
+  // before. A line of markup only becomes a single space. The position
+  // counter then moves past the line break.
   void ExpandHTMLTags(QString& Line);
 
-  int Count() const { return static_cast<int>(FLines.size()); }
-  TfrxHTMLTags& operator[](int Index) { return FLines[Index]; }
-  const TfrxHTMLTags& operator[](int Index) const { return FLines[Index]; }
-  TfrxHTMLTags& Last() { return FLines.back(); }
-  // Moves the entries of line Index from At on into a new line right after it.
-  void SplitLine(int Index, int At);
+  // The entries of the line parsed last that no line has taken yet start at
+  // index 0 of these.
+  TfrxHTMLTags Pending() const { return FPending; }
+  TfrxHTMLTag& PendingAt(int Index) { return FPending[Index]; }
+  // Makes a line of the pending entries [From, To); with Hyphen, the line
+  // ends in a copy of its last entry (outside any no-wrap section).
+  void CommitLine(int From, int To, bool Hyphen);
+
+  int Count() const { return static_cast<int>(FEnds.size()); }
+  TfrxHTMLTags operator[](int Index) const;
+  // Entries held by all lines: grows with the text, never with its square.
+  std::size_t EntryCount() const { return FTags.size(); }
   // Removes the lines from Index on.
   void Truncate(int Index);
 
  private:
   void AddTag();
-  bool ParseTag(QString& Line, int At);
-  bool ParseFontColor(QString& Line, int At);
+  int ParseTag(const QString& Line, int At);
+  int ParseFontColor(const QString& Line, int At);
 
-  std::vector<TfrxHTMLTags> FLines;
+  std::vector<TfrxHTMLTag> FTags;    // the lines' entries, line after line
+  std::vector<std::size_t> FEnds;    // where each line's entries end in FTags
+  std::vector<TfrxHTMLTag> FPending;  // entries of the line being wrapped
+
+  // A colour tag's value is read once per "=" however many tags reach it,
+  // and the searches for "=" and ">" move only forward through a line.
+  struct TColorValue {
+    qsizetype Equals = -1;  // the "=" it follows
+    qsizetype TagEnd = 0;   // one past the tag
+    bool Ok = false;
+    TColor Color = clBlack;
+  };
+  struct TNextChar {
+    qsizetype From = -1;
+    qsizetype Found = -1;
+    qsizetype Find(const QString& Line, QChar C, qsizetype Start);
+  };
+  TColorValue FValue;
+  TNextChar FNextEquals;
+  TNextChar FNextClose;
+
   TColor FDefColor = clBlack;
   int FDefSize = 10;
   int FDefStyle = 0;

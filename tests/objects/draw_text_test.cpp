@@ -2,6 +2,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
 
 #include "objects/draw_text.h"
 #include "objects/hyphenation.h"
@@ -48,17 +54,18 @@ class DrawTextTest : public ::testing::Test {
     Font.Name = Setup.FontName;
     Font.SetSize(Setup.FontSize);
     Font.Style = Setup.FontStyle;
-    FEngine.SetFont(Font);
-    FEngine.SetOptions(Setup.WordWrap, Setup.Tags, Setup.RTL, Setup.WordBreak, true, Setup.Wysiwyg,
+    TfrxDrawText& Engine = *FEngine;
+    Engine.SetFont(Font);
+    Engine.SetOptions(Setup.WordWrap, Setup.Tags, Setup.RTL, Setup.WordBreak, true, Setup.Wysiwyg,
                        Setup.Rotation);
-    FEngine.SetGaps(Setup.ParagraphGap, Setup.CharSpacing, Setup.LineSpacing);
+    Engine.SetGaps(Setup.ParagraphGap, Setup.CharSpacing, Setup.LineSpacing);
     const TRect Object{0, 0, Setup.Width, Setup.Height};
     const TRect Device{Setup.Origin.x(), Setup.Origin.y(),
                        Setup.Origin.x() + static_cast<int>(std::lrint(Setup.Width * Setup.Scale)),
                        Setup.Origin.y() + static_cast<int>(std::lrint(Setup.Height * Setup.Scale))};
-    FEngine.SetDimensions(Setup.Scale, Setup.Scale, 1, Object, Device);
-    FEngine.SetText(Lines);
-    return FEngine;
+    Engine.SetDimensions(Setup.Scale, Setup.Scale, 1, Object, Device);
+    Engine.SetText(Lines);
+    return Engine;
   }
 
   QStringList Wrapped(const TEngineSetup& Setup, const QStringList& Lines) {
@@ -76,7 +83,7 @@ class DrawTextTest : public ::testing::Test {
     return Texts;
   }
 
-  TfrxDrawText FEngine;
+  std::unique_ptr<TfrxDrawText> FEngine = std::make_unique<TfrxDrawText>();
 };
 
 int Sum(const std::vector<int>& Values) {
@@ -121,6 +128,11 @@ TEST_F(DrawTextTest, MarkupIsRemovedAndEachCharacterKeepsItsLook) {
       // A quoted colour name is no colour: the whole tag stays.
       {"<font color=\"red\">a", "<font color=\"red\">a", 18, 19, 0, clBlack, 12, 0},
       {"<font color=\"#GG0000\">a", "<font color=\"#GG0000\">a", 0, 1, 0, clBlack, 12, 0},
+      {"<font color=\"#00000000FF0000\">a", "a", 0, 31, 0, 0x0000FF, 12, 0},
+      // A colour tag ends at the first '>' after its '='; one that names no
+      // colour stays text, even when a later tag shares its '='.
+      {"<font color=<font color=red>x", "<font color=x", 12, 29, 0, 0x0000FF, 12, 0},
+      {"<font color<font color=red>x", "x", 0, 28, 0, 0x0000FF, 12, 0},
       // Markup only: one space.
       {"<b></b>", " ", 0, 8, 0, clBlack, 12, 0},
   };
@@ -264,6 +276,121 @@ TEST(Hyphenation, BreakPointsNeedAVowelOnBothSides) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Word);
     EXPECT_EQ(FindHyphenPoints(QString::fromUtf8(Case.Word)), Case.Points);
+  }
+}
+
+// --- long texts ---
+
+namespace {
+
+// Heap bytes handed out by operator new and not yet returned, and their
+// peak: the memory the engine's structures take, independent of time.
+std::atomic<std::size_t> GLiveBytes{0};
+std::atomic<std::size_t> GPeakBytes{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+// The largest number of heap bytes in use at once while Work runs, beyond
+// what was in use before.
+std::size_t PeakHeapOf(const std::function<void()>& Work) {
+  const std::size_t Before = GLiveBytes;
+  GPeakBytes = Before;
+  Work();
+  return GPeakBytes - Before;
+}
+
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  void* Block = std::malloc(Size + kHeader);
+  if (!Block) throw std::bad_alloc();
+  *static_cast<std::size_t*>(Block) = Size;
+  const std::size_t Live = GLiveBytes += Size;
+  std::size_t Peak = GPeakBytes;
+  while (Live > Peak && !GPeakBytes.compare_exchange_weak(Peak, Live)) {
+  }
+  return static_cast<char*>(Block) + kHeader;
+}
+
+void operator delete(void* Pointer) noexcept {
+  if (!Pointer) return;
+  void* Block = static_cast<char*>(Pointer) - kHeader;
+  GLiveBytes -= *static_cast<std::size_t*>(Block);
+  std::free(Block);
+}
+
+void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
+
+// A long text breaks into the same lines as its pieces, and the engine's
+// memory grows with the text, not with the text times its line count.
+TEST_F(DrawTextTest, LongTextsWrapLikeTheirPiecesInLinearMemory) {
+  struct TCase {
+    const char* Name;
+    QString Unit;  // repeated to make the text
+    int Chars;     // line width in monospaced characters
+    bool Tags;
+    bool WordBreak;
+    int Rotation;
+    QString Tail;   // after the repeated units
+    QString Line;   // every output line but the last
+    QString Last;
+  };
+  const QString Syllables = QString::fromUtf8("ÁÀÁÀ");
+  const TCase Cases[] = {
+      {"short words", "ab ", 2, false, false, 0, "", "ab", "ab"},
+      {"short words turned sideways", "ab ", 2, false, false, 90, "", "ab", "ab"},
+      {"short words in markup", "<b>ab</b> ", 2, true, false, 0, "", "ab", "ab"},
+      {"one long word", "xxxx", 4, false, false, 0, "xy", "xxxx", "xy"},
+      {"one long word with syllables", Syllables, 5, false, true, 270, Syllables.left(2), Syllables + "-",
+       Syllables.left(2)},
+      {"markup tags only", "<i></i>", 2, true, false, 0, "", "", " "},
+  };
+  constexpr int Repeats = 2000;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TEngineSetup Setup;
+    Setup.Width = Setup.Height = WidthFor(Case.Chars);
+    Setup.Tags = Case.Tags;
+    Setup.WordBreak = Case.WordBreak;
+    Setup.Rotation = Case.Rotation;
+    const QString Text = Case.Unit.repeated(Repeats) + Case.Tail;
+    // A new engine, its fonts warmed up on a short text: what it holds
+    // afterwards is what the long text needs.
+    FEngine = std::make_unique<TfrxDrawText>();
+    Prepare(Setup, {Case.Unit + Case.Tail});
+    QStringList Lines;
+    const std::size_t Peak = PeakHeapOf([&] {
+      TfrxDrawText& Engine = Prepare(Setup, {Text});
+      Lines = Engine.WrappedText().split(QStringLiteral("\r\n"));
+      Engine.CalcWidth();
+      bool ParaBreak = false;
+      Engine.GetOutBoundsText(ParaBreak);
+    });
+    // A few hundred bytes per character; the copies of the rest of the
+    // markup kept per line took tens of kilobytes.
+    EXPECT_LT(Peak, 300 * std::size_t(Text.size()));
+    QStringList Expected{Case.Last};
+    if (!Case.Line.isEmpty()) {
+      EXPECT_EQ(Lines.size(), Repeats + (Case.Tail.isEmpty() ? 0 : 1));
+      Expected = QStringList(Lines.size() - 1, Case.Line) << Case.Last;
+    }
+    EXPECT_EQ(Lines, Expected);
+  }
+}
+
+TEST_F(DrawTextTest, LongMarkedUpTextKeepsEveryLinesOwnEntries) {
+  TEngineSetup Setup;
+  Setup.Tags = true;
+  Setup.Width = WidthFor(2);
+  constexpr int Repeats = 500;
+  TfrxDrawText& Engine = Prepare(Setup, {QStringLiteral("<b>ab</b> <i>cd</i> ").repeated(Repeats)});
+  ASSERT_EQ(Engine.LineCount(), 2 * Repeats);
+  for (int I = 0; I < Engine.LineCount(); ++I) {
+    SCOPED_TRACE(I);
+    // Each line holds its two letters and the space it broke at.
+    ASSERT_EQ(Engine.HTMLTags()[I].size(), 3u);
+    EXPECT_EQ(Engine.HTMLTags()[I][0].Position, 1 + 10 * I + 3);
+    EXPECT_EQ(Engine.HTMLTags()[I][1].Style, I % 2 ? fsItalic : fsBold);
+    EXPECT_EQ(Engine.HTMLTags()[I][2].Style, 0);
   }
 }
 
