@@ -1,7 +1,9 @@
 #include "storage/component.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/exception.h"
@@ -29,7 +31,71 @@ void AppendAttribute(QString& Text, const char* Name, const QString& Value) {
   Text += u'"';
 }
 
+// Counts up whenever an object moves or changes parent: remembered absolute
+// positions of an older count are stale.
+std::atomic<std::uint64_t> gGeometryEpoch{1};
+
+void GeometryChanged() { gGeometryEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 }  // namespace
+
+// The names of a report's descendants, letter case folded, with the number of
+// objects holding each; and, per base name, a number below which every
+// base-and-number name is taken, so that making many unique names does not
+// count up from 1 every time.
+class TfrxComponent::TNameIndex {
+ public:
+  bool Contains(const QString& Name) const { return FCount.contains(Name.toCaseFolded()); }
+
+  void Add(const QString& Name) {
+    if (!Name.isEmpty()) ++FCount[Name.toCaseFolded()];
+  }
+
+  void Remove(const QString& Name) {
+    if (Name.isEmpty()) return;
+    const QString key = Name.toCaseFolded();
+    const auto it = FCount.find(key);
+    if (it == FCount.end() || --it.value() > 0) return;
+    FCount.erase(it);
+    // The name may be a base and a number that is free again.
+    for (qsizetype digits = 1; digits <= 9 && digits <= key.size() && IsAsciiDigit(key[key.size() - digits]);
+         ++digits) {
+      const qsizetype at = key.size() - digits;
+      if (key[at] == u'0') continue;  // numbers are written without leading zeros
+      const auto next = FNextFree.find(key.left(at));
+      const int number = key.mid(at).toInt();
+      if (next != FNextFree.end() && number < next.value()) next.value() = number;
+    }
+  }
+
+  // The smallest positive number that makes Base and the number a name no
+  // object holds, not counting one object named Own.
+  int FirstFree(const QString& Base, const QString& Own) {
+    const QString base = Base.toCaseFolded();
+    const QString own = Own.toCaseFolded();
+    auto found = FNextFree.find(base);
+    if (found == FNextFree.end()) found = FNextFree.insert(base, 1);
+    int& next = found.value();
+    // Every number below `next` is taken; Own's may be one of them.
+    if (own.startsWith(base) && FCount.value(own) == 1) {
+      bool ok = false;
+      const QString digits = own.mid(base.size());
+      const int number = digits.toInt(&ok);
+      if (ok && number > 0 && number < next && QString::number(number) == digits) return number;
+    }
+    for (int i = next;; ++i) {
+      const QString name = base + QString::number(i);
+      const int holders = FCount.value(name);
+      if (holders == 0 || (holders == 1 && name == own)) return next = i;
+    }
+  }
+
+ private:
+  QHash<QString, int> FCount;
+  QHash<QString, int> FNextFree;
+};
 
 namespace frx_component_props {
 using P = TProperty<TfrxComponent>;
@@ -89,7 +155,8 @@ TfrxComponent::~TfrxComponent() {
   std::vector<std::unique_ptr<TfrxComponent>> all;
   all.swap(FObjects);
   for (size_t i = 0; i < all.size(); ++i) {
-    all[i]->FParent = nullptr;
+    // Nothing above the descendants outlives this loop: they keep no owners.
+    all[i]->FParent = all[i]->FPageAbove = all[i]->FReportAbove = nullptr;
     std::vector<std::unique_ptr<TfrxComponent>> children;
     children.swap(all[i]->FObjects);
     for (auto& child : children) all.push_back(std::move(child));
@@ -104,12 +171,47 @@ void TfrxComponent::RemoveChild(TfrxComponent* Child) {
   (void)it->release();
   FObjects.erase(it);
   Child->FParent = nullptr;
+  Child->UpdateOwners();
+  GeometryChanged();
 }
 
 void TfrxComponent::AdoptChild(TfrxComponent* Child) {
   FObjects.emplace_back(Child);
   Child->FParent = this;
+  Child->UpdateOwners();
+  GeometryChanged();
   if (Child->FParentFont) Child->SetParentFont(true);
+}
+
+TfrxComponent::TNameIndex* TfrxComponent::NameIndex() const {
+  if (!FNameIndex) FNameIndex = std::make_unique<TNameIndex>();
+  return FNameIndex.get();
+}
+
+void TfrxComponent::UpdateOwners() {
+  const auto pageOf = [](const TfrxComponent* Parent) {
+    return !Parent ? nullptr : Parent->IsPage() ? const_cast<TfrxComponent*>(Parent) : Parent->FPageAbove;
+  };
+  const auto reportOf = [](const TfrxComponent* Parent) {
+    return !Parent ? nullptr : Parent->IsReport() ? const_cast<TfrxComponent*>(Parent) : Parent->FReportAbove;
+  };
+  TfrxComponent* const oldReport = FReportAbove;
+  TfrxComponent* const newReport = reportOf(FParent);
+  if (pageOf(FParent) == FPageAbove && newReport == oldReport) return;
+  // Pre-order without recursion: each parent is up to date before its children.
+  std::vector<TfrxComponent*> pending{this};
+  while (!pending.empty()) {
+    TfrxComponent* node = pending.back();
+    pending.pop_back();
+    node->FPageAbove = pageOf(node->FParent);
+    node->FReportAbove = reportOf(node->FParent);
+    // Reports inside the moved tree keep their names; those above it change.
+    if (oldReport != newReport && !node->FName.isEmpty()) {
+      for (TfrxComponent* r = oldReport; r; r = r->FReportAbove) r->NameIndex()->Remove(node->FName);
+      for (TfrxComponent* r = newReport; r; r = r->FReportAbove) r->NameIndex()->Add(node->FName);
+    }
+    for (auto& child : node->FObjects) pending.push_back(child.get());
+  }
 }
 
 void TfrxComponent::SetParent(TfrxComponent* Value) {
@@ -167,16 +269,22 @@ TfrxComponent* TfrxComponent::FindObject(const QString& Name) const {
   return nullptr;
 }
 
+TfrxNameLookup::TfrxNameLookup(const TfrxComponent* Root) {
+  if (!Root) return;
+  for (TfrxComponent* c : Root->AllObjects()) {
+    const QString key = c->Name().toCaseFolded();
+    if (!FObjects.contains(key)) FObjects.insert(key, c);
+  }
+}
+
+TfrxComponent* TfrxNameLookup::Find(const QString& Name) const { return FObjects.value(Name.toCaseFolded()); }
+
 TfrxComponent* TfrxComponent::GetPage() const {
-  for (const TfrxComponent* c = this; c; c = c->FParent)
-    if (c->IsPage()) return const_cast<TfrxComponent*>(c);
-  return nullptr;
+  return IsPage() ? const_cast<TfrxComponent*>(this) : FPageAbove;
 }
 
 TfrxComponent* TfrxComponent::GetReport() const {
-  for (const TfrxComponent* c = this; c; c = c->FParent)
-    if (c->IsReport()) return const_cast<TfrxComponent*>(c);
-  return nullptr;
+  return IsReport() ? const_cast<TfrxComponent*>(this) : FReportAbove;
 }
 
 void TfrxComponent::Clear() {
@@ -189,10 +297,12 @@ void TfrxComponent::Clear() {
       kept.push_back(std::move(child));
     } else {
       child->FParent = nullptr;
+      child->UpdateOwners();
       child.reset();
     }
   }
   FObjects = std::move(kept);
+  GeometryChanged();
 }
 
 // --- identity ---
@@ -205,9 +315,13 @@ void TfrxComponent::SetName(const QString& Value) {
   if (IsAncestor)
     throw Exception(QStringLiteral("Could not rename ") + FName +
                     QStringLiteral(", it was introduced in the ancestor report"));
-  if (TfrxComponent* report = GetReport(); report && !Value.isEmpty()) {
-    TfrxComponent* other = report->FindObject(Value);
-    if (other && other != this) throw Exception(frxResources().Get(QStringLiteral("prDupl")));
+  // The report's index holds the names of all its descendants; this
+  // object's own name differs from Value, so a hit is another object.
+  if (TfrxComponent* report = GetReport(); report && !Value.isEmpty() && report->NameIndex()->Contains(Value))
+    throw Exception(frxResources().Get(QStringLiteral("prDupl")));
+  for (TfrxComponent* r = FReportAbove; r; r = r->FReportAbove) {
+    r->NameIndex()->Remove(FName);
+    r->NameIndex()->Add(Value);
   }
   FName = Value;
 }
@@ -221,15 +335,18 @@ QString TfrxComponent::BaseName() const {
 }
 
 void TfrxComponent::CreateUniqueName() {
-  const TfrxComponent* scope = GetReport();
-  if (!scope) scope = FParent;
-  QSet<QString> used;
-  if (scope)
-    for (TfrxComponent* c : scope->AllObjects())
-      if (c != this) used.insert(c->FName.toUpper());
   const QString base = BaseName();
+  if (const TfrxComponent* report = GetReport()) {
+    // The report itself is not among the names its index holds.
+    SetName(base + QString::number(report->NameIndex()->FirstFree(base, report == this ? QString() : FName)));
+    return;
+  }
+  QSet<QString> used;
+  if (FParent)
+    for (TfrxComponent* c : FParent->AllObjects())
+      if (c != this) used.insert(c->FName.toCaseFolded());
   int i = 1;
-  while (used.contains((base + QString::number(i)).toUpper())) ++i;
+  while (used.contains((base + QString::number(i)).toCaseFolded())) ++i;
   SetName(base + QString::number(i));
 }
 
@@ -237,11 +354,13 @@ void TfrxComponent::CreateUniqueName() {
 
 void TfrxComponent::SetLeft(double Value) {
   if (IsDesigning && (Restrictions & rfDontMove)) return;
+  if (FLeft != Value) GeometryChanged();
   FLeft = Value;
 }
 
 void TfrxComponent::SetTop(double Value) {
   if (IsDesigning && (Restrictions & rfDontMove)) return;
+  if (FTop != Value) GeometryChanged();
   FTop = Value;
 }
 
@@ -262,16 +381,44 @@ void TfrxComponent::SetBounds(double ALeft, double ATop, double AWidth, double A
   SetHeight(AHeight);
 }
 
+void TfrxComponent::UpdateAbsolutePosition() const {
+  const std::uint64_t epoch = gGeometryEpoch.load(std::memory_order_relaxed);
+  if (FAbsoluteEpoch == epoch) return;
+  // Up to the first ancestor whose position is known, or to the end of the
+  // chain; then down again, remembering each position on the way, so that
+  // every object of a tree is summed once however deep it lies.
+  thread_local std::vector<const TfrxComponent*> chain;
+  chain.clear();
+  double left = 0, top = 0;
+  for (const TfrxComponent* c = this;;) {
+    chain.push_back(c);
+    const TfrxComponent* parent = c->FParent;
+    if (!parent || parent->IsDialogPage()) break;
+    if (parent->FAbsoluteEpoch == epoch) {
+      left = parent->FAbsLeft;
+      top = parent->FAbsTop;
+      break;
+    }
+    c = parent;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const TfrxComponent* c = *it;
+    left += c->FLeft;
+    top += c->FTop;
+    c->FAbsLeft = left;
+    c->FAbsTop = top;
+    c->FAbsoluteEpoch = epoch;
+  }
+}
+
 double TfrxComponent::AbsLeft() const {
-  double x = FLeft;
-  for (const TfrxComponent* p = FParent; p && !p->IsDialogPage(); p = p->FParent) x += p->FLeft;
-  return x;
+  UpdateAbsolutePosition();
+  return FAbsLeft;
 }
 
 double TfrxComponent::AbsTop() const {
-  double y = FTop;
-  for (const TfrxComponent* p = FParent; p && !p->IsDialogPage(); p = p->FParent) y += p->FTop;
-  return y;
+  UpdateAbsolutePosition();
+  return FAbsTop;
 }
 
 // --- font ---

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,7 @@ class TfrxComponent : public TPersistent {
   // First of AllObjects named Name (letter case ignored), or null.
   TfrxComponent* FindObject(const QString& Name) const;
   // Nearest ancestor (or self) that is a page / the report; null if none.
+  // Both are kept up to date as objects move, so asking costs no walk.
   TfrxComponent* GetPage() const;
   TfrxComponent* GetReport() const;
 
@@ -113,6 +116,8 @@ class TfrxComponent : public TPersistent {
   virtual void SetHeight(double Value);
   void SetBounds(double ALeft, double ATop, double AWidth, double AHeight);
   // Position summed over the ancestors up to a dialog page or the root.
+  // Remembered until any object moves, so that asking for every object of a
+  // deeply nested page costs no walk per object.
   virtual double AbsLeft() const;
   virtual double AbsTop() const;
 
@@ -181,11 +186,26 @@ class TfrxComponent : public TPersistent {
   QString ComponentDiff(const TfrxComponent& Source, bool AlwaysTop, bool WriteWidth) const;
 
  private:
+  class TNameIndex;
   void CopyFrom(const TfrxComponent& Source, bool WithChildren);
   void AdoptChild(TfrxComponent* Child);
   void RemoveChild(TfrxComponent* Child);  // without destroying it
+  // Points the object and its descendants at the page and report above the
+  // object's (new) parent, and moves their names from the name indexes of
+  // the reports they leave to those of the reports they join.
+  void UpdateOwners();
+  // The report's index of the names of its descendants (null for others).
+  TNameIndex* NameIndex() const;
+  void UpdateAbsolutePosition() const;
 
   TfrxComponent* FParent = nullptr;
+  // Nearest page / report among the ancestors (not the object itself).
+  TfrxComponent* FPageAbove = nullptr;
+  TfrxComponent* FReportAbove = nullptr;
+  mutable std::unique_ptr<TNameIndex> FNameIndex;
+  // AbsLeft and AbsTop as of FAbsoluteEpoch (see AbsLeft).
+  mutable std::uint64_t FAbsoluteEpoch = 0;
+  mutable double FAbsLeft = 0, FAbsTop = 0;
   std::vector<std::unique_ptr<TfrxComponent>> FObjects;
   QString FName;
   QString FBaseName;
@@ -194,6 +214,17 @@ class TfrxComponent : public TPersistent {
   bool FParentFont = true;
   bool FVisible = true;
   mutable std::shared_ptr<const char> FLifeToken;  // made on the first request
+};
+
+// FindObject for many names: the descendants of Root by name (letter case
+// ignored), the first in tree order of equal names, gathered in one walk.
+class TfrxNameLookup {
+ public:
+  explicit TfrxNameLookup(const TfrxComponent* Root);
+  TfrxComponent* Find(const QString& Name) const;
+
+ private:
+  QHash<QString, TfrxComponent*> FObjects;
 };
 
 // The properties every component class publishes first, for the tables of

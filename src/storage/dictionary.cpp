@@ -1,6 +1,7 @@
 #include "storage/dictionary.h"
 
 #include <algorithm>
+#include <numeric>
 
 std::vector<TfrxDictionary::TNameEntry>::const_iterator TfrxDictionary::LowerBound(const QString& Name) const {
   return std::lower_bound(FNames.begin(), FNames.end(), Name, [](const TNameEntry& Entry, const QString& Key) {
@@ -19,6 +20,27 @@ void TfrxDictionary::Add(const QString& Name, const QString& SourceName, TfrxCom
   if (it != FNames.end() && QString::compare(it->Name, Name, Qt::CaseInsensitive) == 0) return;
   FNames.insert(it, {Name, FSourceNames.size()});
   FSourceNames.push_back({SourceName, Object});
+}
+
+void TfrxDictionary::AddAll(std::vector<TEntry> Entries) {
+  const auto less = [](const QString& A, const QString& B) { return QString::compare(A, B, Qt::CaseInsensitive) < 0; };
+  // As Add one by one: of equal names the first entry wins, and a name that
+  // is already present keeps its entry.
+  std::vector<size_t> order(Entries.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t A, size_t B) { return less(Entries[A].Name, Entries[B].Name); });
+  std::vector<bool> keep(Entries.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const QString& name = Entries[order[k]].Name;
+    keep[order[k]] = (k == 0 || less(Entries[order[k - 1]].Name, name)) && !Find(name);
+  }
+  for (size_t i = 0; i < Entries.size(); ++i) {
+    if (!keep[i]) continue;
+    FNames.push_back({std::move(Entries[i].Name), FSourceNames.size()});
+    FSourceNames.push_back({std::move(Entries[i].SourceName), Entries[i].Object});
+  }
+  std::sort(FNames.begin(), FNames.end(), [&](const TNameEntry& A, const TNameEntry& B) { return less(A.Name, B.Name); });
 }
 
 QString TfrxDictionary::AddUnique(const QString& Base, const QString& SourceName, TfrxComponent* Object) {

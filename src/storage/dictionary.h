@@ -12,6 +12,12 @@ class TfrxDictionary {
  public:
   // A name that is already present (letter case ignored) keeps its first entry.
   void Add(const QString& Name, const QString& SourceName, TfrxComponent* Object);
+  struct TEntry {
+    QString Name, SourceName;
+    TfrxComponent* Object;
+  };
+  // Add for each entry in turn, sorting once instead of once per entry.
+  void AddAll(std::vector<TEntry> Entries);
   // Adds under CreateUniqueName(Base) and returns that name.
   QString AddUnique(const QString& Base, const QString& SourceName, TfrxComponent* Object);
   // Base followed by a number that no entry uses. Probing 10000, 5000, 2500,

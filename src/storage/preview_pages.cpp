@@ -183,6 +183,10 @@ void TfrxPreviewPages::ReadSourcePages() {
 
 void TfrxPreviewPages::ReadDictionary() {
   const TfrxXMLItem* section = Section(kDictionary);
+  // Each source page's objects by name, gathered on the first entry that asks.
+  std::vector<std::unique_ptr<TfrxNameLookup>> objects(FSourcePages.size());
+  std::vector<TfrxDictionary::TEntry> entries;
+  entries.reserve(size_t(section->Count()));
   for (int i = 0; i < section->Count(); ++i) {
     const TfrxXMLItem* item = section->ChildAt(i);
     // The text is name="PageN.Object", the source name not escaped.
@@ -195,9 +199,15 @@ void TfrxPreviewPages::ReadDictionary() {
     if (!ok || page < 0 || page >= SourcePageCount())
       throw Exception(QStringLiteral("The dictionary entry %1 refers to \"%2\", but there is no such source page")
                           .arg(item->Name(), sourceName));
-    TfrxComponent* object = dot < 0 ? nullptr : SourcePages(page)->FindObject(sourceName.mid(dot + 1, 255));
-    FDictionary.Add(item->Name(), sourceName, object);
+    TfrxComponent* object = nullptr;
+    if (dot >= 0) {
+      auto& lookUp = objects[size_t(page)];
+      if (!lookUp) lookUp = std::make_unique<TfrxNameLookup>(SourcePages(page));
+      object = lookUp->Find(sourceName.mid(dot + 1, 255));
+    }
+    entries.push_back({item->Name(), sourceName, object});
   }
+  FDictionary.AddAll(std::move(entries));
 }
 
 // --- saving ---

@@ -481,8 +481,11 @@ QString TfrxXMLSerializer::MemoValue(QStringView Value) const {
 }
 
 void TfrxXMLSerializer::ResolveFixups() {
+  if (FFixups.empty()) return;
+  // FindObject for every reference at the cost of one walk over the tree.
+  const TfrxNameLookup lookUp(Owner);
   for (const TfrxFixupItem& fixup : FFixups) {
-    TfrxComponent* found = Owner ? Owner->FindObject(fixup.Value) : nullptr;
+    TfrxComponent* found = lookUp.Find(fixup.Value);
     if (!found) continue;
     const TPropValue previous = fixup.PropInfo->Get(*fixup.Obj);
     try {
@@ -598,11 +601,8 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootIte
   // that is there is reused; the first of equal names wins, as in FindObject.
   // Components read here are not added: a prepared page stored whole holds
   // many objects of one name, and each item is an object of its own.
-  QHash<QString, TfrxComponent*> existing;
-  for (TfrxComponent* c : Owner->AllObjects())
-    if (!c->Name().isEmpty() && !existing.contains(c->Name().toCaseFolded()))
-      existing.insert(c->Name().toCaseFolded(), c);  // the first of equal names, as FindObject
-  const auto lookUp = [&](const QString& Name) { return Name.isEmpty() ? nullptr : existing.value(Name.toCaseFolded()); };
+  const TfrxNameLookup existing(Owner);
+  const auto lookUp = [&](const QString& Name) { return Name.isEmpty() ? nullptr : existing.Find(Name); };
 
   std::vector<TfrxComponent*> read;
   const auto apply = [&](TfrxComponent* Component, const TfrxXMLItem& Item) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/exception.h"
 #include "storage/value_text.h"
 #include "storage/xml_serializer.h"
@@ -68,6 +70,114 @@ TEST(TfrxComponent, RenamingRules) {
   memo.IsAncestor = true;
   EXPECT_EQ(Message([&] { memo.SetName("Other"); }),
             "Could not rename MEMO1, it was introduced in the ancestor report");
+}
+
+// The report keeps the names of its objects as they join, leave and rename:
+// a name counts as taken exactly while an object of the report holds it.
+TEST(TfrxComponent, DuplicateNamesFollowObjectsInAndOutOfTheReport) {
+  const QString dupl = "Nombre Duplicado";
+  struct Case {
+    const char* What;
+    std::function<void(TTestReport&, TTestNode& Band, TTestNode& Memo)> Change;
+    const char* NewName;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"held by another object", [](auto&, auto&, auto&) {}, "mEmO1", true},
+      {"free", [](auto&, auto&, auto&) {}, "Memo2", false},
+      {"the report's own name", [](auto&, auto&, auto&) {}, "Report1", false},
+      {"renamed away", [](auto&, auto&, TTestNode& Memo) { Memo.SetName("Other"); }, "Memo1", false},
+      {"detached", [](auto&, auto&, TTestNode& Memo) { Memo.Detach().reset(); }, "Memo1", false},
+      {"cleared with its parent", [](auto&, TTestNode& Band, auto&) { Band.Clear(); }, "Memo1", false},
+      {"destroyed with its parent", [](auto&, TTestNode& Band, auto&) { Band.Detach().reset(); }, "Memo1", false},
+      {"moved to a parent outside the report",
+       [](auto&, auto&, TTestNode& Memo) {
+         static TTestNode outside;
+         Memo.SetParent(&outside);
+       },
+       "Memo1", false},
+      {"moved in with its children",
+       [](TTestReport& Report, auto&, auto&) {
+         auto outside = std::make_unique<TTestNode>();
+         AddNode(*outside, "Deep1");
+         Report.Add(std::move(outside));
+       },
+       "deep1", true},
+      {"one of two holders renamed",
+       [](TTestReport& Report, auto&, auto&) {
+         auto twin = std::make_unique<TTestNode>();
+         twin->SetName("Memo1");  // added without a check, as a loaded tree may be
+         Report.Add(std::move(twin))->SetName("Twin");
+       },
+       "Memo1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestReport report;
+    report.SetName("Report1");
+    TTestNode& band = AddNode(report, "Band1");
+    TTestNode& memo = AddNode(band, "Memo1");
+    TTestNode& probe = AddNode(report, "Probe");
+    c.Change(report, band, memo);
+    EXPECT_EQ(Message([&] { probe.SetName(c.NewName); }), c.Taken ? dupl : QString());
+    EXPECT_EQ(probe.Name(), c.Taken ? "Probe" : c.NewName);
+  }
+}
+
+TEST(TfrxComponent, UniqueNamesTakeTheFirstFreeNumber) {
+  TTestReport report;
+  TTestNode& band = AddNode(report, "Band1");
+  AddNode(band, "TTestNode1");
+  TTestNode& third = AddNode(band, "TTestNode3");
+  TTestNode& fresh = AddNode(band, "");
+  fresh.CreateUniqueName();
+  EXPECT_EQ(fresh.Name(), "TTestNode2");
+  fresh.CreateUniqueName();  // its own name does not count against it
+  EXPECT_EQ(fresh.Name(), "TTestNode2");
+  TTestNode& next = AddNode(band, "");
+  next.CreateUniqueName();
+  EXPECT_EQ(next.Name(), "TTestNode4");
+  third.Detach().reset();  // a number below those counted so far is free again
+  TTestNode& last = AddNode(report, "");
+  last.CreateUniqueName();
+  EXPECT_EQ(last.Name(), "TTestNode3");
+  // Without a report, the names under the parent count.
+  TTestNode page;
+  AddNode(page, "TTestNode1");
+  TTestNode& loose = AddNode(page, "");
+  loose.CreateUniqueName();
+  EXPECT_EQ(loose.Name(), "TTestNode2");
+}
+
+// Page, report and absolute position follow objects that move.
+TEST(TfrxComponent, OwnersAndAbsolutePositionFollowMoves) {
+  class TTestPage : public TTestNode {
+   public:
+    bool IsPage() const override { return true; }
+  };
+  TTestReport report;
+  auto* page = static_cast<TTestPage*>(report.Add(std::make_unique<TTestPage>()));
+  TTestNode& band = AddNode(*page, "Band1");
+  TTestNode& memo = AddNode(band, "Memo1");
+  band.SetBounds(10, 100, 50, 20);
+  memo.SetBounds(1, 2, 5, 5);
+  EXPECT_EQ(memo.GetPage(), page);
+  EXPECT_EQ(memo.GetReport(), &report);
+  EXPECT_EQ(page->GetPage(), page);
+  EXPECT_EQ(memo.AbsLeft(), 11);
+  EXPECT_EQ(memo.AbsTop(), 102);
+  band.SetTop(200);
+  EXPECT_EQ(memo.AbsTop(), 202);
+
+  TTestNode other;
+  other.SetBounds(1000, 1000, 10, 10);
+  auto moved = band.Detach();
+  EXPECT_EQ(memo.GetPage(), nullptr);
+  EXPECT_EQ(memo.GetReport(), nullptr);
+  EXPECT_EQ(memo.AbsLeft(), 11);
+  other.Add(std::move(moved));
+  EXPECT_EQ(memo.AbsLeft(), 1011);
+  EXPECT_EQ(memo.AbsTop(), 1202);
 }
 
 TEST(TfrxComponent, FontPassesDownToChildrenThatTakeTheirParentsFont) {

@@ -290,6 +290,37 @@ TEST_F(PreviewPagesTest, DeeplyNestedRecordsBuildAndGo) {
   }
 }
 
+// Each record is named after its source object. Naming must not cost a walk
+// over the ancestors or over the other objects, whatever the page's shape.
+TEST_F(PreviewPagesTest, DeepAndFlatPagesOfNamedRecordsBuild) {
+  constexpr int kDeep = 20000, kFlat = 50000;
+  std::string deep = "<page0>", flat = "<page0><b1>";
+  for (int i = 0; i < kDeep; ++i) deep += R"(<m1 u="d">)";
+  for (int i = 0; i < kDeep; ++i) deep += "</m1>";
+  for (int i = 0; i < kFlat; ++i) flat += R"(<m1 u="f"/>)";
+  TfrxReport report;
+  TfrxPreviewPages& pages = report.PreviewPages();
+  Load(pages, OnePageFile(("<previewpages>" + deep + "</page0>" + flat + "</b1></page0></previewpages>").c_str()));
+
+  const TfrxComponent* object = pages.GetPage(0);
+  for (int level = 0; level < kDeep; ++level) {
+    ASSERT_EQ(object->ObjectCount(), 1) << level;
+    object = object->Objects(0);
+    ASSERT_EQ(object->Name(), "Memo1") << level;
+    ASSERT_EQ(object->MemoText(), "d\r\n") << level;
+  }
+  EXPECT_EQ(object->ObjectCount(), 0);
+  EXPECT_EQ(object->AbsLeft(), 5.0 * kDeep);  // each level is 5 px right of its parent
+
+  const TfrxComponent* band = pages.GetPage(1)->Objects(0);
+  EXPECT_EQ(band->Name(), "MasterData1");
+  ASSERT_EQ(band->ObjectCount(), kFlat);
+  for (int i = 0; i < kFlat; ++i) {
+    ASSERT_EQ(band->Objects(i)->Name(), "Memo1") << i;
+    ASSERT_EQ(band->Objects(i)->MemoText(), "f\r\n") << i;
+  }
+}
+
 TEST_F(PreviewPagesTest, LoadFromFileOfAMissingFile) {
   TfrxReport report;
   TfrxPreviewPages& pages = report.PreviewPages();
@@ -327,6 +358,31 @@ TEST_F(PreviewPagesTest, MalformedNamesFailCleanly) {
     if (c.SizeKnown) EXPECT_EQ(pages.GetPageSize(0), QSize(378, 189));
     else EXPECT_EQ(FailureOf([&] { pages.GetPageSize(0); }), message);
   }
+}
+
+// Entries come in any order; of two entries of one name the first counts,
+// and each names the first object of its name in its source page.
+TEST_F(PreviewPagesTest, DictionaryOfUnsortedAndRepeatedNames) {
+  const char* const sections =
+      R"(<previewpages><page0/></previewpages>)"
+      R"(<sourcepages><TfrxReportPage><TfrxMasterData Name="Band1"><TfrxMemoView Name="Memo1" Left="1"/></TfrxMasterData>)"
+      R"(<TfrxMemoView Name="MEMO1" Left="2"/><TfrxMemoView Name="Memo2" Left="3"/></TfrxReportPage></sourcepages>)"
+      R"(<dictionary><m2 name="Page0.Memo2"/><B1 name="Page0.Band1"/><m1 name="Page0.memo1"/>)"
+      R"(<M2 name="Page0.Memo1"/><m10 name="Page0.Missing"/></dictionary>)";
+  TfrxReport report;
+  TfrxPreviewPages& pages = report.PreviewPages();
+  Load(pages, Fp3(sections));
+  const TfrxDictionary& dictionary = pages.Dictionary();
+  QStringList names;
+  for (int i = 0; i < dictionary.Count(); ++i) names << dictionary.Names(i);
+  EXPECT_EQ(names, QStringList({"B1", "m1", "m10", "m2"}));
+  const TfrxComponent* source = pages.SourcePages(0);
+  EXPECT_EQ(dictionary.GetObject("m1"), source->Objects(0)->Objects(0));
+  EXPECT_EQ(dictionary.GetObject("M2"), source->Objects(2));
+  EXPECT_EQ(dictionary.GetSourceName("m2"), "Page0.Memo2");
+  EXPECT_EQ(dictionary.GetObject("b1"), source->Objects(0));
+  EXPECT_EQ(dictionary.GetObject("m10"), nullptr);
+  EXPECT_EQ(dictionary.GetSourceName("m10"), "Page0.Missing");
 }
 
 TEST_F(PreviewPagesTest, DictionaryEntryOfAMissingSourcePageFailsTheLoad) {
