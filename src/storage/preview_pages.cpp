@@ -137,7 +137,9 @@ void TfrxPreviewPages::Load(ReadDocument Read) {
 }
 
 void TfrxPreviewPages::LoadFromStream(QIODevice& Stream) {
-  Load([&] { FXMLDoc->LoadFromStream(Stream); });
+  // The pages' records stay as bytes until a page is built: a fraction of
+  // the memory of their items.
+  Load([&] { FXMLDoc->LoadKeepingSource(Stream); });
 }
 
 void TfrxPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading) {

@@ -1,9 +1,11 @@
 #include "storage/xml_document.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -24,6 +26,7 @@ void TfrxXMLDocument::ResetRoot() {
   FRoot->Clear();
   FRoot->SetNameAndText({}, {});
   FRoot->SetOffset(0);
+  FSource.reset();
 }
 
 void TfrxXMLDocument::ReleaseSwapStream() {
@@ -32,11 +35,12 @@ void TfrxXMLDocument::ReleaseSwapStream() {
   FSwapFileCreated = false;
 }
 
-bool TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading) {
+bool TfrxXMLDocument::ReadFrom(QIODevice& Stream, bool AllowPartialLoading, bool KeepInSource) {
   ReleaseSwapStream();
   ResetRoot();
   try {
     TfrxXMLReader reader(Stream);
+    reader.KeepInSource = KeepInSource;
     reader.ReadHeader();
     FOldVersion = reader.OldFormat();
     // Items fetched back later are read as UTF-8, so a document in the old
@@ -56,10 +60,34 @@ void TfrxXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> Stream, bool All
   if (ReadFrom(*Stream, AllowPartialLoading)) FSwapStream = std::move(Stream);
 }
 
+void TfrxXMLDocument::LoadKeepingSource(QIODevice& Stream) {
+  ReleaseSwapStream();
+  ResetRoot();
+  const qint64 start = Stream.pos();
+  const qint64 size = Stream.size() - start;
+  QByteArray bytes(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized);
+  qint64 read = 0;
+  while (read < size) {
+    const qint64 n = Stream.read(bytes.data() + read, size - read);
+    if (n < 0) throw EStreamError(QStringLiteral("Stream read error: %1").arg(Stream.errorString()));
+    if (n == 0) break;  // the stream is shorter than it said
+    read += n;
+  }
+  bytes.truncate(qsizetype(read));
+  auto source = std::make_unique<QBuffer>();
+  source->setData(std::move(bytes));
+  source->open(QIODevice::ReadOnly);
+  const bool kept = ReadFrom(*source, true, true);
+  // As after any load, the stream stands right after what was read.
+  Stream.seek(start + source->pos());
+  if (kept) FSource = std::move(source);
+}
+
 void TfrxXMLDocument::SaveToStream(QIODevice& Stream) {
   TfrxXMLWriter writer(Stream);
   writer.AutoIndent = AutoIndent;
   writer.TempStream = FSwapStream.get();
+  writer.SourceStream = FSource.get();
   writer.WriteHeader();
   writer.WriteRootItem(*FRoot);
 }
@@ -127,14 +155,20 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
   Item->Clear();
 }
 
-void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
-  if (!FSwapStream || !Item->Unloadable() || Item->Loaded()) return;
-  const std::string text(Item->TextUtf8());
+void TfrxXMLDocument::ReadBack(QIODevice& Stream, TfrxXMLItem& Item) {
+  const std::string text(Item.TextUtf8());
   {
-    TfrxXMLReader reader(*FSwapStream);
-    reader.SetPosition(Item->Offset());
-    reader.ReadRootItem(*Item, true);
+    TfrxXMLReader reader(Stream);
+    reader.SetPosition(Item.Offset());
+    reader.ReadRootItem(Item, true);
   }
-  Item->SetTextUtf8(text);
+  Item.SetTextUtf8(text);
+}
+
+void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
+  if (Item->Loaded()) return;
+  QIODevice* stream = Item->Unloadable() ? FSwapStream.get() : FSource.get();
+  if (!stream) return;
+  ReadBack(*stream, *Item);
   Item->SetLoaded(true);
 }

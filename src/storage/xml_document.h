@@ -38,13 +38,20 @@ class TfrxXMLDocument {
   // attributes, and the document keeps and owns the stream to read their
   // children back on demand. A document in the old form is read whole.
   void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading);
+  // Loads the whole tree as LoadFromStream(Stream) does, from a copy of the
+  // stream's bytes that the document keeps: the children of items marked as
+  // swappable stay unparsed in that copy, costing their bytes instead of
+  // their items, until LoadItem reads them. Such items are neither loaded
+  // nor swappable, and are written as if they had been read whole.
+  void LoadKeepingSource(QIODevice& Stream);
   void SaveToStream(QIODevice& Stream);
   // Loads with partial loading.
   void LoadFromFile(const QString& FileName);
   // Writes FileName + ".tmp", then renames it over FileName, so a failed save
   // leaves FileName untouched; then loads the saved file again.
   void SaveToFile(const QString& FileName);
-  // Reads the children of a swapped-out item back from the swap stream.
+  // Reads the children of a swapped-out item back from the swap stream, or
+  // those of an item kept in the source.
   void LoadItem(TfrxXMLItem* Item);
   // Moves the children of a loaded, swappable item to the swap file.
   void UnloadItem(TfrxXMLItem* Item);
@@ -55,10 +62,15 @@ class TfrxXMLDocument {
   void ResetRoot();
   void CreateSwapFile();
   // True when items were left swapped out in Stream.
-  bool ReadFrom(QIODevice& Stream, bool AllowPartialLoading);
+  bool ReadFrom(QIODevice& Stream, bool AllowPartialLoading, bool KeepInSource = false);
+  // Reads Item with its children from Stream at the item's offset; its
+  // attribute text stays as it is in memory.
+  static void ReadBack(QIODevice& Stream, TfrxXMLItem& Item);
 
   std::unique_ptr<TfrxXMLItem> FRoot;
   std::unique_ptr<QIODevice> FSwapStream;
+  // The bytes of a document loaded with LoadKeepingSource.
+  std::unique_ptr<QIODevice> FSource;
   // The swap stream is a file the document created (not a loaded stream).
   bool FSwapFileCreated = false;
   bool FOldVersion = false;

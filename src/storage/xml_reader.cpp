@@ -226,7 +226,7 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& Item, bool ReadChildren) {
     if (swapOut) {
       // The children are still parsed once, to find where the item ends.
       item->SetOffset(start);
-      item->SetUnloadable(true);
+      if (!KeepInSource) item->SetUnloadable(true);
       item->SetLoaded(false);
     }
     open.push_back({item, {}, swapOut, pending.size()});

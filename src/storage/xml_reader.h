@@ -33,6 +33,10 @@ class TfrxXMLReader {
   // item carrying the swap marker keeps no children, becomes swappable and
   // remembers where it starts.
   void ReadRootItem(TfrxXMLItem& Item, bool ReadChildren = true);
+  // With ReadChildren false: a marked item keeps its children in the stream
+  // without becoming swappable (not loaded, not unloadable), for a document
+  // that keeps its source in memory.
+  bool KeepInSource = false;
   [[noreturn]] void RaiseException();
 
  private:

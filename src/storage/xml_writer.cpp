@@ -82,10 +82,11 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& RootItem) {
   std::vector<Pending> stack;
   auto open = [&](TfrxXMLItem* item, int level) {
     bool fetched = false;
-    if (TempStream && item->Unloadable() && !item->Loaded()) {
+    QIODevice* from = item->Loaded() ? nullptr : item->Unloadable() ? TempStream : SourceStream;
+    if (from) {
       const std::string text(item->TextUtf8());
       {
-        TfrxXMLReader reader(*TempStream);
+        TfrxXMLReader reader(*from);
         reader.SetPosition(item->Offset());
         reader.ReadRootItem(*item, true);
       }
@@ -105,7 +106,10 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& RootItem) {
       continue;
     }
     if (top.Item->Count() > 0) CloseTag(*top.Item, top.Level);
-    if (top.FetchedBack) top.Item->Clear();
+    if (top.FetchedBack) {
+      top.Item->Clear();
+      top.Item->SetLoaded(false);  // also for an item kept in its source
+    }
     stack.pop_back();
   }
   Flush();

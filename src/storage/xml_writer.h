@@ -16,6 +16,9 @@ class TfrxXMLWriter {
   bool AutoIndent = false;
   // Stream from which swapped-out items are fetched while writing.
   QIODevice* TempStream = nullptr;
+  // Stream from which items kept in their source (not loaded, not
+  // unloadable) are fetched while writing.
+  QIODevice* SourceStream = nullptr;
 
   void WriteHeader();
   void WriteRootItem(TfrxXMLItem& RootItem);

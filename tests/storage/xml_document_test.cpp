@@ -213,6 +213,41 @@ TEST(TfrxXMLDocumentSwap, PartialLoadSwapsOutMarkedItems) {
   EXPECT_FALSE(full->Root()->ChildAt(0)->Unloadable());
 }
 
+// A load that keeps its source leaves the records of marked items as bytes,
+// yet reads, saves and fails exactly as a full load does.
+TEST(TfrxXMLDocumentSwap, LoadKeepingSourceActsAsAFullLoad) {
+  const QByteArray bytes = QByteArray(kHeader) +
+                           "<r><page0><m0/></page0><page3 ld=\"0\"><m1 l=\"1\"><m2/></m1></page3><page4/></r>\r\n";
+  auto full = Load(bytes);
+  QBuffer stream;
+  stream.setData(bytes);
+  stream.open(QIODevice::ReadOnly);
+  TfrxXMLDocument kept;
+  kept.LoadKeepingSource(stream);
+  EXPECT_EQ(stream.pos(), bytes.indexOf("</r>") + 4);  // right after what was read
+  TfrxXMLItem* page = kept.Root()->ChildAt(1);
+  EXPECT_EQ(kept.Root()->ChildAt(0)->Count(), 1);
+  EXPECT_EQ(page->Count(), 0);
+  EXPECT_FALSE(page->Loaded());
+  EXPECT_FALSE(page->Unloadable());
+  EXPECT_EQ(Save(kept), Save(*full));  // fetched for the save, written without the marker
+  EXPECT_FALSE(page->Loaded());
+  kept.LoadItem(page);
+  EXPECT_TRUE(page->Loaded());
+  ASSERT_EQ(page->Count(), 1);
+  EXPECT_EQ(page->ChildAt(0)->ReadProp("l"), "1");
+  EXPECT_EQ(page->ChildAt(0)->Count(), 1);
+  EXPECT_EQ(Save(kept), Save(*full));
+
+  for (const char* broken : {"<r><page3 ld=\"0\"><m1></m2></page3></r>", "<r><page3 ld=\"0\"><m1 <x/></page3></r>"}) {
+    QBuffer bad;
+    bad.setData(QByteArray(kHeader) + broken);
+    bad.open(QIODevice::ReadOnly);
+    EXPECT_THROW(kept.LoadKeepingSource(bad), TfrxInvalidXMLException) << broken;
+    EXPECT_EQ(kept.Root()->Count(), 0);
+  }
+}
+
 TEST(TfrxXMLDocumentSwap, UnloadAndLoadThroughOwnSwapFile) {
   TfrxXMLDocument doc;
   doc.Root()->SetName("r");
