@@ -1,7 +1,8 @@
 // Opens a long generated prepared report as the viewer does and, in the same
 // run, parses the same file with pugixml. Prints the load time against the
-// peer, the peak memory of the load against the file size, and the time to
-// build pages (objects from their records), cached and uncached.
+// peer, the peak memory of the load and the memory held by the loaded report
+// against the file size, and the time to build pages (objects from their
+// records), cached and uncached.
 //
 // usage: report_load_bench [PAGES=10000] [REPEATS=3]
 
@@ -115,13 +116,15 @@ int main(int argc, char** argv) {
   };
   row("TfrxPreviewPages::LoadFromFile", ours);
   row("pugixml load_file (peer)", peer);
-  std::printf("load time ours/pugixml: warm %.2f (median %.2f), cold %.2f   (target: at most 1.25)\n",
+  std::printf("load time ours/pugixml: warm %.2f (median %.2f), cold %.2f   (targets: warm at most 1.0, cold below 1)\n",
               ours.BestSeconds / peer.BestSeconds, ours.MedianSeconds / peer.MedianSeconds,
               ours.ColdSeconds / peer.ColdSeconds);
-  std::printf("peak memory of the load / file size: %.2f   (target: at most 2.5)\n",
+  std::printf("peak memory of the load / file size: %.2f   (target: at most 2.0)\n",
               double(ours.ColdPeakBytes) / double(fileBytes));
+  std::printf("memory held by the loaded report / file size: %.2f   (target: at most 1.5)\n",
+              double(ours.HeldBytes) / double(fileBytes));
   std::printf("page build (%d objects a page): mean %.3f ms, worst %.3f ms over 1000 uncached pages; "
-              "cached %.2f us   (target: under 1 ms)\n",
+              "cached %.2f us   (targets: mean at most 0.3 ms, worst at most 1 ms)\n",
               builds.Objects, builds.MeanMs, builds.MaxMs, builds.CachedUs);
   return 0;
 }
