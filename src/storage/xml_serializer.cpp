@@ -75,6 +75,17 @@ const TPropInfo* FindProperty(const TClassInfo& Class, QStringView Name) {
   return found == lastIndex->end() ? nullptr : found->second;
 }
 
+// TClassRegistry::FindClass for the few class names a page is built from,
+// without upper-casing each one again. Only classes found are kept: classes
+// are registered, never removed.
+const TClassInfo* FindClassByName(QStringView Name) {
+  thread_local QHash<QString, const TClassInfo*> found;
+  if (const auto it = found.constFind(Name.toString()); it != found.cend()) return it.value();
+  const TClassInfo* info = TClassRegistry::FindClass(Name);
+  if (info) found.insert(Name.toString(), info);
+  return info;
+}
+
 // --- value texts ---
 
 bool IsBlank(QChar c) { return c.unicode() <= ' '; }
@@ -365,7 +376,10 @@ void TfrxXMLSerializer::WriteReference(QString& Out, const TPersistent* Value, c
 // --- reading ---
 
 void TfrxXMLSerializer::XMLToObj(QStringView Text, TPersistent* Obj) {
-  if (!Obj) return;
+  if (Obj) ApplyText(Text, *Obj, dynamic_cast<TfrxComponent*>(Obj));
+}
+
+void TfrxXMLSerializer::ApplyText(QStringView Text, TPersistent& Obj, TfrxComponent* Component) {
   // Plain loops: the texts are short and many, too short for a library search.
   const char16_t* const begin = Text.utf16();
   const char16_t* const end = begin + Text.size();
@@ -386,14 +400,15 @@ void TfrxXMLSerializer::XMLToObj(QStringView Text, TPersistent* Obj) {
     const char16_t* close = find(open + 1, u'"');
     p = close == end ? end : close + 1;
     try {
-      ApplyAttribute(*Obj, name, QStringView(open + 1, close));
+      ApplyAttribute(Obj, Component, name, QStringView(open + 1, close));
     } catch (const Exception& e) {
       AddError(e.Message());
     }
   }
 }
 
-void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, QStringView Name, QStringView Value) {
+void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, TfrxComponent* Component, QStringView Name,
+                                       QStringView Value) {
   // A dotted name walks through owned sub-objects; at a part that is none,
   // the rest, dots and all, is the name on the object reached.
   TPersistent* target = &Obj;
@@ -405,10 +420,14 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, QStringView Name, QStri
     target = sub;
     Name = Name.mid(dot + 1);
   }
+  // The object's component side is known; a sub-object's is asked for.
+  const auto asComponent = [&]() -> TfrxComponent* {
+    return target == &Obj ? Component : dynamic_cast<TfrxComponent*>(target);
+  };
 
   // Special names, spelled exactly so.
   if (Name.size() == 1) {
-    if (auto* component = dynamic_cast<TfrxComponent*>(target)) {
+    if (TfrxComponent* component = asComponent()) {
       switch (Name.front().unicode()) {
         case 'l': return component->SetLeft(TextToFloat(Value));
         case 't': return component->SetTop(TextToFloat(Value));
@@ -423,9 +442,11 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, QStringView Name, QStri
       }
     }
   } else if (Name == u"Text") {
-    if (auto* list = dynamic_cast<TStringList*>(target)) return list->SetText(Unescaped(Value));
-    if (auto* component = dynamic_cast<TfrxComponent*>(target); component && component->IsTextObject())
-      return component->SetMemoText(MemoValue(Value));
+    if (TfrxComponent* component = asComponent()) {
+      if (component->IsTextObject()) return component->SetMemoText(MemoValue(Value));
+    } else if (auto* list = dynamic_cast<TStringList*>(target)) {
+      return list->SetText(Unescaped(Value));
+    }
   } else if (Name == u"PropData") {
     const QByteArray data = HexToBytes(Value);
     try {
@@ -439,7 +460,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, QStringView Name, QStri
     return;
   } else if (Name == u"Name") {
     // The report keeps its own name.
-    if (auto* component = dynamic_cast<TfrxComponent*>(target); component && component->IsReport()) return;
+    if (TfrxComponent* component = asComponent(); component && component->IsReport()) return;
   }
 
   const TPropInfo* prop = FindProperty(target->ClassInfo(), Name);
@@ -525,12 +546,12 @@ TfrxComponent* TfrxXMLSerializer::CreateComponent(TfrxComponent* Root, QStringVi
                                                   QStringView Attributes, bool DontFixup) {
   if (!Root) throw Exception(QStringLiteral("A component read from text needs a parent"));
   Owner = Root;
-  const TClassInfo* cls = TClassRegistry::FindClass(ClassName);
+  const TClassInfo* cls = FindClassByName(ClassName);
   std::unique_ptr<TfrxComponent> created = cls ? TfrxComponent::CreateByClass(*cls) : nullptr;
   if (!created) throw EClassNotFound(ClassName.toString());
   TfrxComponent* component = Root->Add(std::move(created));
   component->IsLoading = true;
-  XMLToObj(Attributes, component);
+  ApplyText(Attributes, *component, component);
   if (DontFixup) FFixups.clear();
   else ResolveFixups();
   component->IsLoading = false;
@@ -607,7 +628,7 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootIte
   std::vector<TfrxComponent*> read;
   const auto apply = [&](TfrxComponent* Component, const TfrxXMLItem& Item) {
     Component->IsLoading = true;
-    XMLToObj(Item.Text(), Component);
+    ApplyText(Item.Text(), *Component, Component);
     read.push_back(Component);
   };
 

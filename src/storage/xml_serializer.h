@@ -96,7 +96,9 @@ class TfrxXMLSerializer {
   // be named from Owner's tree.
   QString ReferenceName(const TPersistent* Component) const;
 
-  void ApplyAttribute(TPersistent& Obj, QStringView Name, QStringView Value);
+  // XMLToObj for an object whose component side (null for none) is known.
+  void ApplyText(QStringView Text, TPersistent& Obj, TfrxComponent* Component);
+  void ApplyAttribute(TPersistent& Obj, TfrxComponent* Component, QStringView Name, QStringView Value);
   void ApplyProperty(TPersistent& Obj, const TPropInfo& Prop, QStringView Value);
   // A memo text value, through the code page for old-form texts.
   QString MemoValue(QStringView Value) const;
