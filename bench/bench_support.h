@@ -16,7 +16,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/qt_messages.h"
+
 namespace bench {
+
+// Qt's platform notes (the offscreen platform's missing size hints and the
+// like) stay out of the figures; real warnings still reach stderr. Installed
+// before main, so before any application object.
+inline const bool kQtChatterFiltered = (frxInstallQtMessageFilter(), true);
 
 using Clock = std::chrono::steady_clock;
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "objects/bands.h"
 #include "objects/class_registration.h"
 #include "objects/frame.h"

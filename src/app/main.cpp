@@ -5,11 +5,14 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "app/application.h"
 #include "app/main_window.h"
 #include "cli/command_line.h"
 #include "export/pdf/pdf_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
+#include "platform/qt_messages.h"
+#include "platform/runtime_dir.h"
 #include "preview/progress.h"
 #include "storage/resources.h"
 
@@ -30,6 +33,10 @@ bool LooksLikeUnknownSubcommand(const QString& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt says anything: its platform notes are not the program's messages.
+  frxInstallQtMessageFilter();
+  // Qt's platform layer wants a runtime folder even where no session gives one.
+  frxProvideRuntimeDir();
   // The Spanish texts, read once at start-up; a damaged table is a build fault.
   frxResources();
   // Files name the classes of their objects; every class is known by name.
@@ -66,7 +73,7 @@ int main(int argc, char** argv) {
                  qPrintable(cli::UsageText()));
     return cli::ExitUsage;
   }
-  QApplication app(argc, argv);
+  TVisorApplication app(argc, argv);
   // Exports in the window show their progress and dialogs.
   frxInstallWidgetsExportUserInterface();
   QApplication::setApplicationName("visor-fp3");

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include "cli/report_json.h"
@@ -134,6 +135,8 @@ int Render(const QStringList& Words) {
   if (width < 1 || height < 1 || width * height > kMaxImagePixels)
     throw Exception(QStringLiteral("A page of %1 x %2 pixels cannot be rendered").arg(width).arg(height));
   QImage image(int(width), int(height), QImage::Format_RGB32);
+  // Qt gives a null image when the memory for it cannot be had.
+  if (image.isNull()) throw std::bad_alloc();
   image.fill(Qt::white);
   {
     QPainter painter(&image);
@@ -321,6 +324,14 @@ int RunSubcommand(const QStringList& args) {
     return ExitUsage;
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    return ExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::fputs("Out of memory\n", stderr);
+    return ExitFailure;
+  } catch (const std::exception& e) {
+    // Failures of the machine or the library (a length past what a string
+    // holds, a system call that fails): their own text, and status 1.
+    std::fprintf(stderr, "visor-fp3 %s: %s\n", qPrintable(name), e.what());
     return ExitFailure;
   }
 }

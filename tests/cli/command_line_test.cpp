@@ -11,10 +11,19 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "storage/compressed_streams.h"
 
 namespace {
+
+// Address space for a capped run of the program: the program and a page at
+// 96 dpi take less than 100 MB.
+constexpr rlim_t kAddressSpaceCap = rlim_t(256) << 20;
 
 struct ProgramRun {
   int Status;
@@ -22,16 +31,24 @@ struct ProgramRun {
   QString Err;
 };
 
-ProgramRun Start(const QString& program, const QStringList& args, bool withDisplay = false) {
-  QProcess process;
+// The environment of a script outside any desktop session: no display and
+// no session runtime folder.
+QProcessEnvironment ScriptEnvironment() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-  if (withDisplay) env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(name);
+  return env;
+}
+
+// A run that ends by a signal has Status -1.
+ProgramRun Start(const QString& program, const QStringList& args,
+                 const QProcessEnvironment& env = ScriptEnvironment(), const std::function<void()>& inChild = {}) {
+  QProcess process;
   process.setProcessEnvironment(env);
+  if (inChild) process.setChildProcessModifier(inChild);
   process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 ProgramRun Start(const QStringList& args) { return Start(VISOR_PROGRAM, args); }
@@ -247,6 +264,54 @@ TEST_F(GeneratedInvoice, RenderDrawsThePageIntoAnImage) {
   int dark = 0;
   for (int y = 200; y < 1000; ++y) dark += qGray(image.pixel(38, y)) < 64;
   EXPECT_GT(dark, 700);
+}
+
+// A command that succeeds writes nothing on stderr, so that scripts can take
+// any output there for a problem; without a session runtime folder the
+// program makes its own, private to the user.
+TEST(CommandLine, SuccessLeavesStderrEmpty) {
+  QTemporaryDir dir;
+  QProcessEnvironment env = ScriptEnvironment();
+  env.insert("TMPDIR", dir.path());
+  for (const char* name : {"invoice.fp3", "listing.fp3", "dot-matrix.fp3"}) {
+    const QString example = QStringLiteral(VISOR_EXAMPLES "/") + name;
+    for (const QStringList& args :
+         {QStringList{"info", example}, QStringList{"dump", example, "--page", "1"},
+          QStringList{"render", example, "--page", "1", "-o", dir.filePath("page.png")},
+          QStringList{"export", "pdf", example, "-o", dir.filePath("report.pdf")}}) {
+      const ProgramRun run = Start(VISOR_PROGRAM, args, env);
+      EXPECT_EQ(run.Status, 0) << args.join(' ').toStdString();
+      EXPECT_EQ(run.Err, QString()) << args.join(' ').toStdString();
+    }
+  }
+  struct stat runtime {};
+  ASSERT_EQ(stat(QFile::encodeName(dir.filePath(QStringLiteral("runtime-%1").arg(getuid()))).constData(), &runtime), 0);
+  EXPECT_TRUE(S_ISDIR(runtime.st_mode));
+  EXPECT_EQ(runtime.st_mode & 0777, 0700u);
+}
+
+// A report that needs more memory than the process may have ends with a
+// message and status 1, never with a signal. The cap leaves room for the
+// program and a page at 96 dpi, not for the image of one at 960 dpi (357 MB).
+TEST(CommandLine, OutOfMemoryEndsWithAMessage) {
+#ifdef VISOR_SANITIZE
+  GTEST_SKIP() << "the sanitizers reserve more address space than any cap leaves";
+#endif
+  QTemporaryDir dir;
+  const auto Capped = [](const QStringList& args) {
+    return Start(VISOR_PROGRAM, args, ScriptEnvironment(), [] {
+      const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
+      if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(99);
+    });
+  };
+  const QString invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+  const ProgramRun normal = Capped({"render", invoice, "--page", "1", "-o", dir.filePath("normal.png")});
+  ASSERT_EQ(normal.Status, 0) << "the cap leaves too little for a normal page: " << normal.Err.toStdString();
+  const ProgramRun large =
+      Capped({"render", invoice, "--page", "1", "--scale", "10", "-o", dir.filePath("large.png")});
+  EXPECT_EQ(large.Status, 1);
+  EXPECT_TRUE(large.Err.contains("Out of memory")) << large.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
 }
 
 // The examples shipped with the program open.

@@ -19,6 +19,7 @@
 #include "preview/workspace_page_list.h"
 #include "qt_test_environment.h"
 #include "storage/preview_pages.h"
+#include "test_printers.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ TEST_P(PageListLayout, PlacesPagesInCentredRows) {
   }
   EXPECT_EQ(list.MaxWidth(), c.MaxWidth);
 }
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageListLayout,
@@ -566,6 +569,10 @@ TEST_P(LinkSafety, OnlyWebAndMailOpenWithoutAsking) {
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
 }
 
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << '"' << c.Target << '"' << (c.Asks ? (c.UserSays ? ", confirmed" : ", declined") : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Targets, LinkSafety,
     ::testing::Values(LinkCase{"http://example.com/a", false, false, "http://example.com/a"},
@@ -579,6 +586,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"/usr/share/applications/x.desktop", true, true, ""},
                       LinkCase{"javascript:alert(1)", true, false, ""},
                       LinkCase{"http:", true, false, ""},
-                      LinkCase{"file:///tmp/informe.pdf", true, true, "file:///tmp/informe.pdf"}));
+                      LinkCase{"file:///tmp/informe.pdf", true, true, "file:///tmp/informe.pdf"}),
+    [](const auto& Info) {
+      const LinkCase& c = Info.param;
+      return TestNameOf(c.Target) + (c.Asks ? (c.UserSays ? "_Confirmed" : "_Declined") : "");
+    });
 
 }  // namespace

@@ -35,6 +35,11 @@ TEST_P(WideStringsSplit, SplitsIntoLines) {
 
 const QString kLS(QChar(0x2028));
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.label << ": " << ::testing::PrintToString(c.text.toStdString()) << " -> "
+      << ::testing::PrintToString(Utf8(c.lines));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Breaks, WideStringsSplit,
     ::testing::Values(
