@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <cmath>
-#include <QJsonDocument>
 #include <QMap>
 #include <cstdio>
 #include <new>
 #include <optional>
 
+#include "cli/json_writer.h"
 #include "cli/report_json.h"
 #include "export/export_filter.h"
 #include "export/page_range.h"
@@ -88,16 +88,13 @@ void CheckPage(int Page, int PageCount) {
 
 void Load(TfrxReport& Report, const QString& File) { Report.PreviewPages().LoadFromFile(File, true); }
 
-void PrintJson(const QJsonObject& Json) {
-  const QByteArray text = QJsonDocument(Json).toJson(QJsonDocument::Indented);
-  std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-}
-
 int Info(const QStringList& Words) {
   const Arguments args = Parse(Words, {});
   TfrxReport report;
   Load(report, TheFile(args, 0));
-  PrintJson(ReportSummaryJson(report));
+  TJsonWriter json(stdout);
+  WriteReportSummaryJson(json, report);
+  json.Finish();
   return ExitOk;
 }
 
@@ -109,7 +106,9 @@ int Dump(const QStringList& Words) {
   Load(report, file);
   TfrxPreviewPages& pages = report.PreviewPages();
   CheckPage(page, pages.Count());
-  PrintJson(PageJson(*pages.GetPage(page - 1)));
+  TJsonWriter json(stdout);
+  WritePageJson(json, *pages.GetPage(page - 1));
+  json.Finish();
   return ExitOk;
 }
 
