@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -86,3 +87,18 @@ QByteArray PdfDeflate(const QByteArray& Data) {
 }
 
 int PdfRoundEven(double Value) { return int(std::nearbyint(Value)); }
+
+QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace, const std::vector<QByteArray>& Entries) {
+  // Readers accept at most 100 entries per "beginbfchar" block.
+  QByteArray blocks;
+  for (std::size_t first = 0; first < Entries.size(); first += 100) {
+    const std::size_t last = std::min(Entries.size(), first + 100);
+    blocks += QByteArray::number(qulonglong(last - first)) + " beginbfchar\r\n";
+    for (std::size_t i = first; i < last; ++i) blocks += Entries[i];
+    blocks += "endbfchar\r\n";
+  }
+  return "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
+         "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
+         Name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n" + CodeSpace +
+         "\r\nendcodespacerange\r\n" + blocks + "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+}

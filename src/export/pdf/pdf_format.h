@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 // Text forms of PDF values. Numbers never go through the C locale, so a
 // comma-decimal environment cannot corrupt a file.
@@ -20,3 +21,6 @@ QByteArray PdfHexUnits(QStringView Text);
 QByteArray PdfDeflate(const QByteArray& Data);
 // Rounds to the nearest integer, halves to even.
 int PdfRoundEven(double Value);
+// A ToUnicode character map: its name, its code space ("<0000> <FFFF>")
+// and one "<code> <text>" line per code, in blocks of at most a hundred.
+QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace, const std::vector<QByteArray>& Entries);
