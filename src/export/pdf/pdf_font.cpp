@@ -58,6 +58,15 @@ Match FindFontFile(const QString& Family, int Style) {
   return match;
 }
 
+// Characters that the shaper maps one to one onto their own glyphs, in any
+// neighbourhood: the Latin ranges without combining marks, and punctuation,
+// currency signs, letterlike symbols, arrows and the other symbol blocks
+// (but not the invisible format and direction controls among them).
+bool NeedsNoShaping(char16_t C) {
+  return (C >= 0x20 && C < 0x300) || (C >= 0x2010 && C < 0x2028) || (C >= 0x2030 && C < 0x205F) ||
+         (C >= 0x2070 && C < 0x2C00);
+}
+
 int Thousandths(double Units, int UnitsPerEm) { return int(std::lround(Units * 1000.0 / UnitsPerEm)); }
 
 }  // namespace
@@ -161,15 +170,15 @@ unsigned TfrxPDFFont::Shape(const QString& Str, bool RTL) {
 }
 
 QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
-  // Left-to-right text of the Latin ranges without combining marks maps
-  // character by character; shaping would give the same glyphs, slower.
+  // Left-to-right text of characters that need no shaping maps character
+  // by character; shaping would give the same glyphs, slower.
   if (!RTL) {
     QString glyphs(Str.size(), Qt::Uninitialized);
     bool simple = true;
     for (qsizetype i = 0; simple && i < Str.size(); ++i) {
       const char16_t c = Str[i].unicode();
       hb_codepoint_t glyph = 0;
-      simple = c >= 0x20 && c < 0x300 && hb_font_get_nominal_glyph(FFace->HBFont, c, &glyph) && glyph < FSlot.size();
+      simple = NeedsNoShaping(c) && hb_font_get_nominal_glyph(FFace->HBFont, c, &glyph) && glyph < FSlot.size();
       glyphs[i] = QChar(char16_t(glyph));
     }
     if (simple) {
@@ -209,11 +218,10 @@ QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
 bool TfrxPDFFont::Characters(const QString& Str, bool RTL, std::u32string& Out) {
   Out.clear();
   if (FSymbolic) return false;
-  // The Latin ranges without combining marks need no shaper (as above).
   if (!RTL) {
     bool simple = true;
     for (QChar c : Str) {
-      simple = c.unicode() >= 0x20 && c.unicode() < 0x300;
+      simple = NeedsNoShaping(c.unicode());
       if (!simple) break;
       Out.push_back(c.unicode());
     }

@@ -11,6 +11,10 @@
 QByteArray PdfFloat(double Value);
 // The same text appended to Out, without a temporary.
 void PdfAppendFloat(QByteArray& Out, double Value);
+// Room that PdfFormatFloat needs at the most.
+constexpr int kPdfFloatChars = 340;
+// The same text written at Out; returns its end.
+char* PdfFormatFloat(char* Out, double Value);
 // n followed by " 0 R".
 QByteArray PdfRef(int Number);
 // Bytes of a literal string body: backslash, parentheses, CR and LF escaped.

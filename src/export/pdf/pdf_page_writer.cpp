@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <typeinfo>
@@ -85,25 +86,40 @@ void TfrxPDFPageWriter::Clear() {
 double TfrxPDFPageWriter::X(double Value) const { return Value * 0.75 + FMarginLeft; }
 double TfrxPDFPageWriter::Y(double Value) const { return FHeight - FMarginTop - Value * 0.75; }
 
-void TfrxPDFPageWriter::Line(const QByteArray& Text) {
-  FContent += Text;
-  FContent += "\r\n";
+void TfrxPDFPageWriter::Line(QByteArrayView Text) {
+  FContent.append(Text);
+  FContent.append("\r\n", 2);
 }
 
 void TfrxPDFPageWriter::Op(std::initializer_list<double> Numbers, const char* Operator) {
+  // The line is put together here and appended once: operators are most of
+  // a page's content.
+  constexpr std::size_t kMost = 6;
+  char line[kMost * (kPdfFloatChars + 1) + 16];
+  char* end = line;
+  std::size_t count = 0;
   for (double number : Numbers) {
-    PdfAppendFloat(FContent, number);
-    FContent += ' ';
+    if (++count > kMost) throw Exception(QStringLiteral("An operator takes at most %1 numbers").arg(kMost));
+    end = PdfFormatFloat(end, number);
+    *end++ = ' ';
   }
-  FContent += Operator;
-  FContent += "\r\n";
+  while (*Operator) *end++ = *Operator++;
+  *end++ = '\r';
+  *end++ = '\n';
+  FContent.append(line, end - line);
+}
+
+void TfrxPDFPageWriter::SetFont(const QByteArray& Name, QByteArrayView Size) {
+  FContent.append(Name);
+  FContent.append(' ');
+  FContent.append(Size);
+  Line(" Tf");
 }
 
 void TfrxPDFPageWriter::ColorOp(TColor Color, const char* Operator) {
-  FContent += PdfColor(Color);
-  FContent += ' ';
-  FContent += Operator;
-  FContent += "\r\n";
+  FContent.append(PdfColor(Color));
+  FContent.append(' ');
+  Line(Operator);
 }
 
 QByteArray TfrxPDFPageWriter::PdfColor(TColor Color) {
@@ -281,7 +297,8 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
     const int fontIndex = FFonts.Lookup(font);
     const double size = font.Size();
     const TColor color = font.Color == clNone ? clBlack : font.Color;
-    const QByteArray sizeText = " " + QByteArray::number(font.Size()) + " Tf";
+    char sizeDigits[16];
+    const QByteArrayView sizeText(sizeDigits, std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, font.Size()).ptr);
     const double cs = Memo.CharSpacing * 0.75;
     const double uo = size * 0.12, so = size * 0.28;
     engine.SetGaps(0, Memo.CharSpacing, Memo.LineSpacing);
@@ -295,7 +312,7 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
       if (FRuns.empty()) continue;
       if (!shown) {
         shown = FRuns.front().Name;
-        Line(*shown + sizeText);
+        SetFont(*shown, sizeText);
         ColorOp(color, "rg");
         if (cs != 0) Line(F(cs) + " Tc");
       }
@@ -350,11 +367,11 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
       for (const TfrxPDFTextRun& run : FRuns) {
         if (run.Name != shown) {
           shown = run.Name;
-          Line(*shown + sizeText);
+          SetFont(*shown, sizeText);
         }
-        FContent += '<';
+        FContent.append('<');
         FContent.append(FCodes.constData() + begin, run.End - begin);
-        FContent += "> Tj\r\n";
+        FContent.append("> Tj\r\n", 6);
         begin = run.End;
       }
       Line("ET");

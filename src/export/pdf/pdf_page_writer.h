@@ -70,7 +70,9 @@ class TfrxPDFPageWriter {
   struct Box;
   double X(double Value) const;
   double Y(double Value) const;
-  void Line(const QByteArray& Text);
+  void Line(QByteArrayView Text);
+  // "/F0 10 Tf": the PDF font and its size in points.
+  void SetFont(const QByteArray& Name, QByteArrayView Size);
   // Numbers separated by blanks, then the operator: "12.50 7.00 m".
   void Op(std::initializer_list<double> Numbers, const char* Operator);
   // A colour operand and its operator: "1 1 1 rg".
