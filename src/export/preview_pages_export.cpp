@@ -189,6 +189,9 @@ void TExportWalk::PrepareAndExport(TfrxComponent& Obj) {
   if (auto* Memo = dynamic_cast<TfrxCustomMemoView*>(&Obj)) {
     if (Memo->Highlight().Active) Memo->SetFont(Memo->Highlight().Font);
     Memo->TotalPages = FPages.Count();
+    Memo->CopyNo = 1;
+    // Writers take the text as it stands: it must read as the preview shows it.
+    Memo->ReplacePlaceholders();
     if (Memo->AutoWidth) Memo->Draw(FScratch, 1, 1, 0, 0);
   }
   FFilter.ExportObject(Obj);

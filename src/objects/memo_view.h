@@ -96,6 +96,11 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   // The rectangle left for the text by the last drawing, device pixels.
   TRect TextRect;
 
+  // Writes TotalPages in place of the first "[TOTALPAGES#]" and the copy
+  // name in place of the first "[COPYNAME#]" (any case) into the text, when
+  // AllowExpressions. Drawing does it first; exports, which show the text
+  // without drawing it, call it themselves.
+  void ReplacePlaceholders();
   // Fill, frame, underlines and the text through the layout engine; fills
   // in the page-total and copy-name placeholders first.
   void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
@@ -135,7 +140,6 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   double VerticalInset() const;
   TRect TextRectAt(double ScaleX, double ScaleY, double OffsetX, double OffsetY) const;
   void ApplyAutoWidth(TfrxDrawText& Engine);
-  void ReplacePlaceholders();
   void DrawUnderlines(const TfrxDrawText& Engine);
 
   QString FPartText;

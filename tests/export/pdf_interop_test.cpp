@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 
 #include "export/pdf/pdf_export.h"
 #include "export/preview_pages_export.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
+#include "objects/report_page.h"
 #include "storage/outline.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -38,32 +40,83 @@ const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Applica
 struct Result {
   int ExitCode = -1;
   QString Out;
+  QString Err;  // only when asked for apart from Out
 };
 
-Result RunTool(const QString& Program, const QStringList& Arguments) {
+Result RunTool(const QString& Program, const QStringList& Arguments, bool SeparateErrors = false) {
   QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (!SeparateErrors) process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(Program, Arguments);
-  if (!process.waitForFinished(120000)) return {};
+  if (!process.waitForFinished(120000)) return {-1, {}, QStringLiteral("%1 did not finish").arg(Program)};
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput())};
+          QString::fromUtf8(process.readAllStandardOutput()),
+          SeparateErrors ? QString::fromUtf8(process.readAllStandardError()) : QString()};
+}
+
+// What a reader said about the file on its error stream. MuPDF's packaged
+// build says at every start that it cannot manage colour profiles: that is
+// about the tool, not the file.
+std::string Complaints(const Result& Run) {
+  QString text = Run.Err;
+  text.remove(QStringLiteral("warning: ICC support is not available\n"));
+  return text.toStdString();
 }
 
 QString Example(const QString& Name) { return QStringLiteral(VISOR_EXAMPLES "/") + Name; }
 
+using Settings = std::function<void(TfrxPDFExport&)>;
+
+void EmbedFonts(TfrxPDFExport& Filter) { Filter.EmbeddedFonts = true; }
+
 class PdfFiles : public ::testing::Test {
  protected:
   // Loads the example and writes it as PDF with the given settings.
-  QString Export(const QString& Example, const std::function<void(TfrxPDFExport&)>& Settings = {}) {
+  QString Export(const QString& Example, const Settings& Set = {}) {
     FReport = std::make_unique<TfrxReport>();
     FReport->PreviewPages().LoadFromFile(Example, true);
+    return ExportReport(QFileInfo(Example).completeBaseName(), Set);
+  }
+  // Writes FReport as PDF.
+  QString ExportReport(const QString& BaseName, const Settings& Set = {}) {
     TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
     filter.ShowDialog = false;
     filter.ShowProgress = false;
-    filter.FileName = FDir.filePath(QFileInfo(Example).completeBaseName() + QString::number(++FCount) + ".pdf");
-    if (Settings) Settings(filter);
+    filter.FileName = FDir.filePath(BaseName + QString::number(++FCount) + ".pdf");
+    if (Set) Set(filter);
     EXPECT_TRUE(::Export(*FReport, &filter));
     return filter.FileName;
+  }
+  struct MemoText {
+    QString Text;
+    QString Face = QStringLiteral("Arial");
+    bool RTL = false;
+  };
+  // FReport becomes a report of PageCount pages that show the texts one
+  // below the other.
+  void MakeReport(const std::vector<MemoText>& Texts, int PageCount = 1) {
+    FReport = std::make_unique<TfrxReport>();
+    TfrxReportPage page;
+    page.SetName("Page1");
+    std::vector<TfrxMemoView*> memos;
+    for (const MemoText& text : Texts) {
+      auto* memo = static_cast<TfrxMemoView*>(page.Add(std::make_unique<TfrxMemoView>()));
+      memo->SetName(QStringLiteral("Memo%1").arg(memos.size() + 1));
+      memo->SetBounds(20, 20 + 30 * double(memos.size()), 600, 24);
+      memo->SetParentFont(false);
+      memo->Font().Name = text.Face;
+      memo->RTLReading = text.RTL;
+      memo->SetText(text.Text);
+      memos.push_back(memo);
+    }
+    Pages().Initialize();
+    Pages().Engine.Running = true;
+    Pages().AddSourcePage(&page);
+    for (int i = 0; i < PageCount; ++i) {
+      Pages().AddPage(&page);
+      for (TfrxMemoView* memo : memos) Pages().AddObject(memo);
+    }
+    Pages().Finish();
+    Pages().Engine.Running = false;
   }
   TfrxPreviewPages& Pages() { return FReport->PreviewPages(); }
   QString TempPath(const QString& Name) const { return FDir.filePath(Name); }
@@ -73,7 +126,23 @@ class PdfFiles : public ::testing::Test {
   int FCount = 0;
 };
 
-class PdfInterop : public PdfFiles, public ::testing::WithParamInterface<const char*> {};
+// Every example, written with fonts referenced and with fonts embedded.
+struct InteropCase {
+  QString Example;  // file name in examples/
+  bool Embedded;
+};
+
+std::vector<InteropCase> AllExamples() {
+  std::vector<InteropCase> cases;
+  for (const QString& name : QDir(QStringLiteral(VISOR_EXAMPLES)).entryList({"*.fp3"}, QDir::Files, QDir::Name))
+    for (bool embedded : {false, true}) cases.push_back({name, embedded});
+  return cases;
+}
+
+class PdfInterop : public PdfFiles, public ::testing::WithParamInterface<InteropCase> {
+ protected:
+  QString ExportParam() { return Export(Example(GetParam().Example), GetParam().Embedded ? EmbedFonts : Settings()); }
+};
 
 QString Collapsed(QString Text) { return Text.replace(QRegularExpression("\\s+"), " ").trimmed(); }
 
@@ -90,7 +159,7 @@ void CollectMemoTexts(TfrxComponent& Parent, QStringList& Texts) {
 }
 
 TEST_P(PdfInterop, PeersAcceptTheFileWithItsPagesSizesAndTexts) {
-  const QString pdf = Export(Example(GetParam()));
+  const QString pdf = ExportParam();
   const Result check = RunTool("qpdf", {"--check", pdf});
   EXPECT_EQ(check.ExitCode, 0) << check.Out.toStdString();
   EXPECT_FALSE(check.Out.contains("WARNING")) << check.Out.toStdString();
@@ -108,13 +177,43 @@ TEST_P(PdfInterop, PeersAcceptTheFileWithItsPagesSizesAndTexts) {
     EXPECT_NEAR(match.captured(2).toDouble(), pixels.height() * 0.75, 0.01) << "page " << i + 1;
   }
 
-  const Result text = RunTool("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+  const Result text = RunTool("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}, true);
   ASSERT_EQ(text.ExitCode, 0);
+  EXPECT_EQ(Complaints(text), "");
   const QString extracted = Collapsed(text.Out);
   QStringList memos;
   for (int i = 0; i < count; ++i) CollectMemoTexts(*Pages().GetPage(i), memos);
   ASSERT_FALSE(memos.isEmpty());
   for (const QString& memo : memos) EXPECT_TRUE(extracted.contains(memo)) << memo.toStdString();
+  // Words with the letters and signs a Western code page adds to ASCII.
+  static const std::map<QString, QStringList> kKnownWords = {
+      {"invoice.fp3", {"Descripción", "Polígono", "mm²", "€"}},
+      {"listing.fp3", {"Almacén", "€"}},
+      {"dot-matrix.fp3", {"mm²", "tórica"}}};
+  if (const auto known = kKnownWords.find(GetParam().Example); known != kKnownWords.end()) {
+    for (const QString& word : known->second) EXPECT_TRUE(extracted.contains(word)) << word.toStdString();
+  }
+}
+
+// Readers draw every page without a word of complaint: a reader that
+// substitutes glyphs or repairs the file says so on its error stream.
+TEST_P(PdfInterop, PeersDrawEveryPageWithoutComplaint) {
+  const QString pdf = ExportParam();
+  const struct {
+    const char* Program;
+    QStringList Arguments;
+  } readers[] = {
+      {"pdftoppm", {"-r", "24", "-png", pdf, TempPath("poppler")}},
+      {"mutool", {"draw", "-q", "-r", "24", "-o", TempPath("mupdf%d.png"), pdf}},
+  };
+  for (const auto& reader : readers) {
+    const Result run = RunTool(reader.Program, reader.Arguments, true);
+    EXPECT_EQ(run.ExitCode, 0) << reader.Program;
+    EXPECT_EQ(Complaints(run), "") << reader.Program;
+  }
+  const int pages = Pages().Count();
+  EXPECT_TRUE(QFileInfo::exists(TempPath(QStringLiteral("mupdf%1.png").arg(pages))));
+  EXPECT_EQ(QDir(FDir.path()).entryList({"poppler*.png"}).size(), pages);
 }
 
 // Mean of the absolute channel differences of two images averaged over 4x4
@@ -135,23 +234,35 @@ double BlurredDifference(const QImage& A, const QImage& B) {
   return total / (3.0 * size.width() * size.height());
 }
 
+// The right glyphs at the right places: poppler and MuPDF draw the first
+// pages like our own rendering, whether they find the faces in the file or
+// take their own copies (poppler asks fontconfig as we do; MuPDF has its
+// own metric-compatible faces).
 TEST_P(PdfInterop, RenderedPagesLookLikeOurOwnRendering) {
-  const QString pdf = Export(Example(GetParam()), [](TfrxPDFExport& f) { f.EmbeddedFonts = true; });
+  const QString pdf = ExportParam();
   const int count = std::min(Pages().Count(), 3);
   for (int i = 1; i <= count; ++i) {
     const QString ours = TempPath(QStringLiteral("ours%1.png").arg(i));
-    const Result render = RunTool(VISOR_PROGRAM, {"render", Example(GetParam()), "--page", QString::number(i), "-o", ours});
+    const Result render =
+        RunTool(VISOR_PROGRAM, {"render", Example(GetParam().Example), "--page", QString::number(i), "-o", ours});
     ASSERT_EQ(render.ExitCode, 0) << render.Out.toStdString();
-    const QString prefix = TempPath(QStringLiteral("peer%1").arg(i));
-    const Result peer = RunTool("pdftoppm", {"-r", "96", "-f", QString::number(i), "-l", QString::number(i), "-png",
-                                         "-singlefile", pdf, prefix});
-    ASSERT_EQ(peer.ExitCode, 0) << peer.Out.toStdString();
-    const QImage a(ours), b(prefix + ".png");
+    const QImage a(ours);
     ASSERT_FALSE(a.isNull());
-    ASSERT_EQ(a.size(), b.size()) << "page " << i;
-    const double difference = BlurredDifference(a, b);
-    RecordProperty(QStringLiteral("page%1").arg(i).toStdString(), QString::number(difference).toStdString());
-    EXPECT_LT(difference, 12.0) << "page " << i;
+    const QString page = QString::number(i), poppler = TempPath("poppler" + page), mupdf = TempPath("mupdf" + page);
+    const Result peers[] = {
+        RunTool("pdftoppm", {"-r", "96", "-f", page, "-l", page, "-png", "-singlefile", pdf, poppler}),
+        RunTool("mutool", {"draw", "-q", "-r", "96", "-o", mupdf + ".png", pdf, page}),
+    };
+    for (const Result& peer : peers) ASSERT_EQ(peer.ExitCode, 0) << peer.Out.toStdString();
+    for (const QString& prefix : {poppler, mupdf}) {
+      const QImage b(prefix + ".png");
+      // Readers round the page size to whole pixels their own way.
+      ASSERT_LE(std::abs(a.width() - b.width()), 1) << prefix.toStdString();
+      ASSERT_LE(std::abs(a.height() - b.height()), 1) << prefix.toStdString();
+      const double difference = BlurredDifference(a, b);
+      RecordProperty(QFileInfo(prefix).fileName().toStdString(), QString::number(difference).toStdString());
+      EXPECT_LT(difference, 12.0) << prefix.toStdString();
+    }
   }
 }
 
@@ -188,6 +299,10 @@ TEST_F(PdfFiles, ProtectedFilesOpenWithTheirPasswordAndShowTheirPermissions) {
     // Contents and character maps decrypt to the memo texts.
     const Result text = RunTool("pdftotext", {"-upw", c.Password, "-enc", "UTF-8", pdf, "-"});
     EXPECT_TRUE(text.Out.contains("Tornillo hexagonal M8")) << c.Owner;
+    // So do the pictures.
+    const Result drawn = RunTool("pdftoppm", {"-upw", c.Password, "-r", "24", "-png", pdf, TempPath("protected")}, true);
+    EXPECT_EQ(drawn.ExitCode, 0);
+    EXPECT_EQ(Complaints(drawn), "") << c.Owner;
     if (*c.User) {
       EXPECT_NE(RunTool("qpdf", {"--check", "--password=wrong", pdf}).ExitCode, 0);
     }
@@ -242,6 +357,40 @@ TEST_F(PdfFiles, OutlineAndLinksPointAtTheExportedPages) {
   EXPECT_EQ(RunTool("qpdf", {"--check", third}).ExitCode, 0);
 }
 
+// The page total reads in the file as the preview shows it.
+TEST_F(PdfFiles, PageTotalReadsAsThePreviewShowsIt) {
+  MakeReport({{QString::fromUtf8("Página de [TOTALPAGES#]")}}, 3);
+  const Result text = RunTool("pdftotext", {"-enc", "UTF-8", ExportReport("total"), "-"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Out.toStdString();
+  EXPECT_EQ(text.Out.count(QString::fromUtf8("Página de 3\n")), 3) << text.Out.toStdString();
+}
+
+// Text beyond the Windows encoding, in faces with and without Unicode
+// character maps, joined and right-to-left scripts: readers draw it
+// without complaint and give back its words.
+TEST_F(PdfFiles, TextBeyondTheWesternEncoding) {
+  MakeReport({{QString::fromUtf8("Flecha → «comillas» ‘simples’ 5 € 1º")},
+              {QString::fromUtf8("Griego αβγ, ruso Привет")},
+              {QString::fromUtf8("مرحبا"), "DejaVu Sans"},
+              {QString::fromUtf8("שלום"), "DejaVu Sans", true},
+              {"JKL", "Wingdings"}});
+  for (bool embedded : {false, true}) {
+    const QString pdf = ExportReport("beyond", embedded ? EmbedFonts : Settings());
+    for (const auto& [program, arguments] :
+         std::vector<std::pair<QString, QStringList>>{{"pdftoppm", {"-r", "24", "-png", pdf, TempPath("poppler")}},
+                                                      {"mutool", {"draw", "-q", "-r", "24", "-o", TempPath("m.png"), pdf}}}) {
+      const Result run = RunTool(program, arguments, true);
+      EXPECT_EQ(run.ExitCode, 0) << program.toStdString();
+      EXPECT_EQ(Complaints(run), "") << program.toStdString() << " embedded " << embedded;
+    }
+    const Result text = RunTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}, true);
+    EXPECT_EQ(Complaints(text), "");
+    for (const char* words : {"Flecha → «comillas» ‘simples’ 5 € 1º", "Griego αβγ, ruso Привет", "مرحبا", "שלום"})
+      EXPECT_TRUE(text.Out.contains(QString::fromUtf8(words))) << words << " embedded " << embedded << "\n"
+                                                               << text.Out.toStdString();
+  }
+}
+
 // A selection without report pages still gives a valid, empty document.
 TEST_F(PdfFiles, NoSelectedPagesGiveAValidEmptyDocument) {
   const QString pdf = Export(Example("invoice.fp3"), [](TfrxPDFExport& f) { f.PageNumbers = "99"; });
@@ -268,10 +417,10 @@ TEST_F(PdfFiles, CommandLineExportTakesSettings) {
   EXPECT_FALSE(file.readAll().contains("/FlateDecode"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, PdfInterop, ::testing::Values("invoice.fp3", "listing.fp3", "dot-matrix.fp3"),
-                         [](const auto& Info) {
-                           QString name = QString::fromLatin1(Info.param);
-                           return name.left(name.indexOf('.')).remove('-').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, PdfInterop, ::testing::ValuesIn(AllExamples()), [](const auto& Info) {
+  QString name = Info.param.Example;
+  name = name.left(name.indexOf('.')).remove(QRegularExpression("[^A-Za-z0-9]"));
+  return (name + (Info.param.Embedded ? "Embedded" : "Referenced")).toStdString();
+});
 
 }  // namespace

@@ -80,22 +80,45 @@ TEST_F(PdfPage, MarkupTextBecomesAPictureOnlyWhenMarkupIsExported) {
     memo.SetText("<b>Hola</b> mundo");
     FWriter.Settings.HTMLTags = htmlTags;
     const QByteArray content = Content(memo);
-    EXPECT_EQ(content.contains("\r\nBI\r\n"), htmlTags) << htmlTags;
+    EXPECT_EQ(content.contains(" Do\r\n"), htmlTags) << htmlTags;
     EXPECT_EQ(content.contains("\r\nBT\r\n"), !htmlTags) << htmlTags;
   }
   EXPECT_EQ(FFonts.Count(), 1);
 }
 
-TEST_F(PdfPage, TextIsWrittenAsGlyphsOfADocumentFont) {
+TEST_F(PdfPage, TextIsWrittenInADocumentFont) {
   TfrxMemoView memo;
   memo.SetBounds(0, 0, 200, 40);
   memo.Font().SetSize(12);
   memo.Font().Style = fsUnderline;
   memo.SetText("Hola");
+  // Without embedding: the characters' codes in the Windows encoding.
   const QByteArray content = Content(memo);
   EXPECT_TRUE(content.contains("/F0 12 Tf\r\n0 0 0 rg\r\nBT\r\n")) << content.constData();
-  const QByteArray glyphs = PdfHexUnits(FFonts.Font(0).RemapString("Hola", false));
-  EXPECT_TRUE(content.contains("<" + glyphs + "> Tj\r\nET\r\n0 0 0 RG\r\n0.96 w\r\n"));
+  EXPECT_TRUE(content.contains("<486F6C61> Tj\r\nET\r\n0 0 0 RG\r\n0.96 w\r\n")) << content.constData();
+
+  // Embedded: the glyph indices of the face.
+  TfrxPDFFonts fonts(true);
+  TfrxPDFPageWriter writer(FFile, fonts);
+  writer.StartPage(600, 750, 0, 0);
+  writer.ExportObject(memo);
+  const QByteArray embedded = writer.TakeContent();
+  const QByteArray glyphs = PdfHexUnits(fonts.Font(0).RemapString("Hola", false));
+  EXPECT_TRUE(embedded.contains("/F0 12 Tf\r\n0 0 0 rg\r\nBT\r\n")) << embedded.constData();
+  EXPECT_TRUE(embedded.contains("<" + glyphs + "> Tj\r\nET\r\n")) << embedded.constData();
+}
+
+// A character beyond the Windows encoding switches to the face's next font
+// and back, within the line.
+TEST_F(PdfPage, CharactersBeyondTheEncodingSwitchFontsWithinALine) {
+  TfrxMemoView memo;
+  memo.SetBounds(0, 0, 200, 40);
+  memo.SetText(QString::fromUtf8("a\u2192b\r\n\u00BA"));
+  const QByteArray content = Content(memo);
+  EXPECT_TRUE(content.contains(" Td\r\n<61> Tj\r\n/F0.1 10 Tf\r\n<01> Tj\r\n/F0 10 Tf\r\n<62> Tj\r\nET\r\n"))
+      << content.constData();
+  // The second line starts in the font the first one ended with.
+  EXPECT_TRUE(content.contains(" Td\r\n<BA> Tj\r\nET\r\n")) << content.constData();
 }
 
 TEST_F(PdfPage, RoundedCornersAndVerticalArrows) {
@@ -112,6 +135,8 @@ TEST_F(PdfPage, RoundedCornersAndVerticalArrows) {
   EXPECT_TRUE(Content(line).endsWith("S\r\n[] 0 d\r\n71.25 660.00 m\r\n75.00 675.00 l\r\n78.75 660.00 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n"));
 }
 
+// A picture is an image object of the file, written once however often
+// pages show it; the page names it among its resources.
 TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
   TfrxPictureView background;
   background.SetName("_pagebackground");
@@ -119,17 +144,27 @@ TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
   EXPECT_TRUE(Content(background).isEmpty());
   FWriter.Settings.Background = true;
   const QByteArray picture = Content(background);
-  EXPECT_TRUE(picture.startsWith("q\r\n37.50 0 0 30.00 0.00 720.00 cm\r\nBI\r\n/W 51\r\n/H 41\r\n")) << picture.left(80).constData();
-  EXPECT_TRUE(picture.contains("/F [/DCT]\r\nID \xFF\xD8"));
-  EXPECT_TRUE(picture.endsWith("\xFF\xD9\r\nEI\r\nQ\r\n"));
+  EXPECT_EQ(picture, "q\r\n37.50 0 0 30.00 0.00 720.00 cm\r\n/Im1 Do\r\nQ\r\n");
+  const QByteArray file = FBuffer.data();
+  EXPECT_TRUE(file.startsWith("1 0 obj\r\n<< /Type /XObject /Subtype /Image /Width 51 /Height 41 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8 /Interpolate true /Filter /DCTDecode /Length "))
+      << file.left(200).constData();
+  EXPECT_TRUE(file.contains(">>\r\nstream\r\n\xFF\xD8"));
+  EXPECT_TRUE(file.endsWith("\xFF\xD9\r\nendstream\r\nendobj\r\n"));
+  EXPECT_EQ(Content(background), picture);
+  EXPECT_EQ(FBuffer.data(), file);
+  EXPECT_EQ(FWriter.TakeImages(), "/Im1 1 0 R\r\n");
 
   FWriter.Settings.PrintOptimized = true;
-  EXPECT_TRUE(Content(background).contains("BI\r\n/W 153\r\n/H 123\r\n"));
+  EXPECT_EQ(Content(background), "q\r\n37.50 0 0 30.00 0.00 720.00 cm\r\n/Im2 Do\r\nQ\r\n");
+  EXPECT_TRUE(FBuffer.data().contains("/Width 153 /Height 123 "));
   FWriter.Settings.PrintOptimized = false;
 
   TfrxBarCodeView barcode;
   barcode.SetBounds(0, 0, 100, 30);
-  EXPECT_TRUE(Content(barcode).contains("BI\r\n/W 202\r\n/H 62\r\n"));
+  Content(barcode);
+  EXPECT_TRUE(FBuffer.data().contains("/Width 202 /Height 62 "));
+  EXPECT_EQ(FWriter.TakeImages(), "/Im2 2 0 R\r\n/Im3 3 0 R\r\n");
 }
 
 TEST_F(PdfPage, LinksToPagesAndAnchorsBecomeAnnotations) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <charconv>
 #include <clocale>
@@ -10,6 +12,8 @@
 #include "export/pdf/pdf_format.h"
 #include "export/pdf/pdf_object_writer.h"
 #include "export/pdf/pdf_security.h"
+#include "export/pdf/pdf_simple_encodings.h"
+#include "platform/canvas_test_fonts.h"
 
 namespace {
 
@@ -213,6 +217,136 @@ TEST(PdfFont, UnknownFaceFallsBackToAnOutlineFont) {
   TfrxPDFFont font(MakeFont("No Such Face 12345", 0));
   EXPECT_FALSE(font.FileName().isEmpty());
   EXPECT_FALSE(font.RemapString("x", false).isEmpty());
+}
+
+TEST(PdfSimpleEncodings, WindowsCodesOfWesternLettersAndSigns) {
+  const struct {
+    char32_t Ch;
+    int Code;
+  } cases[] = {{U'A', 0x41}, {U'~', 0x7E}, {U'\u00F1', 0xF1}, {U'\u00BA', 0xBA}, {U'\u00B2', 0xB2},
+               {U'\u20AC', 0x80}, {U'\u0152', 0x8C}, {U'\u2122', 0x99}, {U'\u0178', 0x9F}, {U'\u00A0', 0xA0},
+               {U'\u2192', -1}, {U'\u0081', -1}, {U'\u007F', -1}, {U'\t', -1}, {U'\U0001F600', -1}};
+  for (const auto& c : cases) EXPECT_EQ(TfrxPDFSimpleEncodings::WinAnsiCode(c.Ch), c.Code) << std::hex << unsigned(c.Ch);
+}
+
+// Characters without a Windows code fill further fonts, 254 each (code 32
+// stays free), named by their glyph names; each font widths its own codes.
+TEST(PdfSimpleEncodings, FurtherFontsNameTheirGlyphs) {
+  TfrxPDFSimpleEncodings encodings;
+  const auto width = [](char32_t Ch) { return int(Ch % 1000); };
+  EXPECT_EQ(encodings.Encode(U'\u20AC', width).Code, 0x80);
+  const auto arrow = encodings.Encode(U'\u2192', width);
+  EXPECT_EQ(arrow.Slot, 1);
+  EXPECT_EQ(arrow.Code, 1);
+  EXPECT_EQ(encodings.Encode(U'\U0001D11E', width).Code, 2);
+  EXPECT_EQ(encodings.Encode(U'\u2192', width).Code, 1);  // known: same code
+  for (char32_t ch = 0x400; ch < 0x400 + 252; ++ch) encodings.Encode(ch, width);
+  EXPECT_EQ(encodings.SlotCount(), 2);
+  const auto next = encodings.Encode(U'\u2190', width);
+  EXPECT_EQ(next.Slot, 2);
+  EXPECT_EQ(next.Code, 1);
+
+  const std::vector<QByteArray> winAnsi = encodings.FontEntries(0);
+  EXPECT_EQ(winAnsi, (std::vector<QByteArray>{"/FirstChar 128", "/LastChar 128", "/Widths [364 ]",
+                                              "/Encoding /WinAnsiEncoding"}));
+  const std::vector<QByteArray> first = encodings.FontEntries(1);
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(first[0], "/FirstChar 1");
+  EXPECT_EQ(first[1], "/LastChar 255");
+  EXPECT_TRUE(first[2].startsWith("/Widths [594 70 24 25 "));
+  EXPECT_TRUE(first[3].startsWith("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [ 1 "
+                                  "/uni2192 /u1D11E /uni0400 ")) << first[3].constData();
+  EXPECT_TRUE(first[3].contains("/uni041C 33 /uni041D ")) << first[3].constData();
+  EXPECT_TRUE(first[3].endsWith("/uni04FB ] >>")) << first[3].constData();
+  const QByteArray cmap = encodings.ToUnicodeText(1, "Arial-1");
+  EXPECT_TRUE(cmap.contains("<00> <FF>\r\nendcodespacerange\r\n100 beginbfchar\r\n<01> <2192>\r\n<02> <D834DD1E>\r\n"))
+      << cmap.left(400).constData();
+  EXPECT_TRUE(cmap.contains("54 beginbfchar"));
+}
+
+// Text written without embedding: simple fonts for what readers can draw
+// from their own copy of the face, an embedded subset for joined scripts.
+TEST(PdfFonts, FontsOfADocumentWithoutEmbedding) {
+  EnsureFontDatabase();
+  TfrxPDFFonts fonts(false);
+  std::vector<TfrxPDFTextRun> runs;
+  QByteArray hex;
+  const int arial = fonts.Lookup(MakeFont("Arial", 0));
+  fonts.Encode(arial, QString::fromUtf8("A\u00F1o \u20AC"), false, runs, hex);
+  EXPECT_EQ(hex, "41F16F2080");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(*runs[0].Name, "/F0");
+  fonts.Encode(arial, QString::fromUtf8("\u03B1\u03B2"), false, runs, hex);
+  EXPECT_EQ(hex, "0102");
+  EXPECT_EQ(*runs[0].Name, "/F0.1");
+  // Arabic letters join: their glyphs come from the shaper.
+  const int dejaVu = fonts.Lookup(MakeFont("DejaVu Sans", 0));
+  fonts.Encode(dejaVu, QString::fromUtf8("\u0633\u0644\u0627\u0645"), true, runs, hex);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(*runs[0].Name, "/F1");
+  EXPECT_EQ(hex.size() % 4, 0);
+  // Hebrew letters do not: right to left, in simple codes.
+  fonts.Encode(dejaVu, QString::fromUtf8("\u05E9\u05DC"), true, runs, hex);
+  EXPECT_EQ(hex, "0102");
+  EXPECT_EQ(*runs[0].Name, "/F1.1");
+
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  TfrxPDFObjectWriter file(buffer);
+  fonts.ReserveReferences(file);
+  EXPECT_EQ(fonts.PageResources(), "/Font << /F0 1 0 R /F0.1 2 0 R /F1 3 0 R /F1.1 4 0 R >>");
+  fonts.Write(file, false, nullptr);
+  const QByteArray out = buffer.data();
+  EXPECT_TRUE(out.contains("1 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /TrueType\r\n/BaseFont /Arial\r\n/FirstChar 32\r\n"
+                           "/LastChar 241\r\n/Widths [278 0 "))
+      << out.constData();
+  EXPECT_TRUE(out.contains("/Encoding /WinAnsiEncoding\r\n"));
+  EXPECT_TRUE(out.contains("/Differences [ 1 /uni03B1 /uni03B2 ] >>\r\n"));
+  EXPECT_TRUE(out.contains("/Differences [ 1 /uni05DC /uni05E9 ] >>\r\n"));
+  EXPECT_EQ(out.count("/Type /FontDescriptor"), 3);  // Arial's simple fonts share one
+  EXPECT_EQ(out.count("/FontFile2"), 1);
+  EXPECT_TRUE(out.contains("/Subtype /Type0\r\n/BaseFont /BAAAAA+DejaVu#20Sans\r\n/Encoding /Identity-H"));
+  EXPECT_TRUE(out.contains("/Flags 32\r\n"));
+}
+
+TEST(PdfFonts, EmbeddedDocumentsUseCompositeFontsOnly) {
+  TfrxPDFFonts fonts(true);
+  std::vector<TfrxPDFTextRun> runs;
+  QByteArray hex;
+  fonts.Encode(fonts.Lookup(MakeFont("Arial", fsItalic)), QString::fromUtf8("a\u2192"), false, runs, hex);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(hex.size(), 8);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  TfrxPDFObjectWriter file(buffer);
+  fonts.ReserveReferences(file);
+  fonts.Write(file, true, nullptr);
+  const QByteArray out = buffer.data();
+  EXPECT_FALSE(out.contains("/TrueType"));
+  EXPECT_TRUE(out.contains("/Subtype /Type0\r\n/BaseFont /Arial,Italic\r\n"));
+  EXPECT_TRUE(out.contains("/Flags 96\r\n"));  // nonsymbolic, italic
+  EXPECT_EQ(out.count("/FontFile2"), 1);
+}
+
+// The subset keeps the used glyphs under their own indices, with their
+// outlines and advances, and drops the rest.
+TEST(PdfFont, SubsetKeepsTheUsedGlyphsUnderTheirIndices) {
+  EnsureFontDatabase();
+  TfrxPDFFont font(MakeFont("DejaVu Sans", 0));
+  const QString used = font.RemapString(QString::fromUtf8("Ab\u0633"), false);
+  const QByteArray subset = font.GetFontSubset();
+  ASSERT_FALSE(subset.isEmpty());
+  EXPECT_LT(subset.size(), font.GetFontFile().size() / 5);
+  QRawFont original(font.GetFontFile(), 100), part(subset, 100);
+  ASSERT_TRUE(part.isValid());
+  for (QChar glyph : used) {
+    const quint32 index = glyph.unicode();
+    EXPECT_EQ(part.pathForGlyph(index).elementCount(), original.pathForGlyph(index).elementCount()) << index;
+    EXPECT_EQ(part.advancesForGlyphIndexes(QList<quint32>{index}), original.advancesForGlyphIndexes(QList<quint32>{index}));
+  }
+  const quint32 z = original.glyphIndexesForString("Z").value(0);
+  EXPECT_GT(original.pathForGlyph(z).elementCount(), 0);
+  EXPECT_EQ(part.pathForGlyph(z).elementCount(), 0);
 }
 
 }  // namespace

@@ -128,9 +128,10 @@ bool TfrxPDFExport::Start() {
   if (Outline && Report) FOutline = &Report->PreviewPages().Outline();
 
   FFile = std::make_unique<TfrxPDFObjectWriter>(Output());
-  FFonts = std::make_unique<TfrxPDFFonts>();
+  FFonts = std::make_unique<TfrxPDFFonts>(FEmbedding);
   FPageWriter = std::make_unique<TfrxPDFPageWriter>(*FFile, *FFonts);
   FPageWriter->Settings = {HTMLTags, Background, PrintOptimized};
+  FPageWriter->Security = FSecurity.get();
   if (Report) {
     TfrxPreviewPages* pages = &Report->PreviewPages();
     FPageWriter->FindAnchor = [pages](const QString& Name, int& PageIndex, int& Top) {
@@ -197,6 +198,7 @@ void TfrxPDFExport::FinishPage(TfrxComponent& Page, int Index) {
   file.Line("/Resources <<");
   file.Line(FFonts->PageResources());
   file.Line("/XObject <<");
+  file.Write(FPageWriter->TakeImages());
   file.Line(">>");
   file.Line("/ProcSet [/PDF /Text /ImageC ]");
   file.Line(">>");
@@ -239,7 +241,7 @@ void TfrxPDFExport::Finish() {
 
 void TfrxPDFExport::WriteDocumentEnd() {
   TfrxPDFObjectWriter& file = *FFile;
-  FFonts->Write(file, FEmbedding, Compressed, FSecurity.get());
+  FFonts->Write(file, Compressed, FSecurity.get());
 
   file.MoveOffsetHere(1);
   file.BeginObject(1);

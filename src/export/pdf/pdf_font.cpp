@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-subset.h>
 #include <hb.h>
 
 #include <QFile>
@@ -57,6 +58,15 @@ Match FindFontFile(const QString& Family, int Style) {
   return match;
 }
 
+// Characters that the shaper maps one to one onto their own glyphs, in any
+// neighbourhood: the Latin ranges without combining marks, and punctuation,
+// currency signs, letterlike symbols, arrows and the other symbol blocks
+// (but not the invisible format and direction controls among them).
+bool NeedsNoShaping(char16_t C) {
+  return (C >= 0x20 && C < 0x300) || (C >= 0x2010 && C < 0x2028) || (C >= 0x2030 && C < 0x205F) ||
+         (C >= 0x2070 && C < 0x2C00);
+}
+
 int Thousandths(double Units, int UnitsPerEm) { return int(std::lround(Units * 1000.0 / UnitsPerEm)); }
 
 }  // namespace
@@ -104,6 +114,9 @@ bool TfrxPDFFont::Open(const QString& Family) {
   face->HBFont = hb_font_create(face->HBFace);
   face->Buffer = hb_buffer_create();
   FFace = std::move(face);
+  FSymbolic = true;
+  for (int i = 0; i < FFace->FT->num_charmaps; ++i)
+    if (FFace->FT->charmaps[i]->encoding == FT_ENCODING_UNICODE) FSymbolic = false;
   FFileName = match.File;
   FFaceIndex = match.Index;
   FSlot.assign(std::size_t(std::max<FT_Long>(FFace->FT->num_glyphs, 1)), -1);
@@ -146,16 +159,26 @@ void TfrxPDFFont::Record(quint32 Glyph, const QString& Text) {
   FUsedAlphabetUnicode.push_back(Text);
 }
 
+unsigned TfrxPDFFont::Shape(const QString& Str, bool RTL) {
+  hb_buffer_t* buffer = FFace->Buffer;
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Str.utf16()), int(Str.size()), 0, int(Str.size()));
+  if (RTL) hb_buffer_set_direction(buffer, HB_DIRECTION_RTL);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(FFace->HBFont, buffer, nullptr, 0);
+  return hb_buffer_get_length(buffer);
+}
+
 QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
-  // Left-to-right text of the Latin ranges without combining marks maps
-  // character by character; shaping would give the same glyphs, slower.
+  // Left-to-right text of characters that need no shaping maps character
+  // by character; shaping would give the same glyphs, slower.
   if (!RTL) {
     QString glyphs(Str.size(), Qt::Uninitialized);
     bool simple = true;
     for (qsizetype i = 0; simple && i < Str.size(); ++i) {
       const char16_t c = Str[i].unicode();
       hb_codepoint_t glyph = 0;
-      simple = c >= 0x20 && c < 0x300 && hb_font_get_nominal_glyph(FFace->HBFont, c, &glyph) && glyph < FSlot.size();
+      simple = NeedsNoShaping(c) && hb_font_get_nominal_glyph(FFace->HBFont, c, &glyph) && glyph < FSlot.size();
       glyphs[i] = QChar(char16_t(glyph));
     }
     if (simple) {
@@ -164,15 +187,8 @@ QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
       return glyphs;
     }
   }
-  hb_buffer_t* buffer = FFace->Buffer;
-  hb_buffer_clear_contents(buffer);
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Str.utf16()), int(Str.size()), 0, int(Str.size()));
-  if (RTL) hb_buffer_set_direction(buffer, HB_DIRECTION_RTL);
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(FFace->HBFont, buffer, nullptr, 0);
-
-  unsigned count = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const unsigned count = Shape(Str, RTL);
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(FFace->Buffer, nullptr);
   // Each glyph stands for the characters of its cluster: from its cluster
   // start to the next larger cluster start. Of several glyphs in one
   // cluster only the first carries the text, so extraction does not repeat it.
@@ -197,6 +213,62 @@ QString TfrxPDFFont::RemapString(const QString& Str, bool RTL) {
     Record(gid, text);
   }
   return glyphs;
+}
+
+bool TfrxPDFFont::Characters(const QString& Str, bool RTL, std::u32string& Out) {
+  Out.clear();
+  if (FSymbolic) return false;
+  if (!RTL) {
+    bool simple = true;
+    for (QChar c : Str) {
+      simple = NeedsNoShaping(c.unicode());
+      if (!simple) break;
+      Out.push_back(c.unicode());
+    }
+    if (simple) return true;
+    Out.clear();
+  }
+  const unsigned count = Shape(Str, RTL);
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(FFace->Buffer, nullptr);
+  qsizetype characters = 0;
+  for (QChar c : Str) characters += c.isLowSurrogate() ? 0 : 1;
+  if (qsizetype(count) != characters) return false;
+  // As many glyphs as characters, each in a cluster of its own: each shows
+  // the character its cluster starts with, if it is that character's glyph.
+  std::vector<bool> seen(std::size_t(Str.size()) + 1, false);
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned at = info[i].cluster;
+    if (at >= unsigned(Str.size()) || seen[at]) return false;
+    seen[at] = true;
+    const char32_t ch = QChar::isHighSurrogate(Str[at].unicode()) && at + 1 < unsigned(Str.size())
+                            ? QChar::surrogateToUcs4(Str[at], Str[at + 1])
+                            : char32_t(Str[at].unicode());
+    hb_codepoint_t nominal = 0;
+    hb_font_get_nominal_glyph(FFace->HBFont, ch, &nominal);
+    if (info[i].codepoint != nominal) return false;
+    Out.push_back(ch);
+  }
+  return true;
+}
+
+int TfrxPDFFont::CharWidth(char32_t Ch) const {
+  hb_codepoint_t glyph = 0;
+  hb_font_get_nominal_glyph(FFace->HBFont, Ch, &glyph);
+  const int em = FFace->FT->units_per_EM ? FFace->FT->units_per_EM : 1000;
+  return Thousandths(hb_font_get_glyph_h_advance(FFace->HBFont, glyph), em);
+}
+
+int TfrxPDFFont::DescriptorFlags() const {
+  enum { kFixedPitch = 1, kSerif = 2, kSymbolic = 4, kNonsymbolic = 32, kItalic = 64 };
+  int flags = FSymbolic ? kSymbolic : kNonsymbolic;
+  if (FT_IS_FIXED_WIDTH(FFace->FT)) flags |= kFixedPitch;
+  // Panose: Latin text (family kind 2) with a serif style from cove (2) to
+  // rounded (10); 11 to 13 are the sans serif styles.
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(FFace->FT, FT_SFNT_OS2));
+      os2 && os2->version != 0xFFFF && os2->panose[0] == 2 && os2->panose[1] >= 2 && os2->panose[1] <= 10)
+    flags |= kSerif;
+  if (FMetrics.ItalicAngle != 0 || (SourceFont.Style & fsItalic)) flags |= kItalic;
+  return flags;
 }
 
 QByteArray TfrxPDFFont::GetFontName() const {
@@ -227,25 +299,34 @@ QByteArray TfrxPDFFont::GetFontFile() const {
   return data;
 }
 
+QByteArray TfrxPDFFont::GetFontSubset() const {
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  if (!input) return {};
+  hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+  for (quint16 glyph : FUsedAlphabet) hb_set_add(glyphs, glyph);
+  // The content streams already name the glyphs by their indices in the face.
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+  hb_face_t* subset = hb_subset_or_fail(FFace->HBFace, input);
+  hb_subset_input_destroy(input);
+  if (!subset) return {};
+  hb_blob_t* blob = hb_face_reference_blob(subset);
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  QByteArray file(data, qsizetype(length));
+  hb_blob_destroy(blob);
+  hb_face_destroy(subset);
+  const QByteArray tag = file.left(4);
+  return tag == QByteArray("\0\1\0\0", 4) || tag == "true" ? file : QByteArray();
+}
+
 QByteArray TfrxPDFFont::ToUnicodeText() const {
-  // Readers accept at most 100 entries per "beginbfchar" block.
   std::vector<QByteArray> entries;
   for (std::size_t i = 0; i < FUsedAlphabet.size(); ++i) {
     if (FUsedAlphabetUnicode[i].isEmpty()) continue;
     const QChar gid(char16_t(FUsedAlphabet[i]));
     entries.push_back("<" + PdfHexUnits(QStringView(&gid, 1)) + "> <" + PdfHexUnits(FUsedAlphabetUnicode[i]) + ">\r\n");
   }
-  QByteArray blocks;
-  for (std::size_t first = 0; first < entries.size(); first += 100) {
-    const std::size_t last = std::min(entries.size(), first + 100);
-    blocks += QByteArray::number(qulonglong(last - first)) + " beginbfchar\r\n";
-    for (std::size_t i = first; i < last; ++i) blocks += entries[i];
-    blocks += "endbfchar\r\n";
-  }
   QByteArray cmapName = GetFontName();
   cmapName.replace(',', '+');
-  return "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
-         "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
-         cmapName + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n<0000> <FFFF>\r\nendcodespacerange\r\n" +
-         blocks + "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+  return PdfToUnicodeCMap(cmapName, "<0000> <FFFF>", entries);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/font.h"
@@ -22,8 +23,9 @@ struct TfrxPDFFontMetrics {
 };
 
 // One face and style of the document: the installed font file that
-// fontconfig chooses for the report's face name, the glyphs the document
-// uses and their advances, and the file itself when it is embedded.
+// fontconfig chooses for the report's face name, its metrics, the glyphs the
+// document shows by index (composite fonts) with their advances, and the
+// font file or a subset of it for embedding.
 class TfrxPDFFont {
  public:
   // Selects the file for Font's face, bold and italic style. A face that
@@ -35,8 +37,6 @@ class TfrxPDFFont {
 
   TFont SourceFont;
   QByteArray Name;  // resource name "/F<index>"
-  int Reference = 0;
-  bool Saved = false;
 
   // The face name the report asked for, before any fallback.
   const QString& RequestedName() const { return FRequestedName; }
@@ -45,17 +45,33 @@ class TfrxPDFFont {
   const std::vector<quint16>& UsedAlphabet() const { return FUsedAlphabet; }
   const std::vector<int>& Widths() const { return FWidths; }
   const std::vector<QString>& UsedAlphabetUnicode() const { return FUsedAlphabetUnicode; }
+  // The face maps character codes to its own pictures, not to Unicode
+  // letters (Symbol, Wingdings): its glyphs have no standard names.
+  bool Symbolic() const { return FSymbolic; }
+  // The font descriptor's /Flags: fixed pitch, serif, symbolic or not, italic.
+  int DescriptorFlags() const;
 
   // Shapes Str and returns its glyph indices in visual order, one 16-bit unit
   // each; records every glyph not seen before with its advance and text.
   QString RemapString(const QString& Str, bool RTL);
+  // The characters of Str in visual order, when each is shown by its own
+  // glyph, the one the face's character map gives it: a reader that has the
+  // face then shows the same glyphs from the characters alone. False when
+  // shaping makes other glyphs (joined letters, ligatures, marks) or the
+  // face is symbolic.
+  bool Characters(const QString& Str, bool RTL, std::u32string& Out);
+  // The advance of the glyph that shows Ch, thousandths of an em.
+  int CharWidth(char32_t Ch) const;
   // The PDF name of the face: reserved characters as #xx, ",Bold" and/or
   // "Italic" appended for the style.
   QByteArray GetFontName() const;
   // The whole font file, or an empty array when the file is not a single
   // TrueType font (a collection or a CFF outline cannot be embedded as is).
   QByteArray GetFontFile() const;
-  // The character map text that lets readers extract the used glyphs' text.
+  // A TrueType font made of the glyphs of UsedAlphabet under their own
+  // indices, or an empty array when the face has no TrueType outlines.
+  QByteArray GetFontSubset() const;
+  // The character map that lets readers extract the used glyphs' text.
   QByteArray ToUnicodeText() const;
 
  private:
@@ -64,11 +80,14 @@ class TfrxPDFFont {
   void FillOutlineTextMetrix();
   // Adds a glyph not seen before, with its advance and the text it shows.
   void Record(quint32 Glyph, const QString& Text);
+  // Runs the shaper over Str; the glyphs stay in the face's buffer.
+  unsigned Shape(const QString& Str, bool RTL);
 
   QString FRequestedName;
   std::unique_ptr<Face> FFace;
   QString FFileName;
   int FFaceIndex = 0;
+  bool FSymbolic = false;
   TfrxPDFFontMetrics FMetrics;
   std::vector<quint16> FUsedAlphabet;
   std::vector<int> FWidths;

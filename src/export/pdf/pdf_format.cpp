@@ -2,13 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "platform/exception.h"
 
-void PdfAppendFloat(QByteArray& Out, double Value) {
+char* PdfFormatFloat(char* Out, double Value) {
   if (!std::isfinite(Value)) Value = 0;
   // Most values are far from a rounding tie: hundredths as an integer are
   // exact then. Near a tie the exact decimal conversion decides.
@@ -17,24 +18,26 @@ void PdfAppendFloat(QByteArray& Out, double Value) {
   if (std::fabs(hundredths) < 1e12 && std::fabs(std::fabs(hundredths - std::trunc(hundredths)) - 0.5) > 1e-6) {
     long long n = static_cast<long long>(rounded);
     if (n < 0) {
-      Out += '-';
+      *Out++ = '-';
       n = -n;
     }
-    char digits[24];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, n / 100);
-    (void)error;
-    Out.append(digits, qsizetype(end - digits));
-    Out += '.';
-    Out += char('0' + n % 100 / 10);
-    Out += char('0' + n % 10);
-    return;
+    Out = std::to_chars(Out, Out + 20, n / 100).ptr;
+    *Out++ = '.';
+    *Out++ = char('0' + n % 100 / 10);
+    *Out++ = char('0' + n % 10);
+    return Out;
   }
-  char buffer[64];
+  char buffer[kPdfFloatChars];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed, 2);
   if (error != std::errc()) throw Exception(QStringLiteral("The number %1 cannot be written to a PDF file").arg(Value));
   // A value that rounds to zero from below would print as "-0.00".
   const char* start = std::string_view(buffer, std::size_t(end - buffer)) == "-0.00" ? buffer + 1 : buffer;
-  Out.append(start, qsizetype(end - start));
+  return std::copy(start, static_cast<const char*>(end), Out);
+}
+
+void PdfAppendFloat(QByteArray& Out, double Value) {
+  char buffer[kPdfFloatChars];
+  Out.append(buffer, PdfFormatFloat(buffer, Value) - buffer);
 }
 
 QByteArray PdfFloat(double Value) {
@@ -63,14 +66,14 @@ QByteArray PdfEscape(const QByteArray& Bytes) {
 
 QByteArray PdfHexUnits(QStringView Text) {
   static const char kDigits[] = "0123456789ABCDEF";
-  QByteArray out;
-  out.reserve(Text.size() * 4);
+  QByteArray out(Text.size() * 4, Qt::Uninitialized);
+  char* digit = out.data();
   for (QChar c : Text) {
     const unsigned u = c.unicode();
-    out += kDigits[(u >> 12) & 15];
-    out += kDigits[(u >> 8) & 15];
-    out += kDigits[(u >> 4) & 15];
-    out += kDigits[u & 15];
+    *digit++ = kDigits[(u >> 12) & 15];
+    *digit++ = kDigits[(u >> 8) & 15];
+    *digit++ = kDigits[(u >> 4) & 15];
+    *digit++ = kDigits[u & 15];
   }
   return out;
 }
@@ -86,3 +89,18 @@ QByteArray PdfDeflate(const QByteArray& Data) {
 }
 
 int PdfRoundEven(double Value) { return int(std::nearbyint(Value)); }
+
+QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace, const std::vector<QByteArray>& Entries) {
+  // Readers accept at most 100 entries per "beginbfchar" block.
+  QByteArray blocks;
+  for (std::size_t first = 0; first < Entries.size(); first += 100) {
+    const std::size_t last = std::min(Entries.size(), first + 100);
+    blocks += QByteArray::number(qulonglong(last - first)) + " beginbfchar\r\n";
+    for (std::size_t i = first; i < last; ++i) blocks += Entries[i];
+    blocks += "endbfchar\r\n";
+  }
+  return "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
+         "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
+         Name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n" + CodeSpace +
+         "\r\nendcodespacerange\r\n" + blocks + "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 // Text forms of PDF values. Numbers never go through the C locale, so a
 // comma-decimal environment cannot corrupt a file.
@@ -10,6 +11,10 @@
 QByteArray PdfFloat(double Value);
 // The same text appended to Out, without a temporary.
 void PdfAppendFloat(QByteArray& Out, double Value);
+// Room that PdfFormatFloat needs at the most.
+constexpr int kPdfFloatChars = 340;
+// The same text written at Out; returns its end.
+char* PdfFormatFloat(char* Out, double Value);
 // n followed by " 0 R".
 QByteArray PdfRef(int Number);
 // Bytes of a literal string body: backslash, parentheses, CR and LF escaped.
@@ -20,3 +25,6 @@ QByteArray PdfHexUnits(QStringView Text);
 QByteArray PdfDeflate(const QByteArray& Data);
 // Rounds to the nearest integer, halves to even.
 int PdfRoundEven(double Value);
+// A ToUnicode character map: its name, its code space ("<0000> <FFFF>")
+// and one "<code> <text>" line per code, in blocks of at most a hundred.
+QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace, const std::vector<QByteArray>& Entries);

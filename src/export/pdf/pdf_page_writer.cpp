@@ -1,7 +1,9 @@
 #include "export/pdf/pdf_page_writer.h"
 
+#include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <typeinfo>
@@ -10,6 +12,7 @@
 #include "export/pdf/pdf_format.h"
 #include "export/pdf/pdf_jpeg.h"
 #include "export/pdf/pdf_object_writer.h"
+#include "export/pdf/pdf_security.h"
 #include "objects/barcode_view.h"
 #include "objects/draw_text.h"
 #include "objects/line_view.h"
@@ -68,10 +71,13 @@ void TfrxPDFPageWriter::StartPage(double Width, double Height, double MarginLeft
 
 QByteArray TfrxPDFPageWriter::TakeContent() { return std::exchange(FContent, {}); }
 QByteArray TfrxPDFPageWriter::TakeAnnotations() { return std::exchange(FAnnots, {}); }
+QByteArray TfrxPDFPageWriter::TakeImages() { return std::exchange(FImages, {}); }
 
 void TfrxPDFPageWriter::Clear() {
   FContent.clear();
   FAnnots.clear();
+  FImages.clear();
+  FImageObjects.clear();
   FLinkTargets.clear();
   FLastColor = 0;
   FLastColorResult = "0 0 0";
@@ -80,25 +86,40 @@ void TfrxPDFPageWriter::Clear() {
 double TfrxPDFPageWriter::X(double Value) const { return Value * 0.75 + FMarginLeft; }
 double TfrxPDFPageWriter::Y(double Value) const { return FHeight - FMarginTop - Value * 0.75; }
 
-void TfrxPDFPageWriter::Line(const QByteArray& Text) {
-  FContent += Text;
-  FContent += "\r\n";
+void TfrxPDFPageWriter::Line(QByteArrayView Text) {
+  FContent.append(Text);
+  FContent.append("\r\n", 2);
 }
 
 void TfrxPDFPageWriter::Op(std::initializer_list<double> Numbers, const char* Operator) {
+  // The line is put together here and appended once: operators are most of
+  // a page's content.
+  constexpr std::size_t kMost = 6;
+  char line[kMost * (kPdfFloatChars + 1) + 16];
+  char* end = line;
+  std::size_t count = 0;
   for (double number : Numbers) {
-    PdfAppendFloat(FContent, number);
-    FContent += ' ';
+    if (++count > kMost) throw Exception(QStringLiteral("An operator takes at most %1 numbers").arg(kMost));
+    end = PdfFormatFloat(end, number);
+    *end++ = ' ';
   }
-  FContent += Operator;
-  FContent += "\r\n";
+  while (*Operator) *end++ = *Operator++;
+  *end++ = '\r';
+  *end++ = '\n';
+  FContent.append(line, end - line);
+}
+
+void TfrxPDFPageWriter::SetFont(const QByteArray& Name, QByteArrayView Size) {
+  FContent.append(Name);
+  FContent.append(' ');
+  FContent.append(Size);
+  Line(" Tf");
 }
 
 void TfrxPDFPageWriter::ColorOp(TColor Color, const char* Operator) {
-  FContent += PdfColor(Color);
-  FContent += ' ';
-  FContent += Operator;
-  FContent += "\r\n";
+  FContent.append(PdfColor(Color));
+  FContent.append(' ');
+  Line(Operator);
 }
 
 QByteArray TfrxPDFPageWriter::PdfColor(TColor Color) {
@@ -273,18 +294,28 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
   if (lines.size() == 1 && lines.front().isEmpty()) lines.clear();
   if (!lines.isEmpty()) {
-    TfrxPDFFont& pdfFont = FFonts.Font(FFonts.Lookup(font));
+    const int fontIndex = FFonts.Lookup(font);
     const double size = font.Size();
     const TColor color = font.Color == clNone ? clBlack : font.Color;
-    Line(pdfFont.Name + " " + QByteArray::number(font.Size()) + " Tf");
-    ColorOp(color, "rg");
+    char sizeDigits[16];
+    const QByteArrayView sizeText(sizeDigits, std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, font.Size()).ptr);
     const double cs = Memo.CharSpacing * 0.75;
-    if (cs != 0) Line(F(cs) + " Tc");
     const double uo = size * 0.12, so = size * 0.28;
     engine.SetGaps(0, Memo.CharSpacing, Memo.LineSpacing);
+    // The PDF font set last: a line may need other fonts of the face for
+    // characters beyond the first one's encoding.
+    const QByteArray* shown = nullptr;
     const int count = int(lines.size());
     for (int i = 0; i < count; ++i) {
       if (lines[i].isEmpty()) continue;
+      FFonts.Encode(fontIndex, lines[i], Memo.RTLReading, FRuns, FCodes);
+      if (FRuns.empty()) continue;
+      if (!shown) {
+        shown = FRuns.front().Name;
+        SetFont(*shown, sizeText);
+        ColorOp(color, "rg");
+        if (cs != 0) Line(F(cs) + " Tc");
+      }
       const double indent = i == 0 ? Memo.ParagraphGap : 0;
       const double c = Memo.HAlign == TfrxHAlign::haRight ? cs : 0;
       // Measuring is the costly part: only alignment and decorations need
@@ -332,9 +363,17 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
       }
       Line("BT");
       Op({x, y}, "Td");
-      FContent += '<';
-      FContent += PdfHexUnits(pdfFont.RemapString(lines[i], Memo.RTLReading));
-      FContent += "> Tj\r\n";
+      qsizetype begin = 0;
+      for (const TfrxPDFTextRun& run : FRuns) {
+        if (run.Name != shown) {
+          shown = run.Name;
+          SetFont(*shown, sizeText);
+        }
+        FContent.append('<');
+        FContent.append(FCodes.constData() + begin, run.End - begin);
+        FContent.append("> Tj\r\n", 6);
+        begin = run.End;
+      }
       Line("ET");
       auto decoration = [&](double Y0) {
         ColorOp(color, "RG");
@@ -498,22 +537,38 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
       Obj.Draw(canvas, scale, scale, offset - PdfRoundEven((B.Left - dx) * scale),
                -PdfRoundEven((B.Top - dy) * scale));
     }
+    const QByteArray name =
+        ImageObject(PdfEncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? 95 : 90), width, height);
     Line("q");
     Line((bw == 0 ? QByteArray("1") : F(bw * 0.75)) + " 0 0 " + (bh == 0 ? QByteArray("1") : F(bh * 0.75)) + " " +
          Point(X(B.Left - dx), Y(B.Top - dy + bh)) + " cm");
-    Line("BI");
-    Line("/W " + QByteArray::number(width));
-    Line("/H " + QByteArray::number(height));
-    Line("/CS /RGB");
-    Line("/BPC 8");
-    Line("/I true");
-    Line("/F [/DCT]");
-    // Exactly one white-space byte separates ID from the image data.
-    FContent += "ID ";
-    FContent += PdfEncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? 95 : 90);
-    FContent += "\r\n";
-    Line("EI");
+    Line(name + " Do");
     Line("Q");
   }
   WriteFrameLines(Obj, B);
+}
+
+QByteArray TfrxPDFPageWriter::ImageObject(const QByteArray& Jpeg, int Width, int Height) {
+  // Pictures live in objects of their own rather than inline in the content:
+  // readers manage big inline data poorly, and a picture repeated on every
+  // page (a logo) is stored once.
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  digest.addData(Jpeg);
+  digest.addData(QByteArray::number(Width) + "x" + QByteArray::number(Height));
+  int& number = FImageObjects[digest.result()];
+  const bool written = number != 0;
+  if (!written) {
+    number = FFile.Allocate();
+    FFile.BeginObject(number);
+    const QByteArray data = Security ? Security->Encrypt(number, Jpeg) : Jpeg;
+    FFile.WriteStreamBody("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(Width) + " /Height " +
+                              QByteArray::number(Height) +
+                              " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true /Filter /DCTDecode"
+                              " /Length " + QByteArray::number(data.size()) + " >>",
+                          data);
+  }
+  const QByteArray name = "/Im" + QByteArray::number(number);
+  const QByteArray entry = name + " " + PdfRef(number) + "\r\n";
+  if (!written || !FImages.contains(entry)) FImages += entry;
+  return name;
 }

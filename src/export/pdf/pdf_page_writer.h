@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <initializer_list>
 #include <vector>
 
+#include "export/pdf/pdf_fonts.h"
 #include "platform/colors.h"
 
 class TfrxView;
@@ -13,8 +15,8 @@ class TfrxCustomMemoView;
 class TfrxCustomLineView;
 class TfrxShapeView;
 class TfrxFrameLine;
-class TfrxPDFFonts;
 class TfrxPDFObjectWriter;
+class TfrxPDFSecurity;
 enum class TfrxFrameStyle;
 
 // Settings of the export that change how objects are drawn.
@@ -35,7 +37,7 @@ struct TfrxPDFLinkTarget {
 
 // Turns the objects of one page into content-stream operators: text as PDF
 // text, lines and shapes as paths, everything else as a picture drawn by the
-// object itself. Link annotations go straight into the file.
+// object itself. Link annotations and pictures go straight into the file.
 class TfrxPDFPageWriter {
  public:
   // Finds an anchor by name: its 0-based page and its top in pixels.
@@ -45,6 +47,8 @@ class TfrxPDFPageWriter {
 
   TfrxPDFPageSettings Settings;
   AnchorLookup FindAnchor;
+  // Encrypts the picture streams of a protected document.
+  const TfrxPDFSecurity* Security = nullptr;
 
   // Page size in points and the margin corrections.
   void StartPage(double Width, double Height, double MarginLeft, double MarginTop);
@@ -52,6 +56,8 @@ class TfrxPDFPageWriter {
 
   QByteArray TakeContent();
   QByteArray TakeAnnotations();
+  // "/Im<n> <n> 0 R" lines of the pictures the page shows, for its resources.
+  QByteArray TakeImages();
   // Every link target named by an annotation so far, each name once.
   const std::vector<TfrxPDFLinkTarget>& LinkTargets() const { return FLinkTargets; }
   void Clear();
@@ -64,7 +70,9 @@ class TfrxPDFPageWriter {
   struct Box;
   double X(double Value) const;
   double Y(double Value) const;
-  void Line(const QByteArray& Text);
+  void Line(QByteArrayView Text);
+  // "/F0 10 Tf": the PDF font and its size in points.
+  void SetFont(const QByteArray& Name, QByteArrayView Size);
   // Numbers separated by blanks, then the operator: "12.50 7.00 m".
   void Op(std::initializer_list<double> Numbers, const char* Operator);
   // A colour operand and its operator: "1 1 1 rg".
@@ -77,11 +85,19 @@ class TfrxPDFPageWriter {
   void WriteArrow(const TfrxCustomLineView& LineView, double XT, double YT, double XO, double YO);
   void WriteShape(const TfrxShapeView& Shape, const Box& B);
   void WritePicture(TfrxView& Obj, const Box& B);
+  // The resource name of an image object holding Jpeg; a picture that the
+  // document already holds is not written again.
+  QByteArray ImageObject(const QByteArray& Jpeg, int Width, int Height);
 
   TfrxPDFObjectWriter& FFile;
   TfrxPDFFonts& FFonts;
   QByteArray FContent;
   QByteArray FAnnots;
+  QByteArray FImages;
+  std::unordered_map<QByteArray, int> FImageObjects;  // by digest of data and size
+  // A text line's codes and the runs of them each PDF font shows.
+  std::vector<TfrxPDFTextRun> FRuns;
+  QByteArray FCodes;
   std::vector<TfrxPDFLinkTarget> FLinkTargets;
   double FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
   TColor FLastColor = 0;
