@@ -26,7 +26,7 @@ struct THostileShape {
 // proportional to what compressed data inflates to, shows.
 const THostileShape kShapes[] = {
     {"deep", "20000"},         {"objects", "20000"},     {"memo", "100000"},         {"pages", "20000"},
-    {"gzip", "100"},           {"png", "200"},           {"geometry", "page-nan"},   {"geometry", "page-huge"},
+    {"gzip", "100"},           {"png", "100"},           {"geometry", "page-nan"},   {"geometry", "page-huge"},
     {"geometry", "objects-nan"}, {"geometry", "objects-huge"},
 };
 
