@@ -46,11 +46,11 @@ class TGraphic {
   // No bytes, or bytes whose header gives no image.
   bool Empty() const { return FSize.isEmpty(); }
 
-  // The decoded image of a raster graphic, decoded on the first call and
-  // kept until the data changes. A null image when the data is damaged or
-  // truncated, when the image has more than MaxImagePixels pixels, and for
-  // metafiles (those are played onto a canvas by TEmfPlayer). The cache
-  // makes this unsafe to call from two threads at once.
+  // The decoded image of a raster graphic, decoded on the first call and kept
+  // until the data changes or the budget below drops it. A null image when the
+  // data is damaged or truncated, when the image has more than MaxImagePixels
+  // pixels, and for metafiles (those are played by TEmfPlayer). The cache,
+  // shared by all graphics, makes this unsafe to call from two threads at once.
   QImage Image() const;
   static constexpr qint64 MaxImagePixels = 100'000'000;
 
