@@ -275,7 +275,8 @@ TReportShape PictureBomb(qint64 Megabytes) {
   TReportShape Shape;
   Shape.Name = "Imágenes de " + Number(Megabytes) + " MB";
   Shape.Pages = [](THostileOutput& Out) {
-    for (int I = 1; I <= kPages; ++I) Out.Write(R"(<page0><b1 t="0"><p1 ImageIndex=")" + Number(I) + R"("/></b1></page0>)");
+    for (int I = 1; I <= kPages; ++I)
+      Out.Write(R"(<page0><b1 t="0"><p1 ImageIndex=")" + Number(I) + R"("/></b1></page0>)");
   };
   Shape.LogicalPageNumbers = [](THostileOutput& Out) {
     for (int I = 1; I <= kPages; ++I) Out.Write(R"(<page n=")" + Number(I) + R"(" t="3"/>)");
