@@ -33,10 +33,10 @@ QString Outcome(const TLimitedRunResult& Run) {
   if (Run.TimedOut) return QStringLiteral("time limit");
   if (Run.Signal != 0) return QStringLiteral("signal %1").arg(Run.Signal);
   if (Run.ExitCode == 0) return QStringLiteral("ok");
-  // The first line of the message says why.
+  // The program's message is its last line, after any warnings of Qt's.
   return QStringLiteral("exit %1: %2")
       .arg(Run.ExitCode)
-      .arg(QString::fromUtf8(Run.Stderr.trimmed().split('\n').value(0)).left(60));
+      .arg(QString::fromUtf8(Run.Stderr.trimmed().split('\n').constLast()).left(60));
 }
 
 }  // namespace
