@@ -104,7 +104,9 @@ TEST(HostileRenderScale, ExtremeScalesEndCleanly) {
     EXPECT_FALSE(Run.TimedOut);
     EXPECT_EQ(Run.Signal, 0) << Run.Stderr.toStdString();
     EXPECT_EQ(Run.ExitCode, Case.Status) << Run.Stderr.toStdString();
-    if (Run.ExitCode != 0) EXPECT_FALSE(Run.Stderr.trimmed().isEmpty());
+    if (Run.ExitCode != 0) {
+      EXPECT_FALSE(Run.Stderr.trimmed().isEmpty());
+    }
   }
 }
 
