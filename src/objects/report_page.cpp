@@ -1,5 +1,6 @@
 #include "objects/report_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +27,21 @@ const TEnumInfo& EnumInfoOf<TfrxDuplexMode>() {
 namespace {
 
 double RoundTo8Decimals(double Value) { return std::round(Value * 1e8) / 1e8; }
+
+// Paper no printer or screen could take: a kilometre, in millimetres. Its
+// pixel size stays far within int.
+constexpr double kMaxPaperLength = 1e6;
+// More columns than any page could show.
+constexpr int kMaxColumns = 1000;
+
+// A paper dimension as kept: rounded to 8 decimals, NaN and negative lengths
+// taken as 0 and lengths beyond kMaxPaperLength as that, so that a damaged
+// file gives a page that is refused for its size rather than pixel sizes
+// that no integer holds.
+double PaperLength(double Value) {
+  if (!(Value > 0)) return 0;
+  return RoundTo8Decimals(std::min(Value, kMaxPaperLength));
+}
 
 // Bands that span the whole printable width even on a page with columns.
 bool SpansAllColumns(const TfrxBand& Band) {
@@ -145,21 +161,21 @@ void TfrxReportPage::SetPaperSize(int Value) {
 }
 
 void TfrxReportPage::SetPaperWidth(double Value) {
-  FPaperWidth = RoundTo8Decimals(Value);
+  FPaperWidth = PaperLength(Value);
   FPaperSize = DMPAPER_USER;
   UpdateDimensions();
 }
 
 void TfrxReportPage::SetPaperHeight(double Value) {
-  FPaperHeight = RoundTo8Decimals(Value);
+  FPaperHeight = PaperLength(Value);
   FPaperSize = DMPAPER_USER;
   UpdateDimensions();
 }
 
 void TfrxReportPage::SetSizeAndDimensions(int ASize, double AWidth, double AHeight) {
   FPaperSize = ASize;
-  FPaperWidth = RoundTo8Decimals(AWidth);
-  FPaperHeight = RoundTo8Decimals(AHeight);
+  FPaperWidth = PaperLength(AWidth);
+  FPaperHeight = PaperLength(AHeight);
 }
 
 void TfrxReportPage::SetDefaults() {
@@ -176,7 +192,8 @@ void TfrxReportPage::UpdateDimensions() {
 }
 
 void TfrxReportPage::SetColumns(int Value) {
-  FColumns = Value;
+  FColumns = std::min(Value, kMaxColumns);
+  Value = FColumns;
   FColumnPositions.Lines.clear();
   if (Value <= 0) return;
   ColumnWidth = PrintableWidth() / Value;

@@ -58,10 +58,11 @@ class TfrxReportPage : public TfrxPage {
   // A standard number sets the dimensions (exchanged in landscape); 256 and
   // unknown numbers keep them.
   virtual void SetPaperSize(int Value);
-  // Rounded to 8 decimals; the paper becomes a custom size (256).
+  // Rounded to 8 decimals; the paper becomes a custom size (256). NaN and
+  // lengths below 0 give 0, lengths beyond a kilometre a kilometre.
   virtual void SetPaperWidth(double Value);
   virtual void SetPaperHeight(double Value);
-  // Stores all three as given (dimensions rounded to 8 decimals).
+  // Stores all three as given (dimensions taken as by SetPaperWidth).
   void SetSizeAndDimensions(int ASize, double AWidth, double AHeight);
   // Margins of 10 mm and the default printer's paper (A4 portrait).
   virtual void SetDefaults();
@@ -77,6 +78,7 @@ class TfrxReportPage : public TfrxPage {
   // --- page columns ---
   int Columns() const { return FColumns; }
   // Also sets ColumnWidth and ColumnPositions from the printable width.
+  // Counts beyond 1000 are taken as 1000.
   void SetColumns(int Value);
   double ColumnWidth = 0;  // millimetres
   TStringList& ColumnPositions() { return FColumnPositions; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "objects/component_ref.h"
@@ -27,8 +28,18 @@ const TEnumInfo& EnumInfoOf<TfrxStretchMode>();
 template <>
 const TEnumInfo& EnumInfoOf<TBrushStyle>();
 
+// Device coordinates never go beyond this, in either direction: far past any
+// page or zoom, yet small enough that sums and differences of a few of them
+// stay within int.
+inline constexpr double frxMaxDeviceCoordinate = 1 << 27;
+
 // Rounds to whole pixels: to the nearest, halves to the even neighbour.
-inline int frxRound(double Value) { return int(std::lrint(Value)); }
+// Damaged geometry stays harmless: NaN gives 0, and lengths beyond
+// frxMaxDeviceCoordinate give that limit with their sign.
+inline int frxRound(double Value) {
+  if (std::isnan(Value)) return 0;
+  return int(std::lrint(std::clamp(Value, -frxMaxDeviceCoordinate, frxMaxDeviceCoordinate)));
+}
 
 // A rectangle by its edges, in pixels.
 struct TfrxRect {

@@ -2,6 +2,7 @@
 // with colour and hatch, and after the content the drop shadow and the frame
 // sides in their eight styles.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "objects/frame_pen_style.h"
@@ -216,6 +217,10 @@ void TfrxView::DrawDottedLine(int X, int Y, int X1, int Y1, int W, TfrxFrameStyl
 }
 
 void TfrxView::DrawThickLine(int X, int Y, int X1, int Y1, int W) {
+  // Wider lines come only from damaged widths; the count of one-pixel lines
+  // stays bounded whatever the width says.
+  constexpr int kMaxWidth = 4096;
+  W = std::clamp(W, -kMaxWidth, kMaxWidth);
   if (W == 0) W = 1;
   const bool horizontal = std::abs(X1 - X) > std::abs(Y1 - Y);
   for (int i = -Half(W); i <= Half(W) - (W % 2 == 0 ? 1 : 0); ++i) {

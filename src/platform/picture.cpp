@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -66,9 +67,68 @@ QImage ReadBoundedImage(QImageReader& Reader) {
 
 }  // namespace
 
+// The graphics that hold a decoded image, least recently used first, and the
+// bytes those images take.
+struct TDecodedImages {
+  const TGraphic* Oldest = nullptr;
+  const TGraphic* Newest = nullptr;
+  qint64 Bytes = 0;
+  qint64 Budget = TGraphic::DefaultDecodedImageBudget;
+
+  static TDecodedImages& Get() {
+    static TDecodedImages Images;
+    return Images;
+  }
+
+  void Unlink(const TGraphic& Graphic) {
+    (Graphic.FOlder ? Graphic.FOlder->FNewer : Oldest) = Graphic.FNewer;
+    (Graphic.FNewer ? Graphic.FNewer->FOlder : Newest) = Graphic.FOlder;
+    Graphic.FOlder = Graphic.FNewer = nullptr;
+    Bytes -= Graphic.FImageBytes;
+    Graphic.FImageBytes = 0;
+  }
+
+  // Adds the graphic's image as the most recently used (or moves it there).
+  void Use(const TGraphic& Graphic, qint64 ImageBytes) {
+    if (Graphic.FImageBytes > 0) Unlink(Graphic);
+    if (ImageBytes <= 0) return;
+    Graphic.FOlder = Newest;
+    (Newest ? Newest->FNewer : Oldest) = &Graphic;
+    Newest = &Graphic;
+    Graphic.FImageBytes = ImageBytes;
+    Bytes += ImageBytes;
+  }
+
+  // Drops the least recently used images, never Keep's, until Extra more
+  // bytes fit in the budget.
+  void MakeRoom(qint64 Extra, const TGraphic* Keep) {
+    for (const TGraphic* Graphic = Oldest; Graphic && Bytes + Extra > Budget;) {
+      const TGraphic* Next = Graphic->FNewer;
+      if (Graphic != Keep) Graphic->DropImage();
+      Graphic = Next;
+    }
+  }
+};
+
 // TGraphic
 
-TGraphic::~TGraphic() = default;
+TGraphic::~TGraphic() { DropImage(); }
+
+void TGraphic::DropImage() const {
+  if (FImageBytes > 0) TDecodedImages::Get().Unlink(*this);
+  FImage = QImage();
+  FImageDecoded = false;
+}
+
+qint64 TGraphic::DecodedImageBudget() { return TDecodedImages::Get().Budget; }
+
+void TGraphic::SetDecodedImageBudget(qint64 Bytes) {
+  TDecodedImages& Images = TDecodedImages::Get();
+  Images.Budget = std::max<qint64>(Bytes, 0);
+  Images.MakeRoom(0, Images.Newest);
+}
+
+qint64 TGraphic::DecodedImageBytes() { return TDecodedImages::Get().Bytes; }
 
 std::unique_ptr<TGraphic> TGraphic::Clone() const {
   std::unique_ptr<TGraphic> Copy = TPicture::CreateGraphic(ClassName());
@@ -81,8 +141,7 @@ void TGraphic::LoadFromData(QByteArray Data) {
   FSize = Data.isEmpty() ? QSize() : ReadHeaderSize(Data);
   if (FSize.isEmpty()) FSize = QSize(0, 0);
   FData = std::move(Data);
-  FImage = QImage();
-  FImageDecoded = false;
+  DropImage();
 }
 
 void TGraphic::SaveToStream(QIODevice& Stream) const {
@@ -94,12 +153,17 @@ void TGraphic::SaveToStream(QIODevice& Stream) const {
 void TGraphic::LoadFromStream(QIODevice& Stream) { LoadFromData(Stream.readAll()); }
 
 QImage TGraphic::Image() const {
+  TDecodedImages& Images = TDecodedImages::Get();
   if (!FImageDecoded) {
+    // Room first for the image at 32 bits a pixel, as its header tells it.
+    Images.MakeRoom(qint64(Width()) * Height() * 4, nullptr);
     FImage = Empty() ? QImage() : DecodeImage();
     // Whatever a reader made of the data, no picture is larger than this.
     if (qint64(FImage.width()) * FImage.height() > MaxImagePixels) FImage = QImage();
     FImageDecoded = true;
   }
+  Images.Use(*this, FImage.sizeInBytes());
+  Images.MakeRoom(0, this);
   return FImage;
 }
 

@@ -46,13 +46,25 @@ class TGraphic {
   // No bytes, or bytes whose header gives no image.
   bool Empty() const { return FSize.isEmpty(); }
 
-  // The decoded image of a raster graphic, decoded on the first call and
-  // kept until the data changes. A null image when the data is damaged or
-  // truncated, when the image has more than MaxImagePixels pixels, and for
-  // metafiles (those are played onto a canvas by TEmfPlayer). The cache
-  // makes this unsafe to call from two threads at once.
+  // The decoded image of a raster graphic, decoded on the first call and kept
+  // until the data changes or the budget below drops it. A null image when the
+  // data is damaged or truncated, when the image has more than MaxImagePixels
+  // pixels, and for metafiles (those are played by TEmfPlayer). The cache,
+  // shared by all graphics, makes this unsafe to call from two threads at once.
   QImage Image() const;
   static constexpr qint64 MaxImagePixels = 100'000'000;
+
+  // Decoded images are kept within a budget that all graphics share: before
+  // an image is decoded, and after, the images used least recently are
+  // dropped until the budget holds (they are decoded again when asked for).
+  // The image just decoded is kept even when it alone is over the budget.
+  // A report whose pages show many large pictures thus holds a few of them
+  // decoded, not all.
+  static constexpr qint64 DefaultDecodedImageBudget = qint64(256) << 20;
+  static qint64 DecodedImageBudget();
+  static void SetDecodedImageBudget(qint64 Bytes);
+  // Bytes of the decoded images that all graphics hold now.
+  static qint64 DecodedImageBytes();
 
   // Stretches the graphic into Dest: the decoded image (Smooth: filtered
   // scaling), or the metafile played. Nothing for an image that does not
@@ -79,10 +91,18 @@ class TGraphic {
   bool ReadCountedRecordData(QByteArrayView Data);
 
  private:
+  friend struct TDecodedImages;
+  // Forgets the decoded image, which leaves the list of decoded images.
+  void DropImage() const;
+
   QByteArray FData;
   QSize FSize;
   mutable QImage FImage;
   mutable bool FImageDecoded = false;
+  // The list of graphics holding a decoded image, least recently used first.
+  mutable const TGraphic* FOlder = nullptr;
+  mutable const TGraphic* FNewer = nullptr;
+  mutable qint64 FImageBytes = 0;  // counted in the budget; 0 when not listed
 };
 
 // Raster graphics that Qt's image readers size and decode.

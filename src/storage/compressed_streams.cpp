@@ -110,7 +110,7 @@ void CompressStreamZlib(QIODevice& Source, QIODevice& Dest, TZCompressionLevel L
   WriteOut();
 }
 
-QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest) {
+QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest, qint64 MaxSize) {
   // The member's MTIME becomes the Adler-32 trailer; without a gzip header it
   // stays zero.
   char Trailer[4] = {0, 0, 0, 0};
@@ -136,16 +136,25 @@ QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest) {
   Input.append(Trailer, 4);
 
   // Inflated in one go into a buffer that grows by the input length rounded
-  // up to 256 bytes. Each call has input or output room, so each either makes
-  // progress or fails: truncated data ends in zlib's buffer error.
+  // up to 256 bytes, up to one byte more than MaxSize: filling that byte
+  // shows that the data are too large. Each call has input or output room,
+  // so each either makes progress or fails: truncated data ends in zlib's
+  // buffer error.
+  MaxSize = std::max<qint64>(MaxSize, 0);
   const qsizetype Growth = (Input.size() + 255) / 256 * 256;
-  QByteArray Output(Growth, Qt::Uninitialized);
+  const auto TooLarge = [&] {
+    return EDecompressionError(QStringLiteral("The uncompressed data are larger than %1 bytes").arg(MaxSize));
+  };
+  QByteArray Output(std::min<qint64>(Growth, MaxSize + 1), Qt::Uninitialized);
   TInflater Inflater;
   z_stream& Z = Inflater.Z;
   qsizetype InPos = 0;
   qsizetype OutPos = 0;
   for (;;) {
-    if (OutPos == Output.size()) Output.resize(Output.size() + Growth);
+    if (OutPos == Output.size()) {
+      if (OutPos > MaxSize) throw TooLarge();
+      Output.resize(std::min<qint64>(Output.size() + Growth, MaxSize + 1));
+    }
     const uInt InCount = Chunk(Input.size() - InPos);
     const uInt OutCount = Chunk(Output.size() - OutPos);
     Z.next_in = reinterpret_cast<Bytef*>(Input.data() + InPos);
@@ -158,6 +167,7 @@ QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest) {
     if (rc == Z_STREAM_END) break;
     if (rc != Z_OK) throw EDecompressionError(ZlibMessage(Z, rc));
   }
+  if (OutPos > MaxSize) throw TooLarge();
   Output.resize(OutPos);
 
   WriteAll(Dest, Output.constData(), Output.size());

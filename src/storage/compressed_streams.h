@@ -39,7 +39,14 @@ void CompressStreamZlib(QIODevice& Source, QIODevice& Dest, TZCompressionLevel L
 // (the last 8 bytes of Source) are ignored. Of the flag byte only FNAME is
 // honoured. A standard gzip file, whose MTIME is a time stamp, therefore fails
 // its checksum. Input without the gzip signature is still inflated (behind a
-// zero trailer) and so fails in practice. Every failure raises
-// EDecompressionError, except a Dest that cannot be written (EStreamError);
-// nothing is written to Dest on failure.
-QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest);
+// zero trailer) and so fails in practice.
+//
+// A few hundred bytes of deflate data can stand for gigabytes; data that
+// inflate to more than MaxSize bytes fail once MaxSize bytes are out, before
+// more memory is taken. The default is far above what an image strip of
+// tool-bar buttons needs.
+//
+// Every failure raises EDecompressionError, except a Dest that cannot be
+// written (EStreamError); nothing is written to Dest on failure.
+constexpr qint64 kMaxGzipMemberSize = qint64(16) << 20;
+QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest, qint64 MaxSize = kMaxGzipMemberSize);

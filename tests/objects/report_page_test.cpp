@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "objects/bands.h"
 #include "objects/model_classes.h"
 #include "objects/picture_view.h"
@@ -82,6 +85,46 @@ TEST(TfrxReportPage, PaperDimensionsAreRoundedToEightDecimalsAndMakeTheSizeCusto
   page.SetSizeAndDimensions(5, 1.234567891, 2);
   EXPECT_EQ(page.PaperSize(), 5);  // no lookup
   EXPECT_DOUBLE_EQ(page.PaperWidth(), 1.23456789);
+}
+
+// Damaged files give paper no integer pixel size could hold: such lengths are
+// kept as 0 or as a kilometre.
+TEST(TfrxReportPage, DamagedPaperDimensionsStayWithinAKilometre) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double Value, Kept;
+  } Cases[] = {{210, 210}, {1e6, 1e6}, {1e6 + 1, 1e6}, {1e300, 1e6}, {kInf, 1e6},
+               {kNaN, 0},  {-kInf, 0}, {-5, 0},        {0, 0}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Value);
+    TfrxReportPage page;
+    page.SetPaperWidth(Case.Value);
+    page.SetPaperHeight(Case.Value);
+    EXPECT_EQ(page.PaperWidth(), Case.Kept);
+    EXPECT_EQ(page.PaperHeight(), Case.Kept);
+    EXPECT_EQ(page.Width(), std::nearbyint(Case.Kept * fr01cm));
+    EXPECT_EQ(page.Height(), std::nearbyint(Case.Kept * fr01cm));
+    page.SetSizeAndDimensions(256, Case.Value, 297);
+    EXPECT_EQ(page.PaperWidth(), Case.Kept);
+  }
+  // As a file gives them.
+  TfrxXMLItem item;
+  item.SetName("TfrxReportPage");
+  item.SetText(R"(PaperWidth="nan" PaperHeight="1e308" PaperSize="256")");
+  TfrxReportPage page;
+  TfrxXMLSerializer serializer;
+  serializer.ReadRootComponent(&page, &item);
+  EXPECT_EQ(page.Width(), 0);
+  EXPECT_EQ(page.Height(), std::nearbyint(1e6 * fr01cm));
+}
+
+TEST(TfrxReportPage, ColumnCountsBeyondAThousandAreAThousand) {
+  TfrxReportPage page;
+  page.SetSizeAndDimensions(256, 2000, 297);
+  page.SetColumns(std::numeric_limits<int>::max());
+  EXPECT_EQ(page.Columns(), 1000);
+  EXPECT_EQ(page.ColumnPositions().Lines.size(), 1000);
+  EXPECT_DOUBLE_EQ(page.ColumnWidth, 2);
 }
 
 TEST(TfrxReportPage, OrientationTurnsMarginsAndTurningBackRestoresThem) {

@@ -2,10 +2,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <limits>
+#include <variant>
 
 #include "objects/view.h"
 #include "drawn_image.h"
 #include "platform/painter_canvas.h"
+#include "platform/recording_canvas.h"
 
 namespace {
 
@@ -124,6 +127,47 @@ TEST(TfrxViewDrawing, DoubleFrameShowsTheFillOrTheCanvasBetweenItsLines) {
     EXPECT_EQ(d.At(9, 20), kBlack);
     EXPECT_EQ(d.At(11, 20), kBlack);
     EXPECT_EQ(d.At(10, 20), fill == clNone ? kWhite : kBlue);
+  }
+}
+
+TEST(TfrxViewDrawing, RoundingKeepsDamagedLengthsWithinIntegers) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+  const int kMax = int(frxMaxDeviceCoordinate);
+  const struct {
+    double Value;
+    int Rounded;
+  } Cases[] = {{2.5, 2},      {3.5, 4},      {-2.5, -2},        {-3.5, -4},         {1e6 + 0.4, 1000000},
+               {kNaN, 0},     {-kNaN, 0},    {kInf, kMax},      {-kInf, -kMax},     {1e300, kMax},
+               {-1e300, -kMax}, {3e9, kMax}, {2147483647.0, kMax}, {-2147483649.0, -kMax}};
+  for (const auto& Case : Cases) EXPECT_EQ(frxRound(Case.Value), Case.Rounded) << Case.Value;
+}
+
+// Frames and shadows of absurd widths around absurd bounds: drawing ends with
+// a bounded number of lines, every coordinate within the device limit.
+TEST(TfrxViewDrawing, DamagedGeometryDrawsABoundedFigure) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  for (const double Width : {2e9, 1e300, kNaN}) {
+    for (const double Bound : {10.0, 1e300, -1e300, kNaN}) {
+      SCOPED_TRACE(testing::Message() << "width " << Width << ", bounds " << Bound);
+      TfrxView view;
+      view.SetBounds(Bound, Bound, Bound, 20);
+      view.SetColor(clRed);
+      view.BrushStyle = TBrushStyle::bsCross;
+      view.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+      view.Frame().SetStyle(TfrxFrameStyle::fsDash);
+      view.Frame().SetWidth(Width);
+      view.Frame().DropShadow = true;
+      view.Frame().ShadowWidth = Width;
+      TRecordingCanvas canvas;
+      view.Draw(canvas, 1, 1, 0, 0);
+      EXPECT_LT(canvas.Records().size(), 100000u);
+      for (const TCanvasRecord& Record : canvas.Records())
+        if (const auto* Line = std::get_if<TPolylineRecord>(&Record))
+          for (const QPoint& Point : Line->Points) {
+            ASSERT_LE(std::abs(Point.x()), 3 * frxMaxDeviceCoordinate);
+            ASSERT_LE(std::abs(Point.y()), 3 * frxMaxDeviceCoordinate);
+          }
+    }
   }
 }
 

@@ -407,6 +407,34 @@ TEST(PictureTest, DamagedOrOversizedImagesDecodeToNothing) {
   }
 }
 
+// Pictures decoded one after the other stay within the shared budget: the
+// least recently used images go first and decode again, unchanged, when asked
+// for; the image just decoded stays even when it alone is over the budget.
+TEST(PictureTest, DecodedImagesStayWithinTheSharedBudget) {
+  const qint64 SavedBudget = TGraphic::DecodedImageBudget();
+  const QImage Image = SampleImage(100, 100);  // 40,000 bytes decoded
+  const QByteArray Png = Encode(Image, "png");
+  std::vector<std::unique_ptr<TGraphic>> Graphics;
+  for (int I = 0; I < 5; ++I) Graphics.push_back(GraphicOf("TPngImage", Png));
+  ASSERT_EQ(TGraphic::DecodedImageBytes(), 0);  // no graphic of another test is alive
+
+  TGraphic::SetDecodedImageBudget(100000);  // room for two
+  for (const auto& Graphic : Graphics) EXPECT_EQ(Graphic->Image().pixel(99, 99), Image.pixel(99, 99));
+  EXPECT_EQ(TGraphic::DecodedImageBytes(), 80000);
+  // The first is decoded again: the least recently used of the two held goes.
+  EXPECT_EQ(Graphics[0]->Image().pixel(10, 20), Image.pixel(10, 20));
+  EXPECT_EQ(TGraphic::DecodedImageBytes(), 80000);
+  Graphics[4]->Image();  // used last: kept when the budget shrinks
+  TGraphic::SetDecodedImageBudget(0);
+  EXPECT_EQ(TGraphic::DecodedImageBytes(), 40000);
+  Graphics.pop_back();  // a destroyed graphic gives its image back
+  EXPECT_EQ(TGraphic::DecodedImageBytes(), 0);
+  // Over the budget on its own, and still drawn.
+  EXPECT_EQ(Graphics[1]->Image().size(), Image.size());
+  EXPECT_EQ(TGraphic::DecodedImageBytes(), 40000);
+  TGraphic::SetDecodedImageBudget(SavedBudget);
+}
+
 TEST(PictureTest, GraphicClassOfNeedsTheWholeSignature) {
   auto Bytes = [](std::initializer_list<int> List, int PadTo = 0) {
     QByteArray Out;

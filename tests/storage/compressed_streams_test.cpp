@@ -334,6 +334,47 @@ TEST(DecompressGzipMember, InputThatIsNoSuchMemberFails) {
   }
 }
 
+// Data that inflate to more than the bound fail, with nothing written, before
+// the output grows past it; up to the bound they are read whole.
+TEST(DecompressGzipMember, DataLargerThanTheBoundFail) {
+  const struct {
+    qsizetype PayloadSize;
+    qint64 MaxSize;
+    bool Fits;
+  } Cases[] = {
+      {100000, 100000, true},
+      {100001, 100000, false},
+      {100000, 0, false},
+      {0, 0, true},
+      {3000000, 1000, false},
+      // A member of about 16 KB that inflates to one byte more than the default bound.
+      {qsizetype(kMaxGzipMemberSize) + 1, kMaxGzipMemberSize, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.PayloadSize);
+    const QByteArray Payload(Case.PayloadSize, '\0');
+    QBuffer Source;
+    Source.setData(PackMember(Payload, 8, "1"));
+    Source.open(QIODevice::ReadOnly);
+    QByteArray Written;
+    QBuffer Dest(&Written);
+    Dest.open(QIODevice::WriteOnly);
+    if (Case.Fits) {
+      EXPECT_EQ(DecompressGzipMember(Source, Dest, Case.MaxSize), "1");
+      EXPECT_EQ(Written, Payload);
+    } else {
+      try {
+        if (Case.MaxSize == kMaxGzipMemberSize) DecompressGzipMember(Source, Dest);
+        else DecompressGzipMember(Source, Dest, Case.MaxSize);
+        ADD_FAILURE() << "no failure";
+      } catch (const EDecompressionError& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("The uncompressed data are larger than %1 bytes").arg(Case.MaxSize));
+      }
+      EXPECT_TRUE(Written.isEmpty());
+    }
+  }
+}
+
 TEST(CompressedStreams, UnwritableDestRaisesStreamError) {
   QByteArray Target;
   QBuffer Dest(&Target);

@@ -2,10 +2,13 @@
 //   invoice      the three-page invoice
 //   listing [N]  a listing of N pages (default 10000)
 //   dotmatrix    a dot-matrix delivery note
+//   deep|objects|memo|pages|gzip|png N, geometry VARIANT
+//                hostile inputs (see hostile_reports.h)
 
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "hostile_reports.h"
 #include "objects/class_registration.h"
 #include "platform/exception.h"
 #include "report_generator.h"
@@ -15,7 +18,11 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: visor-generate invoice|listing [PAGES]|dotmatrix -o OUT.fp3\n", stderr);
+  std::fputs(
+      "usage: visor-generate invoice|listing [PAGES]|dotmatrix -o OUT.fp3\n"
+      "       visor-generate deep|objects|memo|pages|gzip|png N -o OUT.fp3\n"
+      "       visor-generate geometry page-nan|page-huge|objects-nan|objects-huge -o OUT.fp3\n",
+      stderr);
   return 2;
 }
 
@@ -31,6 +38,14 @@ int main(int argc, char** argv) {
   const QString out = args[o + 1];
   args.remove(o, 2);
   if (args.isEmpty()) return Usage();
+  if (HostileKinds().contains(args[0])) {
+    try {
+      return args.size() == 2 && WriteHostileReport(args[0], args[1], out) ? 0 : Usage();
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   frxRegisterClasses();
   TfrxReport report;
   try {
