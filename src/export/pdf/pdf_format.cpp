@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 #include "platform/exception.h"
@@ -79,10 +80,27 @@ QByteArray PdfHexUnits(QStringView Text) {
 }
 
 QByteArray PdfDeflate(const QByteArray& Data) {
-  uLongf size = compressBound(uLong(Data.size()));
-  QByteArray out(qsizetype(size), Qt::Uninitialized);
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.constData()),
-                uLong(Data.size()), Z_BEST_SPEED) != Z_OK)
+  // Most streams are a page's few kilobytes of operators. zlib clears its
+  // hash table and sets up its window for every stream, which at the full
+  // 32 KB window costs more than compressing a small page; a window just
+  // large enough for the data (and a hash table to match) gives the same
+  // output size at a fraction of the set-up.
+  int windowBits = 9;
+  while (windowBits < 15 && (qsizetype(1) << windowBits) < Data.size() + 262) ++windowBits;
+  const int memLevel = std::clamp(windowBits - 7, 1, 8);
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::bad_alloc();
+  const uLong bound = deflateBound(&stream, uLong(Data.size()));
+  QByteArray out(qsizetype(bound), Qt::Uninitialized);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+  stream.avail_in = uInt(Data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(bound);
+  const int result = deflate(&stream, Z_FINISH);
+  const uLong size = stream.total_out;
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END)
     throw Exception(QStringLiteral("A PDF stream of %1 bytes could not be compressed").arg(Data.size()));
   out.truncate(qsizetype(size));
   return out;
