@@ -484,10 +484,8 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
   const TfrxHTMLTags Tags = Index < FTags.Count() ? FTags[Index] : TfrxHTMLTags();
   const TfrxHTMLTag& First = TagAt(Tags, 0);
 
-  // The width the line has at 600 dpi and the advances the device gives it,
-  // both measured at the text's own size (smaller characters scale down).
-  const int IdealSpacing = Round(FCharSpacing * K);
-  const int Ideal = MeasureLine(*FMeasureCanvas, Text, Tags, IdealSpacing, false) - IdealSpacing;
+  // The advances the device gives the line, measured at the text's own size
+  // (smaller characters scale down).
   TCanvasFont Base = Target.Font();
   Base.Height = -TargetHeight(Target, FFontSize);
   Target.SetFont(Base);
@@ -497,16 +495,24 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
   std::copy(FWidths.begin(), FWidths.begin() + N, FAdvances.begin());
   if (!Tags.empty()) SetTargetStyle(Target, First);
 
-  int Wanted;
-  if (!FWysiwyg)
-    Wanted = Device - DeviceSpacing;
-  else if (Target.IsPrinter())
-    Wanted = Round(Ideal * FPrintScale / (double(DefPPI) / std::max(1, Target.PixelsPerInch().width())));
-  else
-    Wanted = Round(Ideal / K * FScaleX);
-  int Surplus = Wanted + DeviceSpacing - Device;
-
+  // A justified line fills the width between its spaces; any other takes
+  // the width it has at 600 dpi in the Wysiwyg mode (measured only then),
+  // else the device's own.
   std::vector<int> Spaces;
+  if (Align == TfrxHAlign::haBlock)
+    for (int I = 0; I < N; ++I)
+      if (Text[I] == QLatin1Char(' ') || Text[I] == QChar(0xA0)) Spaces.push_back(I);
+  int Wanted = Device - DeviceSpacing;
+  if (FWysiwyg && Spaces.empty()) {
+    const int IdealSpacing = Round(FCharSpacing * K);
+    const int Ideal = MeasureLine(*FMeasureCanvas, Text, Tags, IdealSpacing, false) - IdealSpacing;
+    if (Target.IsPrinter())
+      Wanted = Round(Ideal * FPrintScale / (double(DefPPI) / std::max(1, Target.PixelsPerInch().width())));
+    else
+      Wanted = Round(Ideal / K * FScaleX);
+  }
+  const int Surplus = Spaces.empty() ? Wanted + DeviceSpacing - Device : std::abs(Width) + DeviceSpacing - Device;
+
   if (Align == TfrxHAlign::haRight) {
     const int U = Width - Wanted + 1;
     X += Round(U * FCos) - 1;
@@ -516,10 +522,6 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
     const int U = Width - Wanted;
     X += Round(U / 2.0 * FCos);
     Y -= Round(U / 2.0 * FSin);
-  } else if (Align == TfrxHAlign::haBlock) {
-    for (int I = 0; I < N; ++I)
-      if (Text[I] == QLatin1Char(' ') || Text[I] == QChar(0xA0)) Spaces.push_back(I);
-    if (!Spaces.empty()) Surplus = std::abs(Width) + DeviceSpacing - Device;
   }
   if (!Spaces.empty()) {
     const int Sign = Surplus < 0 ? -1 : 1;
