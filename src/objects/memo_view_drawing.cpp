@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "objects/align_children.h"
@@ -111,6 +112,11 @@ TfrxDrawText& TfrxCustomMemoView::PrepareDrawText(double ScaleX, double ScaleY, 
 
 void TfrxCustomMemoView::ReplacePlaceholders() {
   if (IsDesigning || !AllowExpressions) return;
+  // Both placeholders start with a bracket, and most texts have none: the
+  // lines are not joined for them.
+  const QStringList& lines = FMemo.Lines();
+  if (std::none_of(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QLatin1Char('[')); }))
+    return;
   QString text = Text();
   bool changed = ReplaceFirst(text, QLatin1StringView("[TOTALPAGES#]"), QString::number(TotalPages));
   // Copy names come from report variables, which only a report run has.

@@ -52,6 +52,13 @@ TEST_F(MemoDrawingTest, PageTotalFillsItsPlaceholderAtEveryDrawing) {
   EXPECT_EQ(AllText(Canvas), "Página 3 de 12");
   EXPECT_EQ(Memo.Text(), "Página 3 de 12\r\n");
 
+  // A placeholder below the first line is found too.
+  TfrxMemoView& Lower = NewMemo(QStringLiteral("Page 3\r\nof [TOTALPAGES#]"), 0, 0, 300);
+  Lower.TotalPages = 7;
+  TRecordingCanvas LowerCanvas;
+  Lower.Draw(LowerCanvas, 1, 1, 0, 0);
+  EXPECT_EQ(AllText(LowerCanvas), "Page 3of 7");
+
   TfrxMemoView& Copy = NewMemo(QStringLiteral("[COPYNAME#]Original"));
   TRecordingCanvas CopyCanvas;
   Copy.Draw(CopyCanvas, 1, 1, 0, 0);
