@@ -64,7 +64,11 @@ TEST(PdfFormat, DeflateGivesAZlibStream) {
   const QByteArray data(5000, 'x');
   const QByteArray packed = PdfDeflate(data);
   ASSERT_GT(packed.size(), 2);
-  EXPECT_EQ(quint8(packed[0]), 0x78);  // zlib header
+  // zlib header: deflate with a window of at most 32 KB, check bits right.
+  const int cmf = quint8(packed[0]), flg = quint8(packed[1]);
+  EXPECT_EQ(cmf & 0x0f, 8);
+  EXPECT_LE(cmf >> 4, 7);
+  EXPECT_EQ((cmf * 256 + flg) % 31, 0);
   EXPECT_EQ(qUncompress(QByteArray::fromHex("00001388") + packed), data);
 }
 
