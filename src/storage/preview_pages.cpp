@@ -106,6 +106,7 @@ int TfrxPreviewPages::GetCount() const { return FPagesItem->Count(); }
 
 void TfrxPreviewPages::Clear() {
   EmptyPageCache();
+  FPreparedSources.clear();
   FSourcePages.clear();
   FXMLDoc->Clear();
   FXMLDoc->Root()->SetName(kPreparedReport);
@@ -357,8 +358,10 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
     // the record's differences, which therefore win.
     const QString name = record->Name();
     const TfrxComponent* source = FDictionary.GetObject(name);
-    const QString text = (source ? source->BaseName() : name) + u' ' + record->Text();
-    TfrxComponent* object = Serializer.ReadComponentStr(parent, text, true);
+    const TfrxPreparedComponent* prepared = source ? PreparedSource(*source) : nullptr;
+    TfrxComponent* object =
+        prepared ? Serializer.ReadComponentStr(parent, *prepared, record->Text(), true)
+                 : Serializer.ReadComponentStr(parent, (source ? source->BaseName() : name) + u' ' + record->Text(), true);
     if (!object) throw Exception(QStringLiteral("Class %1 not found").arg(name));
     object->SetParent(parent);
     if (source) {
@@ -367,6 +370,17 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
     }
     stack.push_back({record, object, 0});
   }
+}
+
+const TfrxPreparedComponent* TfrxPreviewPages::PreparedSource(const TfrxComponent& Source) {
+  const QString text = Source.BaseName();
+  const auto [at, added] = FPreparedSources.try_emplace(&Source);
+  TPreparedSource& entry = at->second;
+  if (added || entry.Text != text) {
+    entry.Text = text;
+    entry.Prepared = TfrxXMLSerializer::PrepareComponentStr(text);
+  }
+  return entry.Prepared.get();
 }
 
 void TfrxPreviewPages::DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ class TfrxReport;
 class TfrxPictureCache;
 class TfrxXMLDocument;
 class TfrxXMLItem;
+class TfrxPreparedComponent;
 class TfrxXMLSerializer;
 class TPicture;
 
@@ -186,6 +188,9 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   int SourcePageIndex(const TfrxComponent* Page) const;
   std::unique_ptr<TfrxComponent> BuildPage(TfrxXMLItem* Item);
   void BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page, const TfrxXMLItem* Item);
+  // Source's full text read once for all the objects made from it; null
+  // when it is read whole for each.
+  const TfrxPreparedComponent* PreparedSource(const TfrxComponent& Source);
   void EvictLastPage();
   void EmptyPageCache();
   void WriteRecord(const TfrxComponent& Obj, TfrxXMLItem& Item);
@@ -203,6 +208,13 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   std::unique_ptr<TfrxPictureCache> FPictureCache;
   // Built pages by page index, the most recently built or used first.
   std::vector<std::pair<int, std::unique_ptr<TfrxComponent>>> FPageCache;
+  // Source objects' texts as last read, by object; an entry is read again
+  // when its object's text has changed since.
+  struct TPreparedSource {
+    QString Text;
+    std::unique_ptr<TfrxPreparedComponent> Prepared;
+  };
+  std::unordered_map<const TfrxComponent*, TPreparedSource> FPreparedSources;
   qint64 FXMLSize = 0;
   // Pages so far in the current logical group.
   int FLogicalPageN = 0;

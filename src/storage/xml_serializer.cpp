@@ -212,6 +212,78 @@ QByteArray CustomData(const TPersistent& Obj) {
   return bytes;
 }
 
+// --- attribute texts ---
+
+// Calls Apply(name, value) for every name="value" of Text in order. True when
+// the text ends after complete attributes and blanks; false when it ends in
+// anything else, which text appended to it would then complete.
+template <class ApplyAttribute>
+bool ForEachAttribute(QStringView Text, ApplyAttribute&& Apply) {
+  // Plain loops: the texts are short and many, too short for a library search.
+  const char16_t* const begin = Text.utf16();
+  const char16_t* const end = begin + Text.size();
+  const auto find = [end](const char16_t* From, char16_t What) {
+    while (From < end && *From != What) ++From;
+    return From;
+  };
+  const char16_t* p = begin;
+  while (p < end) {
+    while (p < end && *p <= u' ') ++p;
+    if (p == end) return true;
+    const char16_t* equals = find(p, u'=');
+    if (equals == end) return false;
+    QStringView name(p, equals);
+    while (!name.isEmpty() && IsBlank(name.back())) name.chop(1);
+    if (name.isEmpty()) return false;
+    const char16_t* open = find(equals + 1, u'"');
+    if (open == end) return false;
+    const char16_t* close = find(open + 1, u'"');
+    p = close == end ? end : close + 1;
+    Apply(name, QStringView(open + 1, close));
+    if (close == end) return false;
+  }
+  return true;
+}
+
+// The names ApplyAttribute handles otherwise than by setting the property
+// of that name on Target.
+bool IsSpecialName(QStringView Name, const TPersistent& Target) {
+  if (Name.size() == 1 || Name == u"Text" || Name == u"PropData") return true;
+  return Name == u"Name" && dynamic_cast<const TfrxComponent*>(&Target);
+}
+
+// The value ApplyProperty would set from Value; none when it sets nothing or
+// the text is not a value of the property's kind.
+std::optional<TPropValue> ConvertedValue(const TPropInfo& Prop, QStringView Value) {
+  try {
+    switch (Prop.Kind) {
+      case TTypeKind::tkInteger:
+      case TTypeKind::tkChar:
+      case TTypeKind::tkSet:
+        if (const auto number = ParseInteger(Value)) return TPropValue(*number);
+        return std::nullopt;
+      case TTypeKind::tkEnumeration: {
+        const std::optional<qint64> number = ParseInteger(Value);
+        const qint64 ordinal = number ? *number : Prop.Enum ? Prop.Enum->Find(Value) : -1;
+        if (ordinal >= 0 && (!Prop.Enum || ordinal < Prop.Enum->Names.size())) return TPropValue(ordinal);
+        return std::nullopt;
+      }
+      case TTypeKind::tkFloat:
+        return TPropValue(TextToFloat(Value));
+      case TTypeKind::tkString:
+      case TTypeKind::tkMethod:
+        return TPropValue(Unescaped(Value));
+      case TTypeKind::tkVariant:
+        return TPropValue(QVariant(Unescaped(Value)));
+      case TTypeKind::tkClass:
+        return std::nullopt;  // references wait for the whole tree
+    }
+  } catch (const Exception&) {
+    // Applied from the text, which reports the problem.
+  }
+  return std::nullopt;
+}
+
 // Marks an object and its ancestor as being written for the time of one
 // ObjToXML.
 class TWritingMark {
@@ -380,31 +452,13 @@ void TfrxXMLSerializer::XMLToObj(QStringView Text, TPersistent* Obj) {
 }
 
 void TfrxXMLSerializer::ApplyText(QStringView Text, TPersistent& Obj, TfrxComponent* Component) {
-  // Plain loops: the texts are short and many, too short for a library search.
-  const char16_t* const begin = Text.utf16();
-  const char16_t* const end = begin + Text.size();
-  const auto find = [end](const char16_t* From, char16_t What) {
-    while (From < end && *From != What) ++From;
-    return From;
-  };
-  const char16_t* p = begin;
-  while (p < end) {
-    while (p < end && *p <= u' ') ++p;
-    const char16_t* equals = find(p, u'=');
-    if (equals == end) break;
-    QStringView name(p, equals);
-    while (!name.isEmpty() && IsBlank(name.back())) name.chop(1);
-    if (name.isEmpty()) break;
-    const char16_t* open = find(equals + 1, u'"');
-    if (open == end) break;
-    const char16_t* close = find(open + 1, u'"');
-    p = close == end ? end : close + 1;
+  ForEachAttribute(Text, [&](QStringView Name, QStringView Value) {
     try {
-      ApplyAttribute(Obj, Component, name, QStringView(open + 1, close));
+      ApplyAttribute(Obj, Component, Name, Value);
     } catch (const Exception& e) {
       AddError(e.Message());
     }
-  }
+  });
 }
 
 void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, TfrxComponent* Component, QStringView Name,
@@ -549,8 +603,15 @@ TfrxComponent* TfrxXMLSerializer::CreateComponent(TfrxComponent* Root, QStringVi
   const TClassInfo* cls = FindClassByName(ClassName);
   std::unique_ptr<TfrxComponent> created = cls ? TfrxComponent::CreateByClass(*cls) : nullptr;
   if (!created) throw EClassNotFound(ClassName.toString());
-  TfrxComponent* component = Root->Add(std::move(created));
+  return ReadInto(Root, std::move(created), nullptr, Attributes, DontFixup);
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadInto(TfrxComponent* Root, std::unique_ptr<TfrxComponent> Created,
+                                           const TfrxPreparedComponent* Base, QStringView Attributes,
+                                           bool DontFixup) {
+  TfrxComponent* component = Root->Add(std::move(Created));
   component->IsLoading = true;
+  if (Base) ApplyPrepared(*Base, *component);
   ApplyText(Attributes, *component, component);
   if (DontFixup) FFixups.clear();
   else ResolveFixups();
@@ -559,12 +620,83 @@ TfrxComponent* TfrxXMLSerializer::CreateComponent(TfrxComponent* Root, QStringVi
   return component;
 }
 
+std::unique_ptr<TfrxPreparedComponent> TfrxXMLSerializer::PrepareComponentStr(const QString& Text) {
+  // ReadComponentStr trims the whole text and splits it at its first blank;
+  // a base read on its own must give the same class name and attributes.
+  if (Text.isEmpty() || IsBlank(Text.front())) return nullptr;
+  auto prepared = std::make_unique<TfrxPreparedComponent>();
+  prepared->FText = Text;
+  const QStringView text(prepared->FText);
+  const qsizetype blank = text.indexOf(u' ');
+  const QStringView className = blank < 0 ? text : text.left(blank);
+  if (std::any_of(className.begin(), className.end(), IsBlank)) return nullptr;
+  prepared->FClass = FindClassByName(className);
+  // A fresh object of the class shows which sub-objects a dotted name reaches.
+  const std::unique_ptr<TfrxComponent> fresh =
+      prepared->FClass ? TfrxComponent::CreateByClass(*prepared->FClass) : nullptr;
+  if (!fresh) return nullptr;
+  const bool clean = ForEachAttribute(blank < 0 ? QStringView() : text.mid(blank + 1), [&](QStringView Name,
+                                                                                             QStringView Value) {
+    TfrxPreparedComponent::TAttribute& attribute = prepared->FAttributes.emplace_back();
+    attribute.Name = Name;
+    attribute.Value = Value;
+    TPersistent* target = fresh.get();
+    for (qsizetype dot = Name.indexOf(u'.'); dot >= 0; dot = Name.indexOf(u'.')) {
+      const TPropInfo* prop = FindProperty(target->ClassInfo(), Name.left(dot));
+      if (!prop || prop->Kind != TTypeKind::tkClass || prop->IsReference) break;
+      TPersistent* sub = std::get<TPersistent*>(prop->Get(*target));
+      if (!sub) return;  // another object may have one: applied from the text
+      attribute.Path.push_back({&target->ClassInfo(), prop});
+      target = sub;
+      Name = Name.mid(dot + 1);
+    }
+    if (IsSpecialName(Name, *target)) return;
+    const TPropInfo* prop = FindProperty(target->ClassInfo(), Name);
+    if (!prop || !prop->Set) return;
+    if (std::optional<TPropValue> value = ConvertedValue(*prop, Value)) {
+      attribute.TargetClass = &target->ClassInfo();
+      attribute.Prop = prop;
+      attribute.Converted = std::move(*value);
+    }
+  });
+  if (!clean) return nullptr;
+  return prepared;
+}
+
+void TfrxXMLSerializer::ApplyPrepared(const TfrxPreparedComponent& Base, TfrxComponent& Component) {
+  for (const TfrxPreparedComponent::TAttribute& attribute : Base.FAttributes) {
+    try {
+      // The converted value goes to an object of the class it was made for;
+      // anything else is applied from the text.
+      TPersistent* target = attribute.TargetClass ? &Component : nullptr;
+      for (const auto& step : attribute.Path) {
+        if (!target || &target->ClassInfo() != step.Class) {
+          target = nullptr;
+          break;
+        }
+        target = std::get<TPersistent*>(step.Prop->Get(*target));
+      }
+      if (target && &target->ClassInfo() == attribute.TargetClass) attribute.Prop->Set(*target, attribute.Converted);
+      else ApplyAttribute(Component, &Component, attribute.Name, attribute.Value);
+    } catch (const Exception& e) {
+      AddError(e.Message());
+    }
+  }
+}
+
 TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TfrxComponent* Root, QStringView Text, bool DontFixup) {
   Text = TrimmedBlanks(Text);
   if (Text.isEmpty()) return nullptr;
   const qsizetype blank = Text.indexOf(u' ');
   if (blank < 0) return CreateComponent(Root, Text, {}, DontFixup);
   return CreateComponent(Root, Text.left(blank), Text.mid(blank + 1), DontFixup);
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TfrxComponent* Root, const TfrxPreparedComponent& Base,
+                                                   QStringView Text, bool DontFixup) {
+  if (!Root) throw Exception(QStringLiteral("A component read from text needs a parent"));
+  Owner = Root;
+  return ReadInto(Root, TfrxComponent::CreateByClass(*Base.FClass), &Base, Text, DontFixup);
 }
 
 TfrxComponent* TfrxXMLSerializer::ReadComponent(TfrxComponent* Root) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/exception.h"
@@ -29,6 +30,35 @@ struct TfrxFixupItem {
   TPersistent* Obj = nullptr;
   const TPropInfo* PropInfo = nullptr;
   QString Value;
+};
+
+// A class name and attribute text ("ClassName attrs") read once, so that
+// many new objects can be given it without reading it again: attributes
+// that name a plain property keep their converted value, the others their
+// text.
+class TfrxPreparedComponent {
+ public:
+  const QString& Text() const { return FText; }
+
+ private:
+  friend class TfrxXMLSerializer;
+  // A step from an object of class Class to the owned sub-object Prop holds.
+  struct TStep {
+    const TClassInfo* Class;
+    const TPropInfo* Prop;
+  };
+  struct TAttribute {
+    QStringView Name, Value;  // into FText
+    std::vector<TStep> Path;
+    // The class of the object the property is set on; null when the
+    // attribute is applied from its text.
+    const TClassInfo* TargetClass = nullptr;
+    const TPropInfo* Prop = nullptr;
+    TPropValue Converted;
+  };
+  QString FText;
+  const TClassInfo* FClass = nullptr;
+  std::vector<TAttribute> FAttributes;
 };
 
 // Turns report objects into attribute texts (name="value" ...) and back,
@@ -70,6 +100,13 @@ class TfrxXMLSerializer {
   // DontFixup drops references instead of resolving them. Root must be set.
   TfrxComponent* ReadComponentStr(TfrxComponent* Root, QStringView Text, bool DontFixup = false);
 
+  // Text read once for ReadComponentStr with a base; null when it has to be
+  // read whole each time (no such class, attributes that do not end cleanly).
+  static std::unique_ptr<TfrxPreparedComponent> PrepareComponentStr(const QString& Text);
+  // ReadComponentStr of Base's text followed by a blank and Text.
+  TfrxComponent* ReadComponentStr(TfrxComponent* Root, const TfrxPreparedComponent& Base, QStringView Text,
+                                  bool DontFixup = false);
+
   // <ClassName attrs/> to / from Stream.
   void WriteComponent(const TfrxComponent* Component);
   TfrxComponent* ReadComponent(TfrxComponent* Root);
@@ -103,8 +140,11 @@ class TfrxXMLSerializer {
   // A memo text value, through the code page for old-form texts.
   QString MemoValue(QStringView Value) const;
 
+  void ApplyPrepared(const TfrxPreparedComponent& Base, TfrxComponent& Component);
   TfrxComponent* CreateComponent(TfrxComponent* Root, QStringView ClassName, QStringView Attributes,
                                  bool DontFixup);
+  TfrxComponent* ReadInto(TfrxComponent* Root, std::unique_ptr<TfrxComponent> Created,
+                          const TfrxPreparedComponent* Base, QStringView Attributes, bool DontFixup);
   void ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootItem);
   void AddError(const QString& Message);
   void ResolveFixups();

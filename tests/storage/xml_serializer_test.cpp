@@ -458,6 +458,49 @@ TEST_F(XMLSerializer, ReadComponentStrCreatesAChildOrRaises) {
   EXPECT_EQ(Report->ObjectCount(), 2);
 }
 
+// A base read once and given to many objects must leave each exactly as
+// reading the base and the object's own text joined by a blank would: the
+// same properties, the same errors, the own text winning.
+TEST_F(XMLSerializer, PreparedBaseActsAsTheJoinedText) {
+  const struct {
+    const char16_t* Base;
+    const char16_t* Own;
+  } cases[] = {
+      {uR"(TTestView Count="3" Caption="a&#60;b" Style="lsDot" Frame.Typ="5" Frame.Width="2,5" Font.Name="Arial")",
+       uR"(Count="4" l="10")"},
+      {uR"(TTestMemo Caption="x" Text="line&#13;&#10;two" Value="v" OnClick="Go" Guides.Text="g1")", uR"(x="own")"},
+      {uR"(TTestView Count="many" Frame.Width="wide" Style="lsNone" Frame.Nothing="1" Missing="2")", uR"(Top="1")"},
+      {uR"(TTestView Name="Base" Left="1,5" Frame.Style="2")", uR"(Name="Own" Frame.Style="lsDash")"},
+      {u"TTestMemo", uR"(Caption="only own")"},
+  };
+  for (const auto& c : cases) {
+    const QString base = QString::fromUtf16(c.Base);
+    const QString own = QString::fromUtf16(c.Own);
+    // Each object in a report of its own: the names must not clash.
+    std::unique_ptr<TTestReport> roots[] = {std::make_unique<TTestReport>(), std::make_unique<TTestReport>(),
+                                            std::make_unique<TTestReport>()};
+    TfrxXMLSerializer joinedReader;
+    TfrxComponent* joined = joinedReader.ReadComponentStr(roots[2].get(), base + u' ' + own, true);
+    const auto prepared = TfrxXMLSerializer::PrepareComponentStr(base);
+    ASSERT_NE(prepared, nullptr) << base.toStdString();
+    for (int use = 0; use < 2; ++use) {
+      TfrxXMLSerializer preparedReader;
+      TfrxComponent* made = preparedReader.ReadComponentStr(roots[use].get(), *prepared, own, true);
+      EXPECT_EQ(made->ClassName(), joined->ClassName());
+      EXPECT_EQ(made->Name(), joined->Name()) << base.toStdString();
+      EXPECT_EQ(joinedReader.WriteComponentStr(made), joinedReader.WriteComponentStr(joined)) << base.toStdString();
+      EXPECT_EQ(made->MemoText(), joined->MemoText());
+      EXPECT_EQ(preparedReader.Errors(), joinedReader.Errors()) << base.toStdString();
+    }
+  }
+  // Texts whose attributes do not end cleanly would run into the own text,
+  // and unknown classes must raise as before: those are read whole each time.
+  for (const char16_t* text : {uR"(TTestView Caption="open)", uR"(TTestView Count)", u" TTestView", u"",
+                               uR"(TfrxFooView Left="1")", u"TTestFrame"})
+    EXPECT_EQ(TfrxXMLSerializer::PrepareComponentStr(QString::fromUtf16(text)), nullptr)
+        << QString::fromUtf16(text).toStdString();
+}
+
 TEST_F(XMLSerializer, ComponentStrRoundTripAndReferences) {
   TTestView* target = NewChild(Report.get(), "Target");
   TTestView* source = NewChild(Report.get(), "Source");
