@@ -413,8 +413,10 @@ void TfrxPreviewPages::ModifyPage(int Index, TfrxComponent* Page) {
 
 void TfrxPreviewPages::AddEmptyPage(int Index) {
   if (GetCount() == 0) return;
+  // The page beside it is looked up first: a bad index fails before anything is made.
+  const QString name = PageItem(Index)->Name();
   auto* page = new TfrxXMLItem;
-  page->SetName(PageItem(Index)->Name());
+  page->SetName(name);
   FPagesItem->InsertItem(Index, page);
   EmptyPageCache();
 }

@@ -320,6 +320,18 @@ void operator delete(void* Pointer) noexcept {
 
 void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
 
+// The library's temporary buffers come from the non-throwing form; left to
+// the default (or to a sanitizer's), its blocks would lack the header.
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(Size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* Pointer, const std::nothrow_t&) noexcept { operator delete(Pointer); }
+
 // A long text breaks into the same lines as its pieces, and the engine's
 // memory grows with the text, not with the text times its line count.
 TEST_F(DrawTextTest, LongTextsWrapLikeTheirPiecesInLinearMemory) {

@@ -301,15 +301,18 @@ TEST(PageSettings, TypedNumbersTakeEitherSeparator) {
 // The real program under a virtual X server: started with a report, it
 // shows the preview, which draws something on the screen.
 TEST(ProgramUnderX, ShowsTheReportStartedWith) {
-  if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("import").isEmpty())
-    GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
+  for (const char* tool : {"xvfb-run", "import", "xwininfo"})
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
   QTemporaryDir dir;
   const QString shot = dir.filePath("pantalla.png");
   const QString windows = dir.filePath("ventanas.txt");
-  // The window list names the windows by caption, when xwininfo is there.
+  // The screen is taken once the report's window is up (a sanitized build
+  // starts several times slower), then the window list names the windows.
   const QString script = QString(
-                             "\"%1\" \"%2\" & program=$!; sleep 4; import -window root \"%3\"; "
-                             "xwininfo -root -tree > \"%4\" 2>/dev/null; "
+                             "\"%1\" \"%2\" & program=$!; "
+                             "for i in $(seq 90); do xwininfo -root -tree | grep -q 'Factura 2026-0147' && break; "
+                             "sleep 0.5; done; sleep 1; import -window root \"%3\"; "
+                             "xwininfo -root -tree > \"%4\"; "
                              "kill $program; wait $program 2>/dev/null; exit 0")
                              .arg(VISOR_PROGRAM, kInvoice, shot, windows);
   QProcess run;
@@ -317,20 +320,20 @@ TEST(ProgramUnderX, ShowsTheReportStartedWith) {
   environment.remove("QT_QPA_PLATFORM");
   run.setProcessEnvironment(environment);
   run.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", "sh", "-c", script});
-  ASSERT_TRUE(run.waitForFinished(60000)) << run.readAllStandardError().toStdString();
+  ASSERT_TRUE(run.waitForFinished(90000)) << run.readAllStandardError().toStdString();
+  const std::string errors = run.readAllStandardError().toStdString();
   QImage image(shot);
-  ASSERT_FALSE(image.isNull()) << run.readAllStandardError().toStdString();
+  ASSERT_FALSE(image.isNull()) << errors;
   // A blank screen has one colour; a drawn preview has many.
   QSet<QRgb> colours;
   for (int y = 0; y < image.height(); y += 4)
     for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
-  EXPECT_GT(colours.size(), 50);
+  EXPECT_GT(colours.size(), 50) << errors;
   QFile list(windows);
-  if (!QStandardPaths::findExecutable("xwininfo").isEmpty() && list.open(QIODevice::ReadOnly)) {
-    const QString names = QString::fromUtf8(list.readAll());
-    EXPECT_TRUE(names.contains("\"Factura 2026-0147\"")) << names.toStdString();
-    EXPECT_TRUE(names.contains("\"Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)\"")) << names.toStdString();
-  }
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  const QString names = QString::fromUtf8(list.readAll());
+  EXPECT_TRUE(names.contains("\"Factura 2026-0147\"")) << names.toStdString();
+  EXPECT_TRUE(names.contains("\"Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)\"")) << names.toStdString();
 }
 
 }  // namespace
