@@ -11,6 +11,8 @@
 #include "hostile_reports.h"
 #include "objects/class_registration.h"
 #include "platform/exception.h"
+#include "platform/qt_messages.h"
+#include "platform/runtime_dir.h"
 #include "report_generator.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -31,6 +33,9 @@ int Usage() {
 int main(int argc, char** argv) {
   // Pictures are drawn with Qt's painter, which needs its GUI application.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Quiet like the program itself: a generated file is announced by nothing.
+  frxInstallQtMessageFilter();
+  frxProvideRuntimeDir();
   QGuiApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   const qsizetype o = args.indexOf("-o");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/exception.h"
 #include "platform/font_setup.h"
@@ -107,9 +108,12 @@ bool TfrxPDFFont::Open(const QString& Family) {
   if (!match.Outline || match.File.isEmpty()) return false;
   auto face = std::make_unique<Face>();
   const QByteArray path = QFile::encodeName(match.File);
-  if (FT_New_Face(FreeType(), path.constData(), match.Index, &face->FT) != 0 || !FT_IS_SFNT(face->FT)) return false;
+  const FT_Error error = FT_New_Face(FreeType(), path.constData(), match.Index, &face->FT);
+  // Short of memory the face is there but cannot be opened: not a missing font.
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != 0 || !FT_IS_SFNT(face->FT)) return false;
   face->Blob = hb_blob_create_from_file_or_fail(path.constData());
-  if (!face->Blob) return false;
+  if (!face->Blob) throw Exception(QStringLiteral("The font file %1 could not be read").arg(match.File));
   face->HBFace = hb_face_create(face->Blob, unsigned(match.Index));
   face->HBFont = hb_font_create(face->HBFace);
   face->Buffer = hb_buffer_create();

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -25,7 +26,12 @@ void OnError(j_common_ptr Info) {
 }  // namespace
 
 QByteArray PdfEncodeJpeg(const QImage& Image, int Quality) {
-  const QImage rgb = Image.convertToFormat(QImage::Format_RGB888);
+  // Rows are packed one at a time rather than by converting the whole image:
+  // no second copy of a large picture, and none of the toolkit's conversion
+  // threads, which never finish when the system refuses to start a thread.
+  const bool direct = Image.format() == QImage::Format_RGB32 || Image.format() == QImage::Format_ARGB32;
+  const QImage rgb = direct ? Image : Image.convertToFormat(QImage::Format_RGB32);
+  std::vector<unsigned char> packed(size_t(rgb.width()) * 3);
   jpeg_compress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.Base);
@@ -47,7 +53,13 @@ QByteArray PdfEncodeJpeg(const QImage& Image, int Quality) {
   jpeg_set_quality(&info, Quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
+    const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(int(info.next_scanline)));
+    for (int x = 0; x < rgb.width(); ++x) {
+      packed[size_t(x) * 3] = static_cast<unsigned char>(qRed(pixels[x]));
+      packed[size_t(x) * 3 + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+      packed[size_t(x) * 3 + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+    }
+    JSAMPROW row = packed.data();
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
