@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
+#include <malloc.h>
 
 #include "bench_support.h"
 #include "export/pdf/pdf_export.h"
@@ -81,6 +82,14 @@ void Print(const char* Name, const Figures& F, int Pages, const Figures& Peer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The peer's writer grows large buffers that the allocator would otherwise
+  // map and hand back to the system on every page: its speed then depends on
+  // what ran in the process before it (2.5 times faster after the listing is
+  // generated here than after it is only loaded). Memory kept by the
+  // allocator gives both sides their best and a figure that reproduces.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest it takes
+  mallopt(M_TOP_PAD, 256 << 20);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   frxSetUpFonts();
   QGuiApplication app(argc, argv);
