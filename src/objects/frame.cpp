@@ -43,9 +43,7 @@ bool TfrxFrameLine::operator==(const TfrxFrameLine& Other) const {
   return Color == Other.Color && Style == Other.Style && Width == Other.Width;
 }
 
-TfrxFrame::TfrxFrame() {
-  for (auto& line : FLines) line = std::make_unique<TfrxFrameLine>(*this);
-}
+TfrxFrame::TfrxFrame() = default;
 
 const TClassInfo& TfrxFrame::StaticClassInfo() {
   using P = TProperty<TfrxFrame>;
@@ -64,27 +62,27 @@ const TClassInfo& TfrxFrame::StaticClassInfo() {
           P::Accessors("Style", &F::Style, &F::SetStyle).Default(0),
           P::Field("Typ", &F::Typ).AsSet(FrameTypes()).StoredWhen<F>([](const F& f) { return f.Typ != 0; }),
           P::Accessors("Width", &F::Width, &F::SetWidth).StoredWhen<F>([](const F& f) { return f.Width() != 1; }),
-          P::Accessors("LeftLine", [](const F& f) { return f.FLines[0].get(); }),
-          P::Accessors("TopLine", [](const F& f) { return f.FLines[1].get(); }),
-          P::Accessors("RightLine", [](const F& f) { return f.FLines[2].get(); }),
-          P::Accessors("BottomLine", [](const F& f) { return f.FLines[3].get(); }),
+          P::Accessors("LeftLine", [](const F& f) { return const_cast<TfrxFrameLine*>(&f.FLines[0]); }),
+          P::Accessors("TopLine", [](const F& f) { return const_cast<TfrxFrameLine*>(&f.FLines[1]); }),
+          P::Accessors("RightLine", [](const F& f) { return const_cast<TfrxFrameLine*>(&f.FLines[2]); }),
+          P::Accessors("BottomLine", [](const F& f) { return const_cast<TfrxFrameLine*>(&f.FLines[3]); }),
       }};
   return info;
 }
 
 void TfrxFrame::SetColor(int Value) {
   FColor = Value;
-  for (auto& line : FLines) line->Color = Value;
+  for (auto& line : FLines) line.Color = Value;
 }
 
 void TfrxFrame::SetStyle(TfrxFrameStyle Value) {
   FStyle = Value;
-  for (auto& line : FLines) line->Style = Value;
+  for (auto& line : FLines) line.Style = Value;
 }
 
 void TfrxFrame::SetWidth(double Value) {
   FWidth = Value;
-  for (auto& line : FLines) line->Width = Value;
+  for (auto& line : FLines) line.Width = Value;
 }
 
 void TfrxFrame::Assign(const TfrxFrame& Source) {
@@ -95,7 +93,7 @@ void TfrxFrame::Assign(const TfrxFrame& Source) {
   ShadowColor = Source.ShadowColor;
   ShadowWidth = Source.ShadowWidth;
   Typ = Source.Typ;
-  for (size_t i = 0; i < FLines.size(); ++i) FLines[i]->Assign(*Source.FLines[i]);
+  for (size_t i = 0; i < FLines.size(); ++i) FLines[i].Assign(Source.FLines[i]);
 }
 
 bool TfrxFrame::operator==(const TfrxFrame& Other) const {
@@ -103,6 +101,6 @@ bool TfrxFrame::operator==(const TfrxFrame& Other) const {
       ShadowColor != Other.ShadowColor || ShadowWidth != Other.ShadowWidth || Typ != Other.Typ)
     return false;
   for (size_t i = 0; i < FLines.size(); ++i)
-    if (!(*FLines[i] == *Other.FLines[i])) return false;
+    if (!(FLines[i] == Other.FLines[i])) return false;
   return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <memory>
 
 #include "platform/persistent.h"
 
@@ -53,14 +52,14 @@ class TfrxFrame : public TPersistent {
   double ShadowWidth = 4;
   int Typ = 0;  // sum of TfrxFrameType bits
 
-  TfrxFrameLine& LeftLine() { return *FLines[0]; }
-  TfrxFrameLine& TopLine() { return *FLines[1]; }
-  TfrxFrameLine& RightLine() { return *FLines[2]; }
-  TfrxFrameLine& BottomLine() { return *FLines[3]; }
-  const TfrxFrameLine& LeftLine() const { return *FLines[0]; }
-  const TfrxFrameLine& TopLine() const { return *FLines[1]; }
-  const TfrxFrameLine& RightLine() const { return *FLines[2]; }
-  const TfrxFrameLine& BottomLine() const { return *FLines[3]; }
+  TfrxFrameLine& LeftLine() { return FLines[0]; }
+  TfrxFrameLine& TopLine() { return FLines[1]; }
+  TfrxFrameLine& RightLine() { return FLines[2]; }
+  TfrxFrameLine& BottomLine() { return FLines[3]; }
+  const TfrxFrameLine& LeftLine() const { return FLines[0]; }
+  const TfrxFrameLine& TopLine() const { return FLines[1]; }
+  const TfrxFrameLine& RightLine() const { return FLines[2]; }
+  const TfrxFrameLine& BottomLine() const { return FLines[3]; }
 
   void Assign(const TfrxFrame& Source);
   bool operator==(const TfrxFrame& Other) const;
@@ -69,6 +68,8 @@ class TfrxFrame : public TPersistent {
   int FColor = 0;
   TfrxFrameStyle FStyle = TfrxFrameStyle::fsSolid;
   double FWidth = 1;
-  // Left, top, right, bottom.
-  std::array<std::unique_ptr<TfrxFrameLine>, 4> FLines;
+  // Left, top, right, bottom: held in place, as every view has a frame and
+  // pages are built by the hundreds of objects.
+  std::array<TfrxFrameLine, 4> FLines{TfrxFrameLine(*this), TfrxFrameLine(*this), TfrxFrameLine(*this),
+                                      TfrxFrameLine(*this)};
 };
