@@ -18,12 +18,6 @@ const TEnumInfo& EnumInfoOf<TPrinterOrientation>() {
   return info;
 }
 
-template <>
-const TEnumInfo& EnumInfoOf<TfrxDuplexMode>() {
-  static const TEnumInfo info{{"dmNone", "dmVertical", "dmHorizontal", "dmSimplex"}};
-  return info;
-}
-
 namespace {
 
 double RoundTo8Decimals(double Value) { return std::round(Value * 1e8) / 1e8; }

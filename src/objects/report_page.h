@@ -13,17 +13,15 @@
 #include "platform/property_builder.h"
 #include "platform/string_list.h"
 #include "storage/component.h"
+#include "storage/print_options.h"
 
 class TfrxPictureView;
 class TfrxSubreport;
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
-enum class TfrxDuplexMode { dmNone, dmVertical, dmHorizontal, dmSimplex };
 
 template <>
 const TEnumInfo& EnumInfoOf<TPrinterOrientation>();
-template <>
-const TEnumInfo& EnumInfoOf<TfrxDuplexMode>();
 
 // Base of pages.
 class TfrxPage : public TfrxComponent {

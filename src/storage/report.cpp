@@ -106,6 +106,7 @@ const TClassInfo& TfrxReport::StaticClassInfo() {
                                        .Default(0),
                                    OwnedOptions<&TfrxReport::EngineOptions>("EngineOptions"),
                                    OwnedOptions<&TfrxReport::PreviewOptions>("PreviewOptions"),
+                                   OwnedOptions<&TfrxReport::PrintOptions>("PrintOptions"),
                                    OwnedOptions<&TfrxReport::ReportOptions>("ReportOptions"),
                                }};
   return info;

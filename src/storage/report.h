@@ -7,6 +7,7 @@
 
 #include "platform/persistent.h"
 #include "storage/component.h"
+#include "storage/print_options.h"
 
 class TfrxPreviewPages;
 
@@ -106,6 +107,7 @@ class TfrxReport : public TfrxComponent {
   TfrxPreviewOptions PreviewOptions;
   TfrxReportOptions ReportOptions;
   TfrxEngineOptions EngineOptions;
+  TfrxPrintOptions PrintOptions;
 
   TfrxPreviewPages& PreviewPages() const { return *FPreviewPages; }
 

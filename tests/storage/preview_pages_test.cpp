@@ -227,6 +227,29 @@ TEST_F(PreviewPagesTest, LoadSetsTheReportFromTheReportSection) {
   EXPECT_EQ(report.ReportOptions.Name, "Informe & prueba");
 }
 
+// A report record may carry print settings; they reach the report.
+TEST_F(PreviewPagesTest, PrintOptionsComeFromTheReportRecord) {
+  const QByteArray file = Fp3(
+      (std::string(R"(<report><TfrxReport PrintOptions.Copies="3" PrintOptions.Collate="0" )"
+                   R"(PrintOptions.PageNumbers="2-4" PrintOptions.PrintMode="pmJoin" PrintOptions.PrintOnSheet="9" )"
+                   R"(PrintOptions.PrintPages="ppEven" PrintOptions.Reverse="1" PrintOptions.ShowDialog="0"/></report>)"
+                   R"(<previewpages><page0><b1 t="20"/></page0></previewpages>)") +
+       kSourceAndDictionary)
+          .c_str());
+  TfrxReport report;
+  Load(report.PreviewPages(), file);
+  const TfrxPrintOptions& options = report.PrintOptions;
+  EXPECT_EQ(options.Copies, 3);
+  EXPECT_FALSE(options.Collate);
+  EXPECT_EQ(options.PageNumbers, "2-4");
+  EXPECT_EQ(options.PrintMode, pmJoin);
+  EXPECT_EQ(options.PrintOnSheet, 9);
+  EXPECT_EQ(options.PrintPages, ppEven);
+  EXPECT_TRUE(options.Reverse);
+  EXPECT_FALSE(options.ShowDialog);
+  EXPECT_EQ(options.Printer, "Por defecto");
+}
+
 TEST_F(PreviewPagesTest, MemoRecordWithOnlyTextTakesEverythingElseFromItsSource) {
   TfrxReport report;
   TfrxPreviewPages& pages = report.PreviewPages();
