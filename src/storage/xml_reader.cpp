@@ -215,7 +215,10 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& Item, bool ReadChildren) {
 
   // Takes the tag just read as the element `item`; one with children stays open.
   auto begin = [&](TagKind kind, TfrxXMLItem* item, qint64 start) {
-    const bool swapOut = kind == TagKind::Open && TakeSwapMarker() && !ReadChildren;
+    // The item being read (passed in) is read whole, marker or not: only the
+    // elements inside it may stay in the source. A root left there would be
+    // read again, and emptied, by every save.
+    const bool swapOut = kind == TagKind::Open && TakeSwapMarker() && !ReadChildren && !item;
     if (item) {
       item->SetNameAndText(FName, FText);
     } else {

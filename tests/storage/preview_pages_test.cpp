@@ -227,6 +227,25 @@ TEST_F(PreviewPagesTest, LoadSetsTheReportFromTheReportSection) {
   EXPECT_EQ(report.ReportOptions.Name, "Informe & prueba");
 }
 
+// A file whose root element carries the unloaded-page marker: the root is
+// read whole, and saving leaves the container's sections intact.
+TEST_F(PreviewPagesTest, MarkedRootIsReadWholeAndSurvivesSaving) {
+  TfrxReport report;
+  TfrxPreviewPages& pages = report.PreviewPages();
+  // As a fuzzer found it: a damaged declaration, then the marked root.
+  static const char kFile[] =
+      "<?xmliv neosr=\"1.0\" e/page0><page1 ld=\"0\"><m1 l=\"10\" t=\"40\" w=\"80\" h=\"18.9\" "
+      "Text=\"dos\"/></page1></previewp\0\0ages></preparedreport>\n";
+  Load(pages, QByteArray(kFile, sizeof kFile - 1));
+  const int count = pages.Count();
+  const QByteArray saved = Save(pages);
+  EXPECT_EQ(pages.Count(), count);
+  EXPECT_TRUE(saved.contains("<m1 ")) << saved.toStdString();
+  TfrxReport again;
+  Load(again.PreviewPages(), saved);
+  EXPECT_EQ(again.PreviewPages().Count(), count);
+}
+
 // A report record may carry print settings; they reach the report.
 TEST_F(PreviewPagesTest, PrintOptionsComeFromTheReportRecord) {
   const QByteArray file = Fp3(
