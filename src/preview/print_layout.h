@@ -5,6 +5,9 @@
 
 #include "storage/print_options.h"
 
+// The most pieces CalcPages gives along one length.
+inline constexpr int kMaxSheetPieces = 10000;
+
 // How many sheets a split page needs, or how many pages a joined sheet
 // holds: X pieces across and Y down, and whether the pieces are turned (the
 // other orientation needed fewer of them).
@@ -21,7 +24,6 @@ struct TfrxSheetCount {
 // otherwise. A non-positive or non-finite piece counts as one, and no
 // length takes more than kMaxSheetPieces pieces.
 TfrxSheetCount CalcPages(double A, double B, double C, double D);
-inline constexpr int kMaxSheetPieces = 10000;
 
 // Page indices of a page or split pass, in print order: the positions of the
 // expanded page list (or every page when the list is empty), from the last
