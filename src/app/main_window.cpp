@@ -31,6 +31,7 @@
 #include "export/pdf/pdf_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/print_dialog.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
 #include "storage/preview_pages.h"
@@ -114,8 +115,10 @@ void TFVisor_Fp3::SetUpReport() {
 }
 
 void TFVisor_Fp3::SetUpExports() {
-  // The PDF export asks for its settings in its own dialog.
+  // The PDF export asks for its settings in its own dialog, printing in the
+  // print dialog.
   frxRegisterPDFExportDialog();
+  frxRegisterPrintDialogs();
   FfrxPDFExport1 = std::make_unique<TfrxPDFExport>();
   TfrxPDFExport& pdf = *FfrxPDFExport1;
   pdf.UseFileCache = true;

@@ -18,6 +18,8 @@
 #include "export/preview_pages_export.h"
 #include "platform/exception.h"
 #include "platform/painter_canvas.h"
+#include "platform/printer.h"
+#include "preview/print_job.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 #include "storage/value_text.h"
@@ -271,6 +273,65 @@ int ExportCommand(const QStringList& Words) {
   return ExitOk;
 }
 
+// "--set NAME=VALUE" on the print options: the published ones, and the
+// job-only duplex, output file and splicing line that files do not keep.
+void SetPrintOption(TfrxPrintOptions& Options, const QString& Assignment) {
+  const qsizetype equals = Assignment.indexOf('=');
+  const QString name = Assignment.left(equals).trimmed(), value = Assignment.mid(equals + 1);
+  if (equals > 0 && name == "PrnOutFileName") {
+    Options.PrnOutFileName = value;
+  } else if (equals > 0 && name == "Duplex") {
+    const TEnumInfo& modes = EnumInfoOf<TfrxDuplexMode>();
+    int ordinal = modes.Find(value);
+    if (ordinal < 0) {
+      bool ok = false;
+      const int number = value.toInt(&ok);
+      if (ok && number >= 0 && number < modes.Names.size()) ordinal = number;
+    }
+    if (ordinal < 0)
+      throw EUsage(QStringLiteral("--set Duplex needs one of %1, not '%2'").arg(modes.Names.join(", "), value));
+    Options.Duplex = TfrxDuplexMode(ordinal);
+  } else if (equals > 0 && name == "SplicingLine") {
+    bool ok = false;
+    Options.SplicingLine = value.toInt(&ok);
+    if (!ok) throw EUsage(QStringLiteral("--set SplicingLine needs an integer, not '%1'").arg(value));
+  } else {
+    SetPublished(Options, Assignment);
+  }
+}
+
+// print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]: on the
+// named printer (else the print system's default), without dialogs.
+int PrintCommand(const QStringList& Words) {
+  const Arguments args = Parse(Words, {"--printer", "--pages", "--set"});
+  const QString file = TheFile(args, 0);
+  TfrxReport report;
+  Load(report, file);
+  SetReportFileName(report, file);
+  TfrxPrintOptions& options = report.PrintOptions;
+  options.Printer = args.Has("--printer") ? args.Option("--printer") : QString();
+  QStringList assignments = args.Options.values("--set");
+  std::reverse(assignments.begin(), assignments.end());
+  for (const QString& assignment : assignments) SetPrintOption(options, assignment);
+  options.ShowDialog = false;
+  options.PageNumbers = args.Option("--pages");
+  try {
+    ExpandPageRange(options.PageNumbers, report.PreviewPages().Count());
+  } catch (const EConvertError& e) {
+    throw EUsage(QStringLiteral("--pages: %1").arg(e.Message()));
+  }
+
+  TfrxPrinters& printers = frxPrinters();
+  // An unknown name keeps the current printer, the system's default.
+  if (args.Has("--printer") && printers.HasPhysicalPrinters() && printers.IndexOf(options.Printer) < 0)
+    std::fprintf(stderr, "visor-fp3 print: no printer '%s'; printing on '%s'\n", qPrintable(options.Printer),
+                 qPrintable(printers.Printer()->Name()));
+  int sheets = 0;
+  Print(report.PreviewPages(), nullptr, &sheets);
+  if (sheets == 0) throw Exception(QStringLiteral("Nothing was printed: the page range selects no page"));
+  return ExitOk;
+}
+
 using Command = int (*)(const QStringList&);
 
 std::optional<Command> Built(const QString& Name) {
@@ -279,13 +340,14 @@ std::optional<Command> Built(const QString& Name) {
   if (Name == "resave") return Resave;
   if (Name == "render") return Render;
   if (Name == "export") return ExportCommand;
+  if (Name == "print") return PrintCommand;
   return std::nullopt;
 }
 
 }  // namespace
 
 const QStringList& SubcommandNames() {
-  static const QStringList names = {"info", "dump", "render", "export", "resave"};
+  static const QStringList names = {"info", "dump", "render", "export", "print", "resave"};
   return names;
 }
 
@@ -297,13 +359,14 @@ QString UsageText() {
       "  visor-fp3 dump FILE --page N             JSON of built page N (1-based)\n"
       "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
+      "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"
       "  visor-fp3 resave FILE -o OUT             load and save again as .fp3\n"
       "  visor-fp3 --help                         this text\n");
 }
 
 bool IsSubcommand(const QString& word) { return SubcommandNames().contains(word); }
 
-bool NeedsFonts(const QString& word) { return word == "render" || word == "export"; }
+bool NeedsFonts(const QString& word) { return word == "render" || word == "export" || word == "print"; }
 
 int RunSubcommand(const QStringList& args) {
   const QString name = args.value(0);

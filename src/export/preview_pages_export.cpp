@@ -13,33 +13,11 @@
 #include "objects/report_page.h"
 #include "platform/exception.h"
 #include "platform/recording_canvas.h"
+#include "platform/scope_exit.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
 namespace {
-
-// Runs an action when the scope ends, also by an exception.
-template <class Action>
-class TScopeExit {
- public:
-  explicit TScopeExit(Action A) : FAction(std::move(A)) {}
-  ~TScopeExit() noexcept(false) {
-    if (std::uncaught_exceptions() > FPending) {
-      try {
-        FAction();
-      } catch (...) {  // the first failure is the one to report
-      }
-    } else {
-      FAction();
-    }
-  }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-
- private:
-  Action FAction;
-  int FPending = std::uncaught_exceptions();
-};
 
 class TExportWalk {
  public:

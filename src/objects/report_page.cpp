@@ -6,9 +6,9 @@
 
 #include "objects/align_children.h"
 #include "objects/bands.h"
-#include "objects/paper_sizes.h"
 #include "objects/picture_view.h"
 #include "objects/subreport.h"
+#include "platform/paper_sizes.h"
 #include "storage/resources.h"
 #include "storage/value_text.h"
 

@@ -10,6 +10,7 @@
 #include "objects/frame.h"
 #include "platform/colors.h"
 #include "platform/picture.h"
+#include "platform/print_settings.h"
 #include "platform/property_builder.h"
 #include "platform/string_list.h"
 #include "storage/component.h"
@@ -17,8 +18,6 @@
 
 class TfrxPictureView;
 class TfrxSubreport;
-
-enum class TPrinterOrientation { poPortrait, poLandscape };
 
 template <>
 const TEnumInfo& EnumInfoOf<TPrinterOrientation>();
@@ -139,7 +138,7 @@ class TfrxReportPage : public TfrxPage {
   // The page with its views, clipped to the paper unless printing; the
   // margins are exchanged on odd pages when MirrorMargins is set.
   void DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY,
-                        bool OddIndex, int TotalPages) override;
+                        bool OddIndex, const TPageDrawState& State) override;
 
  private:
   double PrintableWidth() const { return FPaperWidth - LeftMargin - RightMargin; }

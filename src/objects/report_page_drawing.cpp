@@ -26,7 +26,7 @@ void TfrxReportPage::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double 
 }
 
 void TfrxReportPage::DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
-                                      double OffsetY, bool OddIndex, int TotalPages) {
+                                      double OffsetY, bool OddIndex, const TPageDrawState& State) {
   const bool mirrored = MirrorMargins && OddIndex;
   if (mirrored) std::swap(LeftMargin, RightMargin);
   const bool printing = ACanvas.IsPrinter();
@@ -53,7 +53,11 @@ void TfrxReportPage::DrawPreparedPage(Canvas& ACanvas, double ScaleX, double Sca
     if (!ACanvas.IsMetafile() && !ACanvas.RectVisible(area)) continue;
     if (printing && !view->Printable) continue;
     view->IsPrinting = printing;
-    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) memo->TotalPages = TotalPages;
+    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
+      memo->TotalPages = State.TotalPages;
+      memo->CopyNo = State.CopyNo;
+      memo->PrintScale = printing ? State.PrintScale : 1;
+    }
     view->Draw(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
     view->IsPrinting = false;
   }

@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "objects/paper_sizes.h"
 #include "objects/report_page.h"
 #include "platform/exception.h"
+#include "platform/paper_sizes.h"
 #include "platform/registry.h"
 #include "storage/value_text.h"
 
@@ -30,15 +30,6 @@ double ReadTypedNumber(const QString& Text) {
 }
 
 namespace {
-
-// Names of the papers people know by name; others show their size.
-QString PaperName(const TfrxPaperSize& Paper) {
-  static const QHash<int, QString> names{{1, "Carta"},  {5, "Legal"},      {7, "Ejecutivo"}, {8, "A3"},
-                                         {9, "A4"},     {11, "A5"},        {12, "B4 (JIS)"}, {13, "B5 (JIS)"},
-                                         {14, "Folio"}, {20, "Sobre #10"}, {27, "Sobre DL"}, {66, "A2"}};
-  if (names.contains(Paper.Number)) return names.value(Paper.Number);
-  return QString("%1 x %2 mm").arg(Paper.Width / 10.0).arg(Paper.Height / 10.0);
-}
 
 // A picture of a sheet standing or lying.
 QPixmap SheetPicture(bool Landscape) {
@@ -86,7 +77,7 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& Page, int Units, QWid
   const QString unit = Units == 1 ? "in" : "cm";
 
   FPaper->addItem("Personalizado", DMPAPER_USER);
-  for (const TfrxPaperSize& paper : frxPaperSizes()) FPaper->addItem(PaperName(paper), paper.Number);
+  for (const TfrxPaperSize& paper : frxPaperSizes()) FPaper->addItem(frxPaperName(paper), paper.Number);
   const int paperIndex = FPaper->findData(Page.PaperSize());
   FPaper->setCurrentIndex(paperIndex < 0 ? 0 : paperIndex);
 

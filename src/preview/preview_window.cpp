@@ -24,6 +24,7 @@
 #include "objects/report_page.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
+#include "preview/print_job.h"
 #include "preview/preview.h"
 #include "preview/preview_form_text.h"
 #include "preview/tool_icons.h"
@@ -59,6 +60,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* Parent) : QMainWindow(Parent), FPrevie
   FPreview->Commands.LoadFromFileDialog = [this] { LoadFromFileDialog(); };
   FPreview->Commands.PageSetupDlg = [this] { PageSetupDlg(); };
   FPreview->Commands.Edit = [this] { Edit(); };
+  FPreview->Commands.Print = [this] { Print(); };
 
   AskSaveFileName = [this] {
     QFileDialog dialog(this, QString(), QString(), kPreparedFilter);
@@ -108,8 +110,7 @@ void TfrxPreviewForm::CreateToolBar() {
   FToolBar->setIconSize(QSize(22, 22));
   FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-  // Printing is not available yet: the button is there, always disabled.
-  AddButton("PrintB", "Imprimir", "Imprimir", TToolIcon::Print, [] {});
+  AddButton("PrintB", "Imprimir", "Imprimir", TToolIcon::Print, [this] { Print(); });
   AddButton("OpenB", "Abrir", "Abrir", TToolIcon::Open, [this] { FPreview->LoadFromFile(); });
   AddButton("SaveB", "Guardar", "Guardar", TToolIcon::Save, [this] { FPreview->SaveToFile(); });
   FExportPopup = new QMenu(this);
@@ -299,6 +300,20 @@ void TfrxPreviewForm::Export(TfrxCustomExportFilter* Filter) {
   FPreview->Unlock();
 }
 
+void TfrxPreviewForm::Print() {
+  auto* pages = dynamic_cast<TfrxPreviewPages*>(FPreview->PreviewPages());
+  if (!FPreview->Report() || !pages || pages->Count() == 0) return;
+  pages->CurPreviewPage = FPreview->PageNo();
+  FPreview->Lock();
+  try {
+    ::Print(*pages);
+  } catch (...) {
+    FPreview->Unlock();
+    throw;
+  }
+  FPreview->Unlock();
+}
+
 void TfrxPreviewForm::BuildRightMenu() {
   if (!FRightMenu) {
     FRightMenu = new QMenu(this);
@@ -336,11 +351,10 @@ void TfrxPreviewForm::UpdateCaption() {
 
 void TfrxPreviewForm::UpdateControls() {
   const bool hasPages = FPreview->PageCount() > 0;
-  for (const char* name : {"OpenB", "SaveB", "ExportB", "PdfB", "EmailB", "FindB", "PageSettingsB"}) {
+  for (const char* name : {"PrintB", "OpenB", "SaveB", "ExportB", "PdfB", "EmailB", "FindB", "PageSettingsB"}) {
     QAction* button = Button(name);
     button->setEnabled(hasPages);
   }
-  Button("PrintB")->setEnabled(false);
   Button("DesignerB")->setEnabled(FPreview->Report() && FPreview->Report()->PreviewOptions.AllowEdit);
 }
 

@@ -46,6 +46,8 @@ class TfrxPreviewForm : public QMainWindow {
   // Exports the pages with Filter (a text export becomes the dot-matrix one
   // for a dot-matrix report).
   void Export(TfrxCustomExportFilter* Filter);
+  // Prints the report (the print dialog first, as its options say).
+  void Print();
 
   // What asks the user for file names; tests replace these.
   std::function<QString()> AskSaveFileName;

@@ -146,13 +146,21 @@ class TfrxComponent : public TPersistent {
   virtual void FetchCachedPicture(TfrxPictureCache&) {}
 
   // --- drawing ---
+  // What a prepared page passes on to its text objects: the report's page
+  // count, the copy being printed and the print scale factor (1 unless
+  // printing).
+  struct TPageDrawState {
+    int TotalPages = 0;
+    int CopyNo = 0;
+    double PrintScale = 1;
+  };
   // A prepared page draws itself and its objects on a canvas (the
   // container's DrawPage): scale 1 is 96 dpi, the offsets are the canvas
   // position of the paper's top-left corner. OddIndex tells the 2nd, 4th...
-  // page (mirrored margins); TotalPages is the report's page count. Only
-  // pages draw; other components do nothing here.
+  // page (mirrored margins). Only pages draw; other components do nothing
+  // here.
   virtual void DrawPreparedPage(Canvas&, double /*ScaleX*/, double /*ScaleY*/, double /*OffsetX*/,
-                                double /*OffsetY*/, bool /*OddIndex*/, int /*TotalPages*/) {}
+                                double /*OffsetY*/, bool /*OddIndex*/, const TPageDrawState& /*State*/) {}
 
   // --- layout and storage hooks ---
   // Applies the children's Align settings.

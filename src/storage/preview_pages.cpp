@@ -387,7 +387,8 @@ void TfrxPreviewPages::DrawPage(int Index, Canvas& ACanvas, double ScaleX, doubl
                                 double OffsetY) {
   if (Index < 0 || Index >= GetCount()) return;
   if (TfrxComponent* page = GetPage(Index))
-    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1, GetCount());
+    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1,
+                           {GetCount(), CopyNo, PrintScale});
 }
 
 QSize TfrxPreviewPages::GetPageSize(int Index) {

@@ -54,6 +54,10 @@ class TfrxCustomPreviewPages {
   // The page the preview shows (set before printing and export).
   int CurPreviewPage = 0;
   TfrxEngineState Engine;
+  // What printing passes to text objects: the copy being printed (0 when
+  // not printing) and the print scale factor.
+  int CopyNo = 0;
+  double PrintScale = 1;
 
   int Count() const { return GetCount(); }
 
@@ -157,6 +161,9 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   // once it is complete and on disk, so a failed save leaves the old file.
   void SaveToFile(const QString& FileName) override;
 
+  // Drops every built page; the next GetPage builds afresh.
+  void EmptyPageCache();
+
   // An anchor at the current page and the run's current vertical position.
   void AddAnchor(const QString& Text);
   // The last anchor whose text is Text (letter case ignored), or null.
@@ -192,7 +199,6 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   // when it is read whole for each.
   const TfrxPreparedComponent* PreparedSource(const TfrxComponent& Source);
   void EvictLastPage();
-  void EmptyPageCache();
   void WriteRecord(const TfrxComponent& Obj, TfrxXMLItem& Item);
   void SwapOutEarlierPages();
   TfrxComponent* CopyToSourcePage(TfrxComponent& Template, TfrxComponent& ParentCopy, int SourcePage);

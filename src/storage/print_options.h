@@ -3,10 +3,8 @@
 #include <QString>
 
 #include "platform/persistent.h"
+#include "platform/print_settings.h"
 #include "platform/property_builder.h"
-
-// Duplex printing: a report page's own setting and the job's override.
-enum class TfrxDuplexMode { dmNone, dmVertical, dmHorizontal, dmSimplex };
 
 // How report pages are laid onto the printer's sheets.
 enum TfrxPrintMode { pmDefault, pmSplit, pmJoin, pmScale };

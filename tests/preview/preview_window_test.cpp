@@ -29,6 +29,8 @@
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
 #include "preview/preview.h"
+#include "preview/print_dialog.h"
+#include "preview/print_test_support.h"
 #include "qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -76,13 +78,46 @@ TEST(PreviewWindow, CommandsNeedPages) {
   OpenPreview empty;
   OpenPreview loaded(kInvoice);
   EXPECT_EQ(empty.Form.windowTitle(), "Vista Previa");
-  for (const char* name : {"OpenB", "SaveB", "FindB", "PageSettingsB"}) {
+  for (const char* name : {"PrintB", "OpenB", "SaveB", "FindB", "PageSettingsB"}) {
     EXPECT_FALSE(empty.Form.Button(name)->isEnabled()) << name;
     EXPECT_TRUE(loaded.Form.Button(name)->isEnabled()) << name;
   }
-  // Printing is not available yet.
-  EXPECT_FALSE(loaded.Form.Button("PrintB")->isEnabled());
   EXPECT_TRUE(loaded.Form.Button("DesignerB")->isEnabled());
+}
+
+TEST(PreviewWindow, PrintButtonPrintsThroughTheDialogAndKeepsThePages) {
+  std::vector<std::unique_ptr<TfrxCustomPrinter>> printers;
+  printers.push_back(std::make_unique<TRecordingPrinter>("Oficina"));
+  frxSetPrinters(std::make_unique<TfrxPrinters>(std::move(printers), "Oficina"));
+  frxRegisterPrintDialogs();
+  auto& printer = static_cast<TRecordingPrinter&>(*frxPrinters().Printer());
+  OpenPreview preview(kInvoice);
+  preview.Form.Button("NextB")->trigger();
+
+  // The user picks the current page and two copies, then "Aceptar".
+  QString seenTitle;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrxPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seenTitle = dialog->windowTitle();
+    dialog->CurPageRB->setChecked(true);
+    dialog->CopiesE->setValue(2);
+    dialog->accept();
+  });
+  preview.Form.Button("PrintB")->trigger();
+  EXPECT_EQ(seenTitle, "Imprimir");
+  EXPECT_EQ(printer.Log.filter("BeginPage").size(), 2);
+  EXPECT_EQ(printer.Log.filter("BeginDoc").first(), "BeginDoc Factura 2026-0147");
+  EXPECT_EQ(preview.Report.PrintOptions.Copies, 1);
+  EXPECT_EQ(preview.Form.Preview()->PageNo(), 2);
+  EXPECT_EQ(preview.Form.StatusText(0), "Página 2 de 3");
+
+  // Ctrl+P reaches the same command; cancelling prints nothing.
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  preview.Form.Preview()->Print();
+  EXPECT_EQ(printer.Log.filter("BeginPage").size(), 2);
+  frxSetPrinters(nullptr);
+  frxSetPrintDialog(nullptr);
 }
 
 TEST(PreviewWindow, ZoomBoxTakesTypedPercentagesAndModes) {

@@ -1,4 +1,4 @@
-#include "objects/paper_sizes.h"
+#include "platform/paper_sizes.h"
 
 #include <gtest/gtest.h>
 

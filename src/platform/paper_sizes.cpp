@@ -1,5 +1,6 @@
-#include "objects/paper_sizes.h"
+#include "platform/paper_sizes.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 
@@ -27,4 +28,12 @@ const TfrxPaperSize* frxFindPaperSize(int Number) {
   const auto it = std::lower_bound(kPaperSizes.begin(), kPaperSizes.end(), Number,
                                    [](const TfrxPaperSize& size, int n) { return size.Number < n; });
   return it != kPaperSizes.end() && it->Number == Number ? &*it : nullptr;
+}
+
+QString frxPaperName(const TfrxPaperSize& Paper) {
+  static const QHash<int, QString> names{{1, "Carta"},  {5, "Legal"},      {7, "Ejecutivo"}, {8, "A3"},
+                                         {9, "A4"},     {11, "A5"},        {12, "B4 (JIS)"}, {13, "B5 (JIS)"},
+                                         {14, "Folio"}, {20, "Sobre #10"}, {27, "Sobre DL"}, {66, "A2"}};
+  if (names.contains(Paper.Number)) return names.value(Paper.Number);
+  return QString("%1 x %2 mm").arg(Paper.Width / 10.0).arg(Paper.Height / 10.0);
 }

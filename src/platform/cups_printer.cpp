@@ -1,0 +1,368 @@
+#include "platform/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cmath>
+
+#include "platform/paper_sizes.h"
+#include "platform/painter_canvas.h"
+
+namespace {
+
+// The destinations of the CUPS server, freed with the reader.
+class TCupsDests {
+ public:
+  TCupsDests() { FCount = cupsGetDests2(CUPS_HTTP_DEFAULT, &FDests); }
+  ~TCupsDests() { cupsFreeDests(FCount, FDests); }
+  TCupsDests(const TCupsDests&) = delete;
+  TCupsDests& operator=(const TCupsDests&) = delete;
+
+  int Count() const { return FCount; }
+  cups_dest_t* At(int Index) const { return &FDests[Index]; }
+  cups_dest_t* Find(const QString& Name) const {
+    return cupsGetDest(Name.toUtf8().constData(), nullptr, FCount, FDests);
+  }
+
+ private:
+  cups_dest_t* FDests = nullptr;
+  int FCount = 0;
+};
+
+// What CUPS knows of one destination's capabilities.
+class TCupsDestInfo {
+ public:
+  explicit TCupsDestInfo(cups_dest_t* Dest) : FDest(Dest), FInfo(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, Dest)) {}
+  ~TCupsDestInfo() { cupsFreeDestInfo(FInfo); }
+  TCupsDestInfo(const TCupsDestInfo&) = delete;
+  TCupsDestInfo& operator=(const TCupsDestInfo&) = delete;
+
+  bool Valid() const { return FInfo != nullptr; }
+  cups_dest_t* Dest() const { return FDest; }
+  cups_dinfo_t* Info() const { return FInfo; }
+  ipp_attribute_t* Default(const char* Option) const {
+    return cupsFindDestDefault(CUPS_HTTP_DEFAULT, FDest, FInfo, Option);
+  }
+  ipp_attribute_t* Supported(const char* Option) const {
+    return cupsFindDestSupported(CUPS_HTTP_DEFAULT, FDest, FInfo, Option);
+  }
+  QString Localized(const char* Option, const char* Value) const {
+    const char* text = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, FDest, FInfo, Option, Value);
+    return QString::fromUtf8(text ? text : Value);
+  }
+
+ private:
+  cups_dest_t* FDest;
+  cups_dinfo_t* FInfo;
+};
+
+// Tray numbers of the trays both systems name; other trays count from 256.
+int TrayNumber(const QString& Keyword, int Position) {
+  static const struct {
+    const char* Keyword;
+    int Number;
+  } known[] = {{"top", 1},      {"tray-1", 1},   {"upper", 1},    {"bottom", 2},         {"tray-2", 2},
+               {"lower", 2},    {"middle", 3},   {"tray-3", 3},   {"manual", 4},         {"envelope", 5},
+               {"tractor", 8},  {"large-capacity", 11}, {"main", 15}};
+  for (const auto& k : known)
+    if (Keyword == QLatin1String(k.Keyword)) return k.Number;
+  return 256 + Position;
+}
+
+int SidesCode(const QString& Sides) {
+  if (Sides == QLatin1String("two-sided-long-edge")) return 2;
+  if (Sides == QLatin1String("two-sided-short-edge")) return 3;
+  return 1;
+}
+
+const char* SidesKeyword(int Code) {
+  switch (Code) {
+    case 2: return "two-sided-long-edge";
+    case 3: return "two-sided-short-edge";
+    default: return "one-sided";
+  }
+}
+
+QString FirstString(ipp_attribute_t* Attr) {
+  if (!Attr) return {};
+  const char* value = ippGetString(Attr, 0, nullptr);
+  return value ? QString::fromUtf8(value) : QString();
+}
+
+// CUPS sizes are hundredths of a millimetre.
+double Mm(int Hundredths) { return Hundredths / 100.0; }
+
+// The standard paper number of a size within a millimetre, or 0.
+int StandardNumber(double Width, double Height) {
+  for (const TfrxPaperSize& paper : frxPaperSizes())
+    if (std::abs(paper.Width / 10.0 - Width) < 1 && std::abs(paper.Height / 10.0 - Height) < 1) return paper.Number;
+  return 0;
+}
+
+}  // namespace
+
+TfrxPrinter::TfrxPrinter(QString Name, QString Port) : TfrxCustomPrinter(std::move(Name), std::move(Port)) {}
+
+TfrxPrinter::~TfrxPrinter() {
+  if (FPrinting) CloseDocument();
+}
+
+void TfrxPrinter::Init() {
+  if (FInitialized) return;
+  ReadCapabilities();
+}
+
+void TfrxPrinter::ReadCapabilities() {
+  const TCupsDests dests;
+  cups_dest_t* dest = dests.Find(FName);
+  if (!dest) return;
+  const TCupsDestInfo info(dest);
+  if (!info.Valid()) return;
+
+  int xres = 0, yres = 0;
+  ipp_res_t units = IPP_RES_PER_INCH;
+  if (ipp_attribute_t* res = info.Default("printer-resolution")) xres = ippGetResolution(res, 0, &yres, &units);
+  if (units == IPP_RES_PER_CM) {
+    xres = qRound(xres * 2.54);
+    yres = qRound(yres * 2.54);
+  }
+  // A destination that does not say prints at the resolution most do.
+  FDPI = xres > 0 && yres > 0 ? QPoint(xres, yres) : QPoint(600, 600);
+
+  cups_size_t size{};
+  const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info.Info(), 0);
+  for (int i = 0; i < count; ++i) {
+    if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info.Info(), i, 0, &size)) continue;
+    TMedia media{0, QString::fromUtf8(size.media), Mm(size.width), Mm(size.length),
+                 Mm(size.left),  Mm(size.top), Mm(size.right), Mm(size.bottom)};
+    media.Number = StandardNumber(media.Width, media.Height);
+    if (media.Number == 0) media.Number = DMPAPER_USER + 1 + i;
+    if (PaperIndex(media.Number) >= 0) continue;
+    const char* name = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info.Info(), 0, &size);
+    FPapers.append({name ? QString::fromUtf8(name).left(64) : media.Keyword, media.Number});
+    FMedia.push_back(media);
+  }
+
+  if (ipp_attribute_t* sources = info.Supported("media-source")) {
+    for (int i = 0; i < ippGetCount(sources); ++i) {
+      const QString keyword = QString::fromUtf8(ippGetString(sources, i, nullptr));
+      if (keyword == QLatin1String("auto")) continue;
+      const int number = TrayNumber(keyword, i);
+      if (BinIndex(number) >= 0) continue;
+      FBins.append({info.Localized("media-source", keyword.toUtf8().constData()).left(24), number});
+      FTrays.push_back({number, keyword});
+    }
+  }
+  const QString defaultTray = FirstString(info.Default("media-source"));
+  for (const TTray& tray : FTrays)
+    if (tray.Keyword == defaultTray) FDefBin = tray.Number;
+  FDefDuplex = SidesCode(FirstString(info.Default("sides")));
+  FDefOrientation = TPrinterOrientation::poPortrait;
+
+  if (FMedia.empty()) return;
+  const TMedia* current = &FMedia.front();
+  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info.Info(), 0, &size))
+    for (const TMedia& media : FMedia)
+      if (media.Keyword == QString::fromUtf8(size.media)) current = &media;
+  FDefPaper = current->Number;
+  SelectMedia(*current, FDefOrientation);
+  FDefPaperWidth = FPaperWidth;
+  FDefPaperHeight = FPaperHeight;
+  FBin = FDuplex = -1;
+  FInitialized = true;
+}
+
+const TfrxPrinter::TMedia* TfrxPrinter::MediaByNumber(int Number) const {
+  for (const TMedia& media : FMedia)
+    if (media.Number == Number) return &media;
+  return nullptr;
+}
+
+void TfrxPrinter::SelectMedia(const TMedia& Media, TPrinterOrientation AOrientation) {
+  FPaper = Media.Number;
+  FOrientation = AOrientation;
+  // Whole millimetres, as the device reports them; the margins turn with the sheet.
+  FPaperWidth = std::round(Media.Width);
+  FPaperHeight = std::round(Media.Height);
+  FLeftMargin = Media.Left;
+  FTopMargin = Media.Top;
+  FRightMargin = Media.Right;
+  FBottomMargin = Media.Bottom;
+  if (AOrientation == TPrinterOrientation::poLandscape) {
+    std::swap(FPaperWidth, FPaperHeight);
+    const double left = FLeftMargin;
+    FLeftMargin = FBottomMargin;
+    FBottomMargin = FRightMargin;
+    FRightMargin = FTopMargin;
+    FTopMargin = left;
+  }
+  FJobMedia = Media.Keyword;
+}
+
+void TfrxPrinter::SetViewParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth,
+                                double APaperHeight) {
+  if (APaperSize == DMPAPER_USER) {
+    // A custom sheet keeps the margins of A4 (or of the default paper).
+    const TMedia* base = MediaByNumber(9);
+    if (!base) base = MediaByNumber(FDefPaper);
+    if (base) SelectMedia(*base, AOrientation);
+    FPaper = DMPAPER_USER;
+    FOrientation = AOrientation;
+    FPaperWidth = APaperWidth;
+    FPaperHeight = APaperHeight;
+    FJobMedia.clear();
+    return;
+  }
+  if (const TMedia* media = MediaByNumber(APaperSize)) {
+    SelectMedia(*media, AOrientation);
+  } else if (const TfrxPaperSize* standard = frxFindPaperSize(APaperSize)) {
+    // A paper the destination does not list: its size on the default paper's margins.
+    SetViewParams(DMPAPER_USER, AOrientation, standard->Width / 10.0, standard->Height / 10.0);
+    if (AOrientation == TPrinterOrientation::poLandscape) std::swap(FPaperWidth, FPaperHeight);
+    FPaper = APaperSize;
+  }
+}
+
+void TfrxPrinter::SetPrintParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth,
+                                 double APaperHeight, int ABin, TfrxDuplexMode ADuplex, int ACopies) {
+  if (APaperSize == DMPAPER_USER && AOrientation == TPrinterOrientation::poLandscape)
+    std::swap(APaperWidth, APaperHeight);
+  SetViewParams(APaperSize, AOrientation, APaperWidth, APaperHeight);
+  int bin = FBin >= 0 ? FBin : ABin;
+  if (bin == DMBIN_AUTO) bin = FDefBin;
+  FJobTray.clear();
+  for (const TTray& tray : FTrays)
+    if (tray.Number == bin) FJobTray = tray.Keyword;
+  if (FDuplex >= 0)
+    FJobDuplex = FDuplex;
+  else
+    FJobDuplex = ADuplex == TfrxDuplexMode::dmNone ? FDefDuplex : DuplexCode(ADuplex);
+  FJobCopies = std::max(1, ACopies);
+  if (FPrinting && !FPageOpen) ApplyPageLayout();
+}
+
+void TfrxPrinter::ApplyPageLayout() {
+  // The PDF page is the sheet as it lies; its margins are the unprintable
+  // ones, so that the painter's origin is the printable area's corner.
+  const QPageLayout layout(QPageSize(QSizeF(FPaperWidth, FPaperHeight), QPageSize::Millimeter),
+                           QPageLayout::Portrait,
+                           QMarginsF(FLeftMargin, FTopMargin, FRightMargin, FBottomMargin), QPageLayout::Millimeter);
+  FWriter->setPageLayout(layout);
+}
+
+void TfrxPrinter::BeginDoc() {
+  if (FPrinting) return;
+  if (!FInitialized) throw EPrinterError(QStringLiteral("Printer selected is not valid"));
+  FSpool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/visor-fp3-print-XXXXXX.pdf"));
+  if (!FSpool->open())
+    throw EPrinterError(QStringLiteral("No se puede crear el fichero temporal de impresión: %1").arg(FSpool->errorString()));
+  FWriter = std::make_unique<QPdfWriter>(FSpool.get());
+  FWriter->setTitle(FTitle.isEmpty() ? QStringLiteral("Folioforge Document") : FTitle);
+  FWriter->setCreator(QStringLiteral("visor-fp3"));
+  FWriter->setResolution(FDPI.y());
+  FPrinting = true;
+  FPagesDone = 0;
+  ApplyPageLayout();
+}
+
+void TfrxPrinter::BeginPage() {
+  if (!FPrinting) throw EPrinterError(QStringLiteral("No document is open on printer %1").arg(FName));
+  if (FPageOpen) return;
+  ApplyPageLayout();
+  if (FPagesDone == 0) {
+    FPainter = std::make_unique<QPainter>();
+    if (!FPainter->begin(FWriter.get()))
+      throw EPrinterError(QStringLiteral("No se puede empezar el documento de la impresora %1").arg(FName));
+  } else {
+    FWriter->newPage();
+  }
+  FCanvas = std::make_unique<TPainterCanvas>(*FPainter, true);
+  FPageOpen = true;
+}
+
+void TfrxPrinter::EndPage() {
+  if (!FPageOpen) return;
+  FCanvas.reset();
+  FPageOpen = false;
+  ++FPagesDone;
+}
+
+Canvas& TfrxPrinter::GetCanvas() {
+  if (!FCanvas) throw EPrinterError(QStringLiteral("No page is open on printer %1").arg(FName));
+  return *FCanvas;
+}
+
+void TfrxPrinter::CloseDocument() {
+  FCanvas.reset();
+  if (FPainter && FPainter->isActive()) FPainter->end();
+  FPainter.reset();
+  FWriter.reset();
+  FPageOpen = false;
+  FPrinting = false;
+  // The properties dialog's choice lasts one document.
+  FBin = FDuplex = -1;
+}
+
+void TfrxPrinter::Abort() {
+  if (!FPrinting) return;
+  CloseDocument();
+  FSpool.reset();
+}
+
+void TfrxPrinter::EndDoc() {
+  if (!FPrinting) return;
+  EndPage();
+  const int pages = FPagesDone;
+  CloseDocument();
+  std::unique_ptr<QTemporaryFile> spool = std::move(FSpool);
+  if (pages == 0) return;
+  spool->flush();
+  if (!FFileName.isEmpty()) {
+    // A complete file or none: the spool is copied beside the target first.
+    QSaveFile out(FFileName);
+    spool->seek(0);
+    if (!out.open(QIODevice::WriteOnly) || out.write(spool->readAll()) < 0 || !out.commit())
+      throw EPrinterError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(FFileName, out.errorString()));
+    return;
+  }
+  cups_option_t* options = nullptr;
+  int count = 0;
+  if (!FJobMedia.isEmpty()) count = cupsAddOption("media", FJobMedia.toUtf8().constData(), count, &options);
+  if (!FJobTray.isEmpty()) count = cupsAddOption("media-source", FJobTray.toUtf8().constData(), count, &options);
+  count = cupsAddOption("sides", SidesKeyword(FJobDuplex), count, &options);
+  count = cupsAddOption("copies", QByteArray::number(FJobCopies).constData(), count, &options);
+  if (FJobCopies > 1)
+    count = cupsAddOption("multiple-document-handling", "separate-documents-uncollated-copies", count, &options);
+  // The pages are already laid out for the sheet: no scaling by the filters.
+  count = cupsAddOption("print-scaling", "none", count, &options);
+  const QByteArray title = (FTitle.isEmpty() ? QStringLiteral("Folioforge Document") : FTitle).toUtf8();
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, FName.toUtf8().constData(),
+                                 QFile::encodeName(spool->fileName()).constData(), title.constData(), count, options);
+  cupsFreeOptions(count, options);
+  if (job == 0)
+    throw EPrinterError(QStringLiteral("La impresora %1 no ha aceptado el trabajo: %2")
+                            .arg(FName, QString::fromUtf8(cupsLastErrorString())));
+}
+
+std::unique_ptr<TfrxPrinters> frxCupsPrinters() {
+  std::vector<std::unique_ptr<TfrxCustomPrinter>> printers;
+  QString defaultName;
+  const TCupsDests dests;
+  for (int i = 0; i < dests.Count(); ++i) {
+    cups_dest_t* dest = dests.At(i);
+    // Instances (name/instance) share their queue's printer.
+    if (dest->instance) continue;
+    const QString name = QString::fromUtf8(dest->name);
+    const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+    printers.push_back(std::make_unique<TfrxPrinter>(name, QString::fromUtf8(uri ? uri : "")));
+    if (dest->is_default) defaultName = name;
+  }
+  return std::make_unique<TfrxPrinters>(std::move(printers), defaultName);
+}
