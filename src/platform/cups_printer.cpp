@@ -167,10 +167,11 @@ void TfrxPrinter::ReadCapabilities() {
   FDefOrientation = TPrinterOrientation::poPortrait;
 
   if (FMedia.empty()) return;
+  // The destination's default paper; the first one when it names none.
   const TMedia* current = &FMedia.front();
-  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info.Info(), 0, &size))
-    for (const TMedia& media : FMedia)
-      if (media.Keyword == QString::fromUtf8(size.media)) current = &media;
+  const QString defaultMedia = FirstString(info.Default("media"));
+  for (const TMedia& media : FMedia)
+    if (media.Keyword == defaultMedia) current = &media;
   FDefPaper = current->Number;
   SelectMedia(*current, FDefOrientation);
   FDefPaperWidth = FPaperWidth;

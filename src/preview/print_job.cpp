@@ -275,8 +275,11 @@ void TPrintJob::PrintSplitPage(int Index, const TPageSheet& Sheet, int Bin, Tfrx
   const double left = FPrinter.LeftMargin() * dpiX / 25.4, top = FPrinter.TopMargin() * dpiY / 25.4;
   const double right = FPrinter.RightMargin() * dpiX / 25.4, bottom = FPrinter.BottomMargin() * dpiY / 25.4;
   const double spliceX = FSplicingLine * dpiX / 25.4, spliceY = FSplicingLine * dpiY / 25.4;
-  const int clipRight = qRound(Sheet.Width * fr01cm * dpiX / 96 - right) - 1;
-  const int clipBottom = qRound(Sheet.Height * fr01cm * dpiY / 96 - bottom) - 1;
+  // The area each sheet shows, measured from the paper's edge and moved to
+  // the device's origin at the corner of the printable area: all but the
+  // splicing strip on the sheets after the first.
+  const int clipRight = qRound(Sheet.Width * fr01cm * dpiX / 96 - right - left) - 1;
+  const int clipBottom = qRound(Sheet.Height * fr01cm * dpiY / 96 - bottom - top) - 1;
 
   double offsetY = -top;
   for (int r = 0; r < count.Y; ++r) {
@@ -285,8 +288,7 @@ void TPrintJob::PrintSplitPage(int Index, const TPageSheet& Sheet, int Bin, Tfrx
       FPrinter.BeginPage();
       Canvas& canvas = FPrinter.GetCanvas();
       canvas.SaveClip();
-      canvas.IntersectClipRect({qRound(left + (c > 0 ? spliceX : 0)), qRound(top + (r > 0 ? spliceY : 0)),
-                                clipRight, clipBottom});
+      canvas.IntersectClipRect({qRound(c > 0 ? spliceX : 0), qRound(r > 0 ? spliceY : 0), clipRight, clipBottom});
       FPages.PrintScale = 1;
       Draw(Index, dpiX / 96, dpiY / 96, offsetX, offsetY);
       canvas.RestoreClip();

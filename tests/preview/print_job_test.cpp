@@ -155,11 +155,11 @@ TEST_F(PrintJobTest, PagesAreDrawnFromThePaperEdgeAtThePrinterResolution) {
   TPrintedReport report(A4Pages(1));
   Print(report.Pages);
   ASSERT_EQ(Current().Sheets.size(), 1u);
-  // The memo's text sits 2 pixels inside its left edge at the paper's
-  // corner; the printable area starts 5 mm (19 pixels) in.
+  // The memo's text sits 2 pixels inside its left edge, 40 pixels from
+  // the paper's edge; the printable area starts 5 mm (19 pixels) in.
   const QStringList texts = TextsOn(*Current().Sheets[0]);
   ASSERT_EQ(texts.size(), 1);
-  EXPECT_TRUE(texts[0].startsWith("P1@-17,")) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].startsWith("P1@23,")) << texts[0].toStdString();
   EXPECT_EQ(Current().Log.first(), "Params 9 P 210x297 bin 7 duplex 0 copies 1");
   EXPECT_TRUE(Current().Log.contains("BeginDoc "));
 }
@@ -195,7 +195,7 @@ TEST_F(PrintJobTest, SplitModeCoversAnA3PageWithA4SheetsThatOverlap) {
   EXPECT_EQ(Current().Log.filter("Params"), (QStringList{"Params 9 L 210x297 bin 7 duplex 0 copies 1"}));
   ASSERT_EQ(PagesOnSheets(Current()), (QStringList{"P1", "P1", "P1"}));
   // The second sheet shows the page moved up by the sheet's printable
-  // height less the splicing line, and clips away its top strip.
+  // height less the splicing line, and clips away that line's strip.
   const auto y = [&](int Sheet) { return TextsOn(*Current().Sheets[size_t(Sheet)])[0].section(',', 1).toInt(); };
   const double mm = 96 / 25.4;
   EXPECT_NEAR(y(0) - y(1), 210 * mm - (10 + 3) * mm - 2 * 5 * mm, 1);
@@ -209,10 +209,11 @@ TEST_F(PrintJobTest, SplitModeCoversAnA3PageWithA4SheetsThatOverlap) {
         break;
       }
   ASSERT_EQ(clips.size(), 3u);
-  EXPECT_EQ(clips[0].Top, qRound(5 * mm));
-  EXPECT_EQ(clips[1].Top, qRound((5 + 3) * mm));
-  EXPECT_EQ(clips[1].Left, qRound(5 * mm));
-  EXPECT_EQ(clips[1].Bottom, qRound(420 * mm - 10 * mm) - 1);
+  // Nothing of the printable area is cut away but the splicing strip.
+  EXPECT_EQ(clips[0].Top, 0);
+  EXPECT_EQ(clips[1].Top, qRound(3 * mm));
+  EXPECT_EQ(clips[1].Left, 0);
+  EXPECT_EQ(clips[1].Bottom, qRound((420 - 10 - 5) * mm) - 1);
 }
 
 TEST_F(PrintJobTest, JoinModePutsTwoA5PagesOnALyingA4Sheet) {

@@ -93,8 +93,8 @@ struct TPageSpec {
   TfrxDuplexMode Duplex = TfrxDuplexMode::dmNone;
 };
 
-// A prepared report whose page n (1-based) carries one memo "Pn" at the
-// top-left corner of its printable area, on the papers given.
+// A prepared report whose page n (1-based) carries one memo "Pn" 40
+// pixels (10.6 mm) from the paper's top and left edges, on the papers given.
 struct TPrintedReport {
   TfrxReport Report;
   TfrxPreviewPages& Pages = Report.PreviewPages();
@@ -115,7 +115,7 @@ struct TPrintedReport {
       page->LeftMargin = page->TopMargin = page->RightMargin = page->BottomMargin = 0;
       auto* memo = static_cast<TfrxMemoView*>(page->Add(std::make_unique<TfrxMemoView>()));
       memo->SetName(QStringLiteral("Memo%1").arg(i + 1));
-      memo->SetBounds(0, 0, 100, 20);
+      memo->SetBounds(40, 40, 100, 20);
       Pages.AddSourcePage(page.get());
       memo->SetText(QStringLiteral("P%1").arg(i + 1));
       Pages.AddPage(page.get());
