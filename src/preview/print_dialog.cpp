@@ -27,19 +27,30 @@
 
 namespace {
 
-// Sheets of paper with numbers, as the copies come out: 1 2 3 1 2 3 when
-// collated, 1 1 2 2 3 3 otherwise.
+// The copies as they come out: two sets of sheets 1 2 3 when collated,
+// stacks 1 1, 2 2 and 3 3 otherwise.
 QPixmap CollatePicture(bool Collated) {
-  QPixmap picture(96, 40);
+  const QList<QList<int>> stacks = Collated ? QList<QList<int>>{{1, 2, 3}, {1, 2, 3}}
+                                            : QList<QList<int>>{{1, 1}, {2, 2}, {3, 3}};
+  QPixmap picture(104, 40);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
-  const int order[2][6] = {{1, 1, 2, 2, 3, 3}, {1, 2, 3, 1, 2, 3}};
-  for (int i = 0; i < 6; ++i) {
-    const QRect sheet(2 + i * 15 + (i >= 3 ? 4 : 0), 6 + (i % 3) * 3, 14, 22);
-    painter.setPen(QColor(0x2b, 0x3a, 0x55));
-    painter.setBrush(Qt::white);
-    painter.drawRect(sheet);
-    painter.drawText(sheet, Qt::AlignCenter, QString::number(order[Collated ? 1 : 0][i]));
+  painter.setPen(QColor(0x2b, 0x3a, 0x55));
+  painter.setBrush(Qt::white);
+  QFont font = painter.font();
+  font.setPixelSize(9);
+  painter.setFont(font);
+  // Each sheet lies over the right part of the one before; its number
+  // stands in the part left in view.
+  constexpr int kStep = 9;
+  int x = 2;
+  for (const QList<int>& stack : stacks) {
+    for (int i = 0; i < stack.size(); ++i) {
+      const QRect sheet(x + i * kStep, 4 + i * 3, 18, 24);
+      painter.drawRect(sheet);
+      painter.drawText(QRect(sheet.left() + 1, sheet.top(), kStep, 14), Qt::AlignCenter, QString::number(stack[i]));
+    }
+    x += 18 + kStep * int(stack.size() - 1) + 6;
   }
   return picture;
 }

@@ -315,6 +315,69 @@ TEST_F(PrintJobTest, WithoutPrintersNothingIsPrintedAndTheUserIsTold) {
   EXPECT_EQ(errors, QStringList{"No hay impresoras instaladas en su sistema"});
 }
 
+// A progress window whose Cancel is pressed once a given message shows.
+class TCancellingUserInterface final : public TfrxExportUserInterface {
+ public:
+  TCancellingUserInterface(QStringList& Messages, QString CancelAt) : FMessages(Messages), FCancelAt(std::move(CancelAt)) {}
+  std::unique_ptr<TfrxProgressDisplay> StartProgress() override { return std::make_unique<TDisplay>(*this); }
+  void ProcessMessages() override {}
+  void ShowError(const QString& Text) override { FMessages << "Error: " + Text; }
+
+ private:
+  class TDisplay final : public TfrxProgressDisplay {
+   public:
+    explicit TDisplay(TCancellingUserInterface& Owner) : FOwner(Owner) {}
+    void SetMessage(const QString& Text) override { FOwner.FMessages << Text; }
+    bool Terminated() const override { return FOwner.FMessages.contains(FOwner.FCancelAt); }
+
+   private:
+    TCancellingUserInterface& FOwner;
+  };
+  QStringList& FMessages;
+  QString FCancelAt;
+};
+
+TEST_F(PrintJobTest, CancelInTheProgressWindowDropsTheDocument) {
+  TPrintedReport report(A4Pages(5));
+  report.Report.PrintOptions.Copies = 2;
+  QStringList messages;
+  frxSetExportUserInterface(std::make_unique<TCancellingUserInterface>(messages, "Imprimiendo página 2"));
+  EXPECT_TRUE(Print(report.Pages));
+  frxSetExportUserInterface(nullptr);
+  EXPECT_EQ(messages, (QStringList{"Imprimiendo página 1", "Imprimiendo página 2"}));
+  EXPECT_EQ(Current().Log.filter("BeginPage").size(), 2);
+  EXPECT_TRUE(Current().Log.contains("Abort"));
+  EXPECT_FALSE(Current().Log.contains("EndDoc"));
+}
+
+// A printer whose device cannot be read.
+class TBrokenPrinter final : public TfrxCustomPrinter {
+ public:
+  TBrokenPrinter() : TfrxCustomPrinter(QStringLiteral("Rota"), QString()) {}
+  void Init() override {}
+  void Abort() override {}
+  void BeginDoc() override { ADD_FAILURE() << "a broken printer prints"; }
+  void BeginPage() override {}
+  void EndDoc() override {}
+  void EndPage() override {}
+  void SetViewParams(int, TPrinterOrientation, double, double) override {}
+  void SetPrintParams(int, TPrinterOrientation, double, double, int, TfrxDuplexMode, int) override {}
+  Canvas& GetCanvas() override { throw EPrinterError("no canvas"); }
+};
+
+TEST_F(PrintJobTest, PrinterThatCannotBeReadIsNotValid) {
+  std::vector<std::unique_ptr<TfrxCustomPrinter>> printers;
+  printers.push_back(std::make_unique<TBrokenPrinter>());
+  frxSetPrinters(std::make_unique<TfrxPrinters>(std::move(printers), QString()));
+  TPrintedReport report(A4Pages(1));
+  EXPECT_THROW(Print(report.Pages), EPrinterError);
+  QStringList messages;
+  frxSetExportUserInterface(std::make_unique<TCancellingUserInterface>(messages, QString()));
+  EXPECT_TRUE(Print(report.Pages));
+  frxSetExportUserInterface(nullptr);
+  EXPECT_EQ(messages, QStringList{"Error: Printer selected is not valid"});
+}
+
 TEST_F(PrintJobTest, MalformedRangeFailsBeforePrintingAndRestoresTheOptions) {
   TPrintedReport report(A4Pages(2));
   report.Report.PrintOptions.PageNumbers = "1,x";
