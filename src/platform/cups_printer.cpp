@@ -233,8 +233,7 @@ void TfrxPrinter::SetViewParams(int APaperSize, TPrinterOrientation AOrientation
 
 void TfrxPrinter::SetPrintParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth,
                                  double APaperHeight, int ABin, TfrxDuplexMode ADuplex, int ACopies) {
-  if (APaperSize == DMPAPER_USER && AOrientation == TPrinterOrientation::poLandscape)
-    std::swap(APaperWidth, APaperHeight);
+  // A custom size is given as the sheet lies.
   SetViewParams(APaperSize, AOrientation, APaperWidth, APaperHeight);
   int bin = FBin >= 0 ? FBin : ABin;
   if (bin == DMBIN_AUTO) bin = FDefBin;

@@ -290,6 +290,11 @@ TEST_F(PrintCupsTest, QueueIsReadWithItsPapersTraysResolutionAndMargins) {
   q.SetViewParams(11, TPrinterOrientation::poLandscape, 0, 0);
   EXPECT_EQ(q.PaperWidth(), 210);
   EXPECT_EQ(q.PaperHeight(), 148);
+  EXPECT_NEAR(q.TopMargin(), 6.35, 0.01);
+  q.SetPrintParams(DMPAPER_USER, TPrinterOrientation::poLandscape, 200, 100, DMBIN_AUTO, TfrxDuplexMode::dmNone, 1);
+  EXPECT_EQ(q.Paper(), DMPAPER_USER);
+  EXPECT_EQ(q.PaperWidth(), 200);
+  EXPECT_EQ(q.PaperHeight(), 100);
 }
 
 TEST_F(PrintCupsTest, PrintedPagesLookLikeTheRenderedOnesAtThePrintersResolution) {
@@ -328,6 +333,7 @@ TEST_F(PrintCupsTest, RangesCopiesAndOrderComeOutAsAsked) {
     QStringList Pages;
   } cases[] = {
       {{"--pages", "2"}, {"2"}},
+      {{"--pages", "2", "--set", "Copies=2", "--set", "Collate=1", "--set", "Reverse=1"}, {"2", "2"}},
       {{"--pages", "1-2", "--set", "Copies=2", "--set", "Collate=1", "--set", "Reverse=1"}, {"2", "1", "2", "1"}},
       {{"--pages", "1-2", "--set", "Copies=2", "--set", "Collate=0"}, {"1", "1", "2", "2"}},
       {{"--set", "PrintPages=ppOdd"}, {"1", "3"}},
