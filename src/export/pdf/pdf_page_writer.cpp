@@ -13,6 +13,7 @@
 #include "export/pdf/pdf_jpeg.h"
 #include "export/pdf/pdf_object_writer.h"
 #include "export/pdf/pdf_security.h"
+#include "export/picture_box.h"
 #include "objects/barcode_view.h"
 #include "objects/draw_text.h"
 #include "objects/line_view.h"
@@ -33,23 +34,6 @@ std::mutex& PdfWriterLock() {
   static std::mutex lock;
   return lock;
 }
-
-// Pictures above this many pixels are drawn at a lower scale, so a huge
-// object cannot exhaust memory.
-constexpr double kMaxPicturePixels = 40e6;
-
-// Sets a frame width for the lifetime of the guard.
-class FrameWidthGuard {
- public:
-  FrameWidthGuard(TfrxFrame& Frame, double Width) : FFrame(Frame), FSaved(Frame.Width()) { Frame.SetWidth(Width); }
-  ~FrameWidthGuard() { FFrame.SetWidth(FSaved); }
-  FrameWidthGuard(const FrameWidthGuard&) = delete;
-  FrameWidthGuard& operator=(const FrameWidthGuard&) = delete;
-
- private:
-  TfrxFrame& FFrame;
-  double FSaved;
-};
 
 }  // namespace
 
@@ -507,12 +491,9 @@ void TfrxPDFPageWriter::WriteShape(const TfrxShapeView& Shape, const Box& B) {
 void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
   {
     // The frame is drawn as vector lines afterwards, not into the picture.
-    FrameWidthGuard noFrame(Obj.Frame(), Obj.Frame().Width() > 0 ? 0 : Obj.Frame().Width());
-    const TfrxRect bounds = Obj.GetRealBounds();
-    const double bw = bounds.Right - bounds.Left, bh = bounds.Bottom - bounds.Top;
-    double dx = 0, dy = 0;
-    if (bw != B.Width && B.Left != bounds.Left) dx = bounds.Right != B.Left + B.Width ? (bw - B.Width) / 2 : bw - B.Width;
-    if (bh != B.Height && B.Top != bounds.Top) dy = bounds.Bottom != B.Top + B.Height ? (bh - B.Height) / 2 : bh - B.Height;
+    TfrxFrameWidthGuard noFrame(Obj.Frame(), Obj.Frame().Width() > 0 ? 0 : Obj.Frame().Width());
+    const TfrxPictureBox box = frxPictureBox(Obj, B.Left, B.Top, B.Width, B.Height);
+    const double bw = box.Width, bh = box.Height, dx = box.Dx, dy = box.Dy;
 
     const bool solid = Obj.BrushStyle == TBrushStyle::bsSolid || Obj.BrushStyle == TBrushStyle::bsClear;
     const bool barcode = typeid(Obj) == typeid(TfrxBarCodeView);
