@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "cli/command_line.h"
 #include "export/pdf/pdf_export.h"
+#include "export/xml_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
 #include "platform/qt_messages.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   frxRegisterClasses();
   // The command line makes its filters by short name.
   frxRegisterPDFExport();
+  frxRegisterXMLExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

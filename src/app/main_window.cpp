@@ -29,9 +29,11 @@
 #include "app/main_window_looks.h"
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
+#include "export/xml_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/print_dialog.h"
+#include "preview/xml_export_dialog.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
 #include "storage/preview_pages.h"
@@ -132,6 +134,18 @@ void TFVisor_Fp3::SetUpExports() {
   pdf.Subject = "Folioforge PDF export";
   pdf.Creator = "Folioforge (www.folioforge.example)";
   pdf.SetProtectionFlags(ePrint | eModify | eCopy | eAnnot);
+
+  frxRegisterXMLExportDialog();
+  FfrxXMLExport1 = std::make_unique<TfrxXMLExport>();
+  TfrxXMLExport& xml = *FfrxXMLExport1;
+  xml.UseFileCache = true;
+  xml.ShowProgress = true;
+  xml.OverwritePrompt = false;
+  xml.Background = true;
+  xml.Creator = "Folioforge";
+  xml.EmptyLines = true;
+  xml.SuppressPageHeadersFooters = false;
+  xml.SetRowsCount(0);
 }
 
 QWidget* TFVisor_Fp3::CreateMainTab() {

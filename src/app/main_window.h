@@ -9,6 +9,7 @@ class QButtonGroup;
 class QPlainTextEdit;
 class QTabWidget;
 class TfrxPDFExport;
+class TfrxXMLExport;
 class TfrxReport;
 class TImageButton;
 class TLinkLabel;
@@ -93,6 +94,7 @@ class TFVisor_Fp3 : public QWidget {
   std::unique_ptr<TfrxReport> FfrxReport1;
   // Export filters offered by the preview: each one is listed while it lives.
   std::unique_ptr<TfrxPDFExport> FfrxPDFExport1;
+  std::unique_ptr<TfrxXMLExport> FfrxXMLExport1;
   QTabWidget* FpcUso;
   TImageButton* FbtAbrirFP3 = nullptr;
   TFileNameEdit* FfInfFirmado = nullptr;

@@ -184,6 +184,8 @@ class TfrxIEMatrix {
   // --- pages (0 or null out of range) ---
   double GetPageBreak(int Page) const;
   const TfrxIEMPage* GetPageInfo(int Index) const;
+  // The record AddPage added last, for the writer to name; null before.
+  TfrxIEMPage* LastPage() { return FPages.empty() ? nullptr : &FPages.back(); }
   double GetPageWidth(int Page) const;
   double GetPageHeight(int Page) const;
   double GetPageLMargin(int Page) const;

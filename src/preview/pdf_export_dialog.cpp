@@ -1,19 +1,17 @@
 #include "preview/pdf_export_dialog.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "export/export_ui.h"
 #include "export/pdf/pdf_export.h"
+#include "preview/export_dialog_parts.h"
 #include "storage/code_page.h"
 
 namespace {
@@ -27,13 +25,6 @@ class StarPasswordStyle : public QProxyStyle {
     return QProxyStyle::styleHint(Hint, Option, Widget, Return);
   }
 };
-
-QCheckBox* Check(const QString& Caption, bool Checked, QLayout* Layout) {
-  auto* box = new QCheckBox(Caption);
-  box->setChecked(Checked);
-  Layout->addWidget(box);
-  return box;
-}
 
 QLineEdit* Field(const QString& Caption, const QString& Text, QFormLayout* Layout) {
   auto* edit = new QLineEdit(Text);
@@ -59,31 +50,24 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent)
 
   auto* exportTab = new QWidget;
   auto* exportLayout = new QVBoxLayout(exportTab);
-  auto* range = new QGroupBox(QStringLiteral("Rango de Páginas"));
-  auto* rangeLayout = new QVBoxLayout(range);
-  AllRB = new QRadioButton(QStringLiteral("Todo"));
-  CurPageRB = new QRadioButton(QStringLiteral("Página actual"));
-  PageNumbersRB = new QRadioButton(QStringLiteral("Páginas:"));
-  PageNumbersE = new QLineEdit(Filter.PageNumbers);
-  auto* descr = new QLabel(
-      QStringLiteral("Indique los números de página y/o un rango, separado por comas. Por ejemplo: 1,3,5-12"));
-  descr->setWordWrap(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{AllRB, CurPageRB, PageNumbersRB, PageNumbersE, descr})
-    rangeLayout->addWidget(w);
-  (Filter.CurPage ? CurPageRB : Filter.PageNumbers.isEmpty() ? AllRB : PageNumbersRB)->setChecked(true);
-  connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { PageNumbersRB->setChecked(true); });
+  auto* range = new TfrxPageRangeGroup(Filter);
+  AllRB = range->AllRB;
+  CurPageRB = range->CurPageRB;
+  PageNumbersRB = range->PageNumbersRB;
+  PageNumbersE = range->PageNumbersE;
+  FRange = range;
 
   auto* options = new QGroupBox(QStringLiteral("Opciones de Exportar"));
   auto* optionsLayout = new QVBoxLayout(options);
-  CompressedCB = Check(QStringLiteral("Comprimir"), Filter.Compressed, optionsLayout);
-  EmbeddedCB = Check(QStringLiteral("Fuentes Embebidas"), Filter.EmbeddedFonts, optionsLayout);
-  PrintOptCB = Check(QStringLiteral("Impresión Optimizada"), Filter.PrintOptimized, optionsLayout);
-  OutlineCB = Check(QStringLiteral("Outline"), Filter.Outline, optionsLayout);
+  CompressedCB = frxAddCheck(QStringLiteral("Comprimir"), Filter.Compressed, optionsLayout);
+  EmbeddedCB = frxAddCheck(QStringLiteral("Fuentes Embebidas"), Filter.EmbeddedFonts, optionsLayout);
+  PrintOptCB = frxAddCheck(QStringLiteral("Impresión Optimizada"), Filter.PrintOptimized, optionsLayout);
+  OutlineCB = frxAddCheck(QStringLiteral("Outline"), Filter.Outline, optionsLayout);
   OutlineCB->setEnabled(Filter.Outline);
-  BackgrCB = Check(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
+  BackgrCB = frxAddCheck(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
   exportLayout->addWidget(range);
   exportLayout->addWidget(options);
-  OpenCB = Check(QStringLiteral("Abrir después de exportar"), Filter.OpenAfterExport, exportLayout);
+  OpenCB = frxAddCheck(QStringLiteral("Abrir después de exportar"), Filter.OpenAfterExport, exportLayout);
   OpenCB->setVisible(!Filter.SlaveExport);
   exportLayout->addStretch();
   tabs->addTab(exportTab, QStringLiteral("Exportar"));
@@ -111,10 +95,10 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent)
   auto* permissions = new QGroupBox(QStringLiteral("Permisos"));
   auto* permissionsLayout = new QVBoxLayout(permissions);
   const int flags = Filter.ProtectionFlags();
-  PrintCB = Check(QStringLiteral("Imprimir el documento"), flags & ePrint, permissionsLayout);
-  ModCB = Check(QStringLiteral("Modificar el documento"), flags & eModify, permissionsLayout);
-  CopyCB = Check(QStringLiteral("Copiar texto y gráficos"), flags & eCopy, permissionsLayout);
-  AnnotCB = Check(QStringLiteral("Añadir o modificar anotaciones"), flags & eAnnot, permissionsLayout);
+  PrintCB = frxAddCheck(QStringLiteral("Imprimir el documento"), flags & ePrint, permissionsLayout);
+  ModCB = frxAddCheck(QStringLiteral("Modificar el documento"), flags & eModify, permissionsLayout);
+  CopyCB = frxAddCheck(QStringLiteral("Copiar texto y gráficos"), flags & eCopy, permissionsLayout);
+  AnnotCB = frxAddCheck(QStringLiteral("Añadir o modificar anotaciones"), flags & eAnnot, permissionsLayout);
   securityLayout->addWidget(authentication);
   securityLayout->addWidget(permissions);
   securityLayout->addStretch();
@@ -123,33 +107,25 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent)
   auto* viewerTab = new QWidget;
   auto* viewer = new QGroupBox(QStringLiteral("Preferencias del visor"));
   auto* viewerLayout = new QVBoxLayout(viewer);
-  HideToolbarCB = Check(QStringLiteral("Ocultar barra de herramientas"), Filter.HideToolbar, viewerLayout);
-  HideMenubarCB = Check(QStringLiteral("Ocultar barra de menú"), Filter.HideMenubar, viewerLayout);
-  HideWindowUICB = Check(QStringLiteral("Ocultar ventana de usuario"), Filter.HideWindowUI, viewerLayout);
-  FitWindowCB = Check(QStringLiteral("Ajustar ventana"), Filter.FitWindow, viewerLayout);
-  CenterWindowCB = Check(QStringLiteral("Centrar ventana"), Filter.CenterWindow, viewerLayout);
-  PrintScalingCB = Check(QStringLiteral("Imprimir escalado"), Filter.PrintScaling, viewerLayout);
+  HideToolbarCB = frxAddCheck(QStringLiteral("Ocultar barra de herramientas"), Filter.HideToolbar, viewerLayout);
+  HideMenubarCB = frxAddCheck(QStringLiteral("Ocultar barra de menú"), Filter.HideMenubar, viewerLayout);
+  HideWindowUICB = frxAddCheck(QStringLiteral("Ocultar ventana de usuario"), Filter.HideWindowUI, viewerLayout);
+  FitWindowCB = frxAddCheck(QStringLiteral("Ajustar ventana"), Filter.FitWindow, viewerLayout);
+  CenterWindowCB = frxAddCheck(QStringLiteral("Centrar ventana"), Filter.CenterWindow, viewerLayout);
+  PrintScalingCB = frxAddCheck(QStringLiteral("Imprimir escalado"), Filter.PrintScaling, viewerLayout);
   auto* viewerTabLayout = new QVBoxLayout(viewerTab);
   viewerTabLayout->addWidget(viewer);
   viewerTabLayout->addStretch();
   tabs->addTab(viewerTab, QStringLiteral("Visor"));
 
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs);
-  layout->addWidget(buttons);
+  frxAddDialogButtons(*this, layout);
 }
 
 void TfrxPDFExportDialog::Apply() {
   TfrxPDFExport& f = FFilter;
-  f.SetPageChoice(CurPageRB->isChecked()       ? TfrxPageChoice::pcCurrent
-                  : PageNumbersRB->isChecked() ? TfrxPageChoice::pcRange
-                                               : TfrxPageChoice::pcAll,
-                  PageNumbersE->text());
+  FRange->Apply(f);
   f.Compressed = CompressedCB->isChecked();
   f.EmbeddedFonts = EmbeddedCB->isChecked();
   f.PrintOptimized = PrintOptCB->isChecked();
@@ -175,10 +151,5 @@ void TfrxPDFExportDialog::Apply() {
 }
 
 void frxRegisterPDFExportDialog() {
-  frxRegisterExportDialog(TfrxPDFExport::StaticClassInfo(), [](TfrxCustomExportFilter& Filter) {
-    TfrxPDFExportDialog dialog(static_cast<TfrxPDFExport&>(Filter));
-    if (dialog.exec() != QDialog::Accepted) return 2;
-    dialog.Apply();
-    return 1;
-  });
+  frxRegisterSettingsDialog<TfrxPDFExportDialog, TfrxPDFExport>();
 }

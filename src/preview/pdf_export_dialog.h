@@ -6,6 +6,7 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class TfrxPDFExport;
+class TfrxPageRangeGroup;
 
 // The settings of the PDF export: pages, options, document information,
 // security and viewer preferences. Apply writes the choices back.
@@ -27,6 +28,7 @@ class TfrxPDFExportDialog : public QDialog {
 
  private:
   TfrxPDFExport& FFilter;
+  TfrxPageRangeGroup* FRange;
 };
 
 // Shows the dialog for every PDF export started from the window.

@@ -1,0 +1,50 @@
+#include "preview/export_dialog_parts.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "export/export_filter.h"
+
+TfrxPageRangeGroup::TfrxPageRangeGroup(const TfrxCustomExportFilter& Filter, QWidget* Parent)
+    : QGroupBox(QStringLiteral("Rango de Páginas"), Parent) {
+  auto* layout = new QVBoxLayout(this);
+  AllRB = new QRadioButton(QStringLiteral("Todo"));
+  CurPageRB = new QRadioButton(QStringLiteral("Página actual"));
+  PageNumbersRB = new QRadioButton(QStringLiteral("Páginas:"));
+  PageNumbersE = new QLineEdit(Filter.PageNumbers);
+  auto* descr = new QLabel(
+      QStringLiteral("Indique los números de página y/o un rango, separado por comas. Por ejemplo: 1,3,5-12"));
+  descr->setWordWrap(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{AllRB, CurPageRB, PageNumbersRB, PageNumbersE, descr})
+    layout->addWidget(w);
+  (Filter.CurPage ? CurPageRB : Filter.PageNumbers.isEmpty() ? AllRB : PageNumbersRB)->setChecked(true);
+  connect(PageNumbersE, &QLineEdit::textEdited, this, [this] { PageNumbersRB->setChecked(true); });
+}
+
+void TfrxPageRangeGroup::Apply(TfrxCustomExportFilter& Filter) const {
+  Filter.SetPageChoice(CurPageRB->isChecked()       ? TfrxPageChoice::pcCurrent
+                       : PageNumbersRB->isChecked() ? TfrxPageChoice::pcRange
+                                                    : TfrxPageChoice::pcAll,
+                       PageNumbersE->text());
+}
+
+QCheckBox* frxAddCheck(const QString& Caption, bool Checked, QLayout* Layout) {
+  auto* box = new QCheckBox(Caption);
+  box->setChecked(Checked);
+  Layout->addWidget(box);
+  return box;
+}
+
+void frxAddDialogButtons(QDialog& Dialog, QBoxLayout* Layout) {
+  auto* buttons = new QDialogButtonBox;
+  buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+  Layout->addWidget(buttons);
+}
