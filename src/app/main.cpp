@@ -9,6 +9,8 @@
 #include "app/main_window.h"
 #include "cli/command_line.h"
 #include "export/pdf/pdf_export.h"
+#include "export/csv_export.h"
+#include "export/text_export.h"
 #include "export/xml_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
   // The command line makes its filters by short name.
   frxRegisterPDFExport();
   frxRegisterXMLExport();
+  frxRegisterCSVExport();
+  frxRegisterSimpleTextExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

@@ -29,10 +29,13 @@
 #include "app/main_window_looks.h"
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
+#include "export/csv_export.h"
+#include "export/text_export.h"
 #include "export/xml_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/print_dialog.h"
+#include "preview/text_export_dialogs.h"
 #include "preview/xml_export_dialog.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
@@ -146,6 +149,25 @@ void TFVisor_Fp3::SetUpExports() {
   xml.EmptyLines = true;
   xml.SuppressPageHeadersFooters = false;
   xml.SetRowsCount(0);
+
+  frxRegisterTextExportDialogs();
+  FfrxCSVExport1 = std::make_unique<TfrxCSVExport>();
+  TfrxCSVExport& csv = *FfrxCSVExport1;
+  csv.UseFileCache = true;
+  csv.ShowProgress = true;
+  csv.OverwritePrompt = false;
+  csv.Separator = ";";
+  csv.OEMCodepage = false;
+  csv.NoSysSymbols = true;
+  csv.ForcedQuotes = false;
+  FfrxSimpleTextExport1 = std::make_unique<TfrxSimpleTextExport>();
+  TfrxSimpleTextExport& text = *FfrxSimpleTextExport1;
+  text.UseFileCache = true;
+  text.ShowProgress = true;
+  text.OverwritePrompt = false;
+  text.Frames = false;
+  text.EmptyLines = false;
+  text.OEMCodepage = false;
 }
 
 QWidget* TFVisor_Fp3::CreateMainTab() {

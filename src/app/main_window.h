@@ -10,6 +10,8 @@ class QPlainTextEdit;
 class QTabWidget;
 class TfrxPDFExport;
 class TfrxXMLExport;
+class TfrxCSVExport;
+class TfrxSimpleTextExport;
 class TfrxReport;
 class TImageButton;
 class TLinkLabel;
@@ -95,6 +97,8 @@ class TFVisor_Fp3 : public QWidget {
   // Export filters offered by the preview: each one is listed while it lives.
   std::unique_ptr<TfrxPDFExport> FfrxPDFExport1;
   std::unique_ptr<TfrxXMLExport> FfrxXMLExport1;
+  std::unique_ptr<TfrxCSVExport> FfrxCSVExport1;
+  std::unique_ptr<TfrxSimpleTextExport> FfrxSimpleTextExport1;
   QTabWidget* FpcUso;
   TImageButton* FbtAbrirFP3 = nullptr;
   TFileNameEdit* FfInfFirmado = nullptr;

@@ -1,0 +1,53 @@
+#include "export/text_grid_export.h"
+
+#include <QDesktopServices>
+#include <QIODevice>
+#include <QUrl>
+
+#include "export/ie_matrix.h"
+#include "objects/view.h"
+#include "platform/exception.h"
+#include "storage/code_page.h"
+
+TfrxTextGridExport::~TfrxTextGridExport() = default;
+
+bool TfrxTextGridExport::Start() {
+  if (!OpenOutput()) return false;
+  FMatrix = std::make_unique<TfrxIEMatrix>();
+  TfrxIEMatrix& m = *FMatrix;
+  m.Background = false;
+  m.BackgroundImage = false;
+  m.Printable = ExportNotPrintable;
+  m.AreaFill = false;
+  m.CropAreaFill = true;
+  m.Inaccuracy = 0.5;
+  m.DeleteHTMLTags = true;
+  m.Images = false;
+  m.WrapText = true;
+  m.ShowProgress = false;
+  m.FramesOptimization = true;
+  return true;
+}
+
+void TfrxTextGridExport::StartPage(TfrxComponent&, int) { FMatrix->Clear(); }
+
+void TfrxTextGridExport::ExportObject(TfrxComponent& Obj) {
+  if (dynamic_cast<TfrxView*>(&Obj)) FMatrix->AddObject(Obj);
+}
+
+void TfrxTextGridExport::Finish() {
+  FMatrix.reset();
+  CloseOutput();
+  if (OpenAfterExport && !Stream && !SlaveExport && !ExportFailed())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+}
+
+std::string TfrxTextGridExport::Encode(const QString& Text) const {
+  return OEMCodepage ? EncodeOemCodePage(Text) : EncodeCodePage(Text);
+}
+
+void TfrxTextGridExport::Write(const std::string& Bytes) {
+  QIODevice& out = Output();
+  if (out.write(Bytes.data(), qint64(Bytes.size())) != qint64(Bytes.size()))
+    throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(FileName, out.errorString()));
+}
