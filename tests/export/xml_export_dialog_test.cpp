@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "export/csv_export.h"
+#include "export/text_export.h"
 #include "export/xml_export.h"
 #include "preview/export_dialog_parts.h"
+#include "preview/text_export_dialogs.h"
 #include "test_printers.h"
 
 namespace {
@@ -70,6 +73,43 @@ TEST(XMLExportDialog, ContinuousOutputAndSplitChoicesRoundTrip) {
   EXPECT_FALSE(slave.OpenExcelCB->isVisibleTo(&slave));
   slave.Apply();
   EXPECT_FALSE(filter.OpenExcelAfterExport);
+}
+
+TEST(TextExportDialogs, ShowAndWriteBackTheirSettings) {
+  App();
+  TfrxCSVExport csv{TfrxCustomExportFilter::NoRegister{}};
+  csv.Separator = ";";
+  csv.PageNumbers = "1-2";
+  TfrxCSVExportDialog csvDialog(csv);
+  EXPECT_EQ(csvDialog.windowTitle(), "Exportar a CSV");
+  EXPECT_TRUE(csvDialog.Range->PageNumbersRB->isChecked());
+  EXPECT_EQ(csvDialog.SeparatorE->text(), ";");
+  // The range takes digits, commas and hyphens only.
+  csvDialog.Range->PageNumbersE->setText("");
+  csvDialog.Range->PageNumbersE->insert("3a,5-");
+  EXPECT_EQ(csvDialog.Range->PageNumbersE->text(), "");
+  csvDialog.Range->PageNumbersE->insert("3,5-");
+  csvDialog.SeparatorE->setText("\t");
+  csvDialog.OEMCB->setChecked(true);
+  csvDialog.Apply();
+  EXPECT_EQ(csv.PageNumbers, "3,5-");
+  EXPECT_EQ(csv.Separator, "\t");
+  EXPECT_TRUE(csv.OEMCodepage);
+
+  TfrxSimpleTextExport text{TfrxCustomExportFilter::NoRegister{}};
+  TfrxSimpleTextExportDialog textDialog(text);
+  EXPECT_EQ(textDialog.windowTitle(), "Exportar a Texto");
+  EXPECT_TRUE(textDialog.PageBreaksCB->isChecked());
+  EXPECT_FALSE(textDialog.FramesCB->isChecked());
+  textDialog.FramesCB->setChecked(true);
+  textDialog.EmptyLinesCB->setChecked(true);
+  textDialog.PageBreaksCB->setChecked(false);
+  textDialog.Range->CurPageRB->setChecked(true);
+  textDialog.Apply();
+  EXPECT_TRUE(text.Frames);
+  EXPECT_TRUE(text.EmptyLines);
+  EXPECT_FALSE(text.PageBreaks);
+  EXPECT_TRUE(text.CurPage);
 }
 
 }  // namespace

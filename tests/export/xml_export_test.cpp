@@ -2,17 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include "export/preview_pages_export.h"
-#include "objects/class_registration.h"
-#include "objects/memo_view.h"
-#include "objects/report_page.h"
-#include "platform/canvas_test_fonts.h"
-#include "storage/preview_pages.h"
-#include "storage/report.h"
+#include "table_report.h"
 #include "test_printers.h"
 
 namespace {
@@ -42,55 +35,6 @@ TEST(frxNumberFormatOf, FollowsTheFormatsLastLetterAndDecimals) {
   for (const auto& c : cases) EXPECT_EQ(frxNumberFormatOf(c.Format), c.Expected) << c.Format;
 }
 
-// A prepared report of pages built from memos given per page as
-// (text, left, top, width, height); the page has no margins.
-struct TMemoSpec {
-  QString Text;
-  double Left, Top, Width, Height;
-  TfrxFormatKind Kind = TfrxFormatKind::fkText;
-};
-
-struct TTableReport {
-  TfrxReport Report;
-  TfrxPreviewPages& Pages = Report.PreviewPages();
-
-  explicit TTableReport(const std::vector<std::vector<TMemoSpec>>& PageSpecs, const QString& PageName = "Page1") {
-    EnsureFontDatabase();
-    frxRegisterClasses();
-    TfrxReportPage page;
-    page.SetName(PageName);
-    page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 0;
-    page.Add(std::make_unique<TfrxMemoView>())->SetName("Template");
-    Pages.Initialize();
-    Pages.Engine.Running = true;
-    Pages.AddSourcePage(&page);
-    TfrxComponent* source = page.Objects(0);
-    for (const auto& specs : PageSpecs) {
-      Pages.AddPage(&page);
-      for (const TMemoSpec& spec : specs) {
-        auto* m = static_cast<TfrxMemoView*>(source);
-        m->SetText(spec.Text);
-        m->SetBounds(spec.Left, spec.Top, spec.Width, spec.Height);
-        m->DisplayFormat().Kind = spec.Kind;
-        Pages.AddObject(m);
-      }
-    }
-    Pages.Finish();
-    Pages.Engine.Running = false;
-  }
-
-  // The workbook the export writes, as text.
-  QString Export(TfrxXMLExport& Filter) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    Filter.Stream = &buffer;
-    Filter.ShowDialog = false;
-    Filter.ShowProgress = false;
-    EXPECT_TRUE(::Export(Pages, &Filter));
-    return QString::fromUtf8(buffer.data());
-  }
-};
-
 QStringList Matches(const QString& Text, const QString& Pattern) {
   QStringList found;
   auto it = QRegularExpression(Pattern).globalMatch(Text);
@@ -113,7 +57,7 @@ TEST(TfrxXMLExport, WritesMergedCellsOnceAndTheirTexts) {
                         {"B", 100, 40, 100, 20},
                         {"C", 200, 40, 100, 20}}});
   TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
-  const QString xml = report.Export(filter);
+  const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml)) << xml.toStdString();
   EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"));
   EXPECT_TRUE(xml.contains("<Cell ss:Index=\"1\" ss:MergeAcross=\"2\" ss:MergeDown=\"1\" ss:StyleID=\"s0\">\r\n"
@@ -130,7 +74,7 @@ TEST(TfrxXMLExport, NumbersUnderANumericFormatAreNumbers) {
                         {"12 kg", 200, 0, 100, 20, TfrxFormatKind::fkNumeric},
                         {"1234", 300, 0, 100, 20}}});
   TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
-  const QString xml = report.Export(filter);
+  const QString xml = QString::fromUtf8(report.Export(filter));
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"Number\">([^<]*)</Data>"), (QStringList{"1234", "-5"}));
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"String\">([^<]*)</Data>"), (QStringList{"12 kg", "1234"}));
 }
@@ -138,7 +82,7 @@ TEST(TfrxXMLExport, NumbersUnderANumericFormatAreNumbers) {
 TEST(TfrxXMLExport, EmptyPageGivesOneWorksheetWithAnEmptyTable) {
   TTableReport report(std::vector<std::vector<TMemoSpec>>(1));
   TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
-  const QString xml = report.Export(filter);
+  const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml));
   EXPECT_EQ(Matches(xml, "<Worksheet ss:Name=\"([^\"]*)\">"), QStringList{"Page1"});
   EXPECT_TRUE(xml.contains("<Table ss:ExpandedColumnCount=\"0\" ss:ExpandedRowCount=\"0\""));
@@ -154,7 +98,7 @@ TEST(TfrxXMLExport, RowsCountSplitsIntoNumberedWorksheets) {
   TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
   filter.SetRowsCount(30);
   EXPECT_EQ(filter.Split, ssRowsCount);
-  const QString xml = report.Export(filter);
+  const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml));
   EXPECT_EQ(Matches(xml, "<Worksheet ss:Name=\"([^\"]*)\">"),
             (QStringList{"Page1", "UnnamedPage_1", "UnnamedPage_2", "UnnamedPage_3"}));
@@ -174,7 +118,7 @@ TEST(TfrxXMLExport, PagesBreakWhereTheyEndAndNamesAreEscaped) {
   TTableReport report({{{"Uno", 0, 0, 100, 20}}, {{"Dos", 0, 0, 100, 20}}}, "Ventas & Compras");
   report.Report.ReportOptions.Name = "Informe <A&B>";
   TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
-  const QString xml = report.Export(filter);
+  const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml)) << xml.toStdString();
   EXPECT_TRUE(xml.contains("<Title>Informe &lt;A&amp;B&gt;</Title>"));
   EXPECT_TRUE(xml.contains("<Worksheet ss:Name=\"Ventas &amp; Compras\">"));
@@ -185,7 +129,7 @@ TEST(TfrxXMLExport, PagesBreakWhereTheyEndAndNamesAreEscaped) {
   // Continuous output (no empty lines) writes no breaks.
   TfrxXMLExport continuous(TfrxCustomExportFilter::NoRegister{});
   continuous.EmptyLines = false;
-  EXPECT_FALSE(report.Export(continuous).contains("<PageBreaks"));
+  EXPECT_FALSE(QString::fromUtf8(report.Export(continuous)).contains("<PageBreaks"));
 }
 
 }  // namespace

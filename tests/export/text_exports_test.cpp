@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "export/csv_export.h"
+#include "export/text_export.h"
+#include "table_report.h"
+#include "test_printers.h"
+
+namespace {
+
+constexpr auto haRight = TfrxHAlign::haRight;
+constexpr int kAllSides = ftLeft | ftRight | ftTop | ftBottom;
+
+// The CSV of one page with the filter's settings changed by Setup.
+template <class Setup>
+QByteArray Csv(const std::vector<TMemoSpec>& Page, Setup Change) {
+  TTableReport report({Page});
+  TfrxCSVExport filter(TfrxCustomExportFilter::NoRegister{});
+  Change(filter);
+  return report.Export(filter);
+}
+
+QByteArray Csv(const std::vector<TMemoSpec>& Page) {
+  return Csv(Page, [](TfrxCSVExport&) {});
+}
+
+TEST(TfrxCSVExport, SpannedCellsAddSeparatorsAndGapsAddNothing) {
+  // Row 1: a text over two columns, then one; row 2: two texts one column
+  // apart (the gap cell writes no field).
+  const std::vector<TMemoSpec> page{
+      {"Ancho", 0, 0, 200, 20}, {"B", 200, 0, 100, 20}, {"C", 0, 20, 100, 20}, {"D", 200, 20, 100, 20}};
+  EXPECT_EQ(Csv(page), "Ancho;;B\r\nC;D\r\n");
+  // An empty separator still ends fields with ";", and spanned cells add
+  // nothing.
+  EXPECT_EQ(Csv(page, [](TfrxCSVExport& f) { f.Separator.clear(); }), "Ancho;B\r\nC;D\r\n");
+  EXPECT_EQ(Csv(page, [](TfrxCSVExport& f) { f.Separator = ",,"; }), "Ancho,,,B\r\nC,D\r\n");
+}
+
+TEST(TfrxCSVExport, FieldsAreQuotedWhenTheyNeedIt) {
+  const struct {
+    const char* Text;
+    bool Forced;
+    bool NoSysSymbols;
+    const char* Line;
+  } cases[] = {
+      {"a;b", false, true, "\"a;b\""},
+      {"dice \"hola\"", false, true, "\"dice \"\"hola\"\"\""},
+      {"simple", true, true, "\"simple\""},
+      {"uno\r\ndos", false, true, "unodos"},
+      {"uno\r\ndos", false, false, "\"uno\r\ndos\""},
+      {"", true, true, ""},
+      {"Año", false, true, "A\xf1o"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const QByteArray out = Csv({{QString::fromUtf8(c.Text), 0, 0, 300, 60}, {"Z", 300, 0, 50, 60}}, [&](TfrxCSVExport& f) {
+      f.ForcedQuotes = c.Forced;
+      f.NoSysSymbols = c.NoSysSymbols;
+    });
+    EXPECT_EQ(out, QByteArray(c.Line) + (c.Forced ? ";\"Z\"\r\n" : ";Z\r\n"));
+  }
+}
+
+TEST(TfrxCSVExport, RowsWithoutObjectsAreEmptyLinesAndPagesFollowEachOther) {
+  TTableReport report({{{"A", 0, 0, 100, 20}, {"B", 0, 40, 100, 20}}, {{"C", 0, 0, 100, 20}}});
+  TfrxCSVExport filter(TfrxCustomExportFilter::NoRegister{});
+  EXPECT_EQ(report.Export(filter), "A\r\n\r\nB\r\nC\r\n");
+}
+
+// The plain text of one page with the filter's settings changed by Setup.
+template <class Setup>
+QByteArray Text(const std::vector<std::vector<TMemoSpec>>& Pages, Setup Change) {
+  TTableReport report(Pages);
+  TfrxSimpleTextExport filter(TfrxCustomExportFilter::NoRegister{});
+  Change(filter);
+  return report.Export(filter);
+}
+
+TEST(TfrxSimpleTextExport, CharacterCellsComeFromThePagesTexts) {
+  // Ten characters of 10 points in 100 x 20 pixels: cells of 6 x 10 pixels,
+  // so the text 60 pixels right and 30 down starts in column 10, row 3;
+  // of the ten empty columns in front two are kept, and the empty rows go.
+  const QByteArray out = Text({{{"0123456789", 60, 30, 100, 20}}}, [](auto&) {});
+  EXPECT_EQ(out, "  0123456789\r\n\f");
+  // A page without objects: only the form feed, or nothing without page breaks.
+  EXPECT_EQ(Text({{}}, [](auto&) {}), "\f");
+  EXPECT_EQ(Text({{}}, [](TfrxSimpleTextExport& f) { f.PageBreaks = false; }), "");
+  // Empty rows are kept as bare line ends when asked.
+  EXPECT_EQ(Text({{{"0123456789", 0, 20, 100, 20}}}, [](TfrxSimpleTextExport& f) { f.EmptyLines = true; })
+                .left(18),
+            "\r\n\r\n0123456789\r\n\r\n");
+}
+
+TEST(TfrxSimpleTextExport, AlignmentFramesAndSqueezedColumns) {
+  // Right-aligned in 100 pixels = 17 columns less 2: 10 blanks, then "abcde".
+  EXPECT_EQ(Text({{{"0123456789", 0, 0, 100, 20}, {"abcde", 0, 20, 100, 20, TfrxFormatKind::fkText, haRight}}},
+                 [](auto&) {}),
+            "0123456789\r\n          abcde\r\n\f");
+  // A framed text two rows high: "-" above it and on its last row, "|"
+  // left of it and on its last column but one; no corners of their own.
+  const QByteArray framed = Text({{{"0123456789", 60, 30, 100, 20, TfrxFormatKind::fkText,
+                                    TfrxHAlign::haLeft, kAllSides}}},
+                                 [](TfrxSimpleTextExport& f) { f.Frames = true; });
+  EXPECT_EQ(framed,
+            "  -----------------\r\n"
+            "  |0123456789     |\r\n"
+            "  -----------------\r\n"
+            "\f")
+      << framed.toStdString();
+  // Two texts far apart on one row, and an empty text object below, which
+  // makes the columns one pixel wide: the empty columns between the texts
+  // are squeezed to two.
+  for (const bool withEmptyObject : {false, true}) {
+    std::vector<TMemoSpec> page{{"uno", 0, 0, 30, 20}, {"dos", 400, 0, 30, 20}};
+    if (withEmptyObject) page.push_back({"", 0, 40, 400, 20});
+    EXPECT_EQ(Text({page}, [](auto&) {}), "uno  dos\r\n\f") << withEmptyObject;
+  }
+}
+
+TEST(TfrxSimpleTextExport, OemCodePageWritesSpanishLettersAsDosBytes) {
+  const QByteArray out = Text({{{QString::fromUtf8("Año señor"), 0, 0, 100, 20}}},
+                              [](TfrxSimpleTextExport& f) { f.OEMCodepage = true; });
+  EXPECT_EQ(out, "A\xa4o se\xa4or\r\n\f");
+}
+
+}  // namespace
