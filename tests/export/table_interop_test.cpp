@@ -1,0 +1,183 @@
+// The spreadsheet, CSV and text files we write, read back by LibreOffice,
+// Python's csv module and plain reading.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "storage/code_page.h"
+#include "test_printers.h"
+
+namespace {
+
+const QString kExamples = QStringLiteral(VISOR_EXAMPLES);
+const QStringList kInvoiceHeader{"Código", "Descripción", "Cant.", "Precio", "Importe"};
+// The invoice lists articles ART-1000 to ART-1693, seven apart.
+constexpr int kInvoiceArticles = 100;
+
+struct TRun {
+  int Exit = -1;
+  QString Out;
+};
+
+TRun RunProgram(const QString& Program, const QStringList& Args, const QByteArray& Input = {}) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(Program, Args);
+  if (!Input.isEmpty()) process.write(Input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(180000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+QByteArray Read(const QString& Name) {
+  QFile file(Name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The non-empty fields of each CSV line that LibreOffice wrote (UTF-8,
+// ";" separated, quotes removed).
+QList<QStringList> Rows(const QString& Csv) {
+  QList<QStringList> rows;
+  static const QRegularExpression field(QStringLiteral("(\"(?:[^\"]|\"\")*\"|[^;]*)(;|$)"));
+  for (const QString& line : Csv.split('\n')) {
+    QStringList fields;
+    auto it = field.globalMatch(line.trimmed());
+    while (it.hasNext()) {
+      QString value = it.next().captured(1);
+      if (value.startsWith('"')) value = value.mid(1, value.size() - 2).replace("\"\"", "\"");
+      if (!value.trimmed().isEmpty()) fields << value.trimmed();
+    }
+    rows << fields;
+  }
+  return rows;
+}
+
+// Checks the invoice's article table in rows of non-empty fields: the
+// header, then one row per article with its five columns, in order.
+void ExpectInvoiceTable(const QList<QStringList>& Rows) {
+  int header = 0, articles = 0;
+  for (const QStringList& row : Rows) {
+    if (row == kInvoiceHeader) ++header;
+    if (row.isEmpty() || !row[0].startsWith("ART-")) continue;
+    SCOPED_TRACE(row.join('|').toStdString());
+    ASSERT_EQ(row.size(), 5);
+    EXPECT_EQ(row[0], QStringLiteral("ART-%1").arg(1000 + 7 * articles));
+    EXPECT_TRUE(row[3].endsWith("€") && row[4].endsWith("€"));
+    ++articles;
+  }
+  EXPECT_EQ(header, 3) << "one header per page";
+  EXPECT_EQ(articles, kInvoiceArticles);
+}
+
+class TableInteropTest : public ::testing::Test {
+ protected:
+  // visor-fp3 export FORMAT of an example into the temporary folder.
+  QString Export(const QString& Format, const QString& Example, const QStringList& Settings = {}) {
+    const QString out = FDir.filePath(Example + "." + Format);
+    QStringList args{"export", Format, kExamples + "/" + Example + ".fp3", "-o", out};
+    for (const QString& setting : Settings) args << "--set" << setting;
+    const TRun run = RunProgram(VISOR_PROGRAM, args);
+    EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
+    return out;
+  }
+
+  // LibreOffice converts the files into Filter's format in the folder's
+  // "lo" subfolder, with a profile of its own.
+  void Convert(const QStringList& Files, const QString& Filter, const QString& InFilter = {}) {
+    QStringList args{"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless"};
+    if (!InFilter.isEmpty()) args << "--infilter=" + InFilter;
+    args << "--convert-to" << Filter << "--outdir" << FDir.filePath("lo");
+    const TRun run = RunProgram("soffice", args + Files);
+    ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
+  }
+  QString Converted(const QString& Name) { return QString::fromUtf8(Read(FDir.filePath("lo/" + Name))); }
+
+  QTemporaryDir FDir;
+};
+
+constexpr const char* kUtf8Csv = "csv:Text - txt - csv (StarCalc):59,34,76";
+
+TEST_F(TableInteropTest, LibreOfficeOpensTheXmlSpreadsheetAsATable) {
+  const QString invoice = Export("xml", "invoice");
+  const QString listing = Export("xml", "listing");
+  Convert({invoice, listing}, kUtf8Csv);
+  ExpectInvoiceTable(Rows(Converted("invoice.csv")));
+  // The listing: one row per movement with its five values.
+  int movements = 0;
+  for (const QStringList& row : Rows(Converted("listing.csv")))
+    if (row.size() == 5 && row[0] == QString::number(100000 + movements)) ++movements;
+  EXPECT_GT(movements, 500);
+
+  // Cells we merge come out merged as wide as we wrote them.
+  Convert({invoice}, "fods");
+  const QString ours = QString::fromUtf8(Read(invoice)), theirs = Converted("invoice.fods");
+  for (const char* text : {"Tornillo hexagonal M8", "Suministros Industriales del Norte, S.L."}) {
+    SCOPED_TRACE(text);
+    const auto written = QRegularExpression(QStringLiteral("ss:MergeAcross=\"(\\d+)\"[^>]*>\\r\\n<Data[^>]*>%1<")
+                                                .arg(QRegularExpression::escape(text)))
+                             .match(ours);
+    ASSERT_TRUE(written.hasMatch());
+    const auto read = QRegularExpression(QStringLiteral("number-columns-spanned=\"(\\d+)\"[^>]*>\\s*(?:<[^>]*>\\s*)*%1<")
+                                             .arg(QRegularExpression::escape(text)))
+                          .match(theirs);
+    ASSERT_TRUE(read.hasMatch());
+    EXPECT_EQ(read.captured(1).toInt(), written.captured(1).toInt() + 1);
+  }
+}
+
+TEST_F(TableInteropTest, CsvReadsBackWithItsSeparatorInLibreOfficeAndPython) {
+  const QString semicolons = Export("csv", "invoice");
+  // LibreOffice, told the separator and the Windows western code page.
+  Convert({semicolons}, kUtf8Csv, "CSV:59,34,1");
+  ExpectInvoiceTable(Rows(Converted("invoice.csv")));
+
+  // Python's csv module with another separator.
+  const QString tabs = Export("csv", "listing", {"Separator=|"});
+  const TRun python = RunProgram("python3", {"-c",
+                                      "import csv,sys\n"
+                                      "rows=[[f for f in r if f.strip()] for r in csv.reader("
+                                      "open(sys.argv[1],encoding='cp1252',newline=''),delimiter='|')]\n"
+                                      "print(sum(1 for r in rows if len(r)==5 and r[0].isdigit()))\n"
+                                      "print('|'.join(next(r for r in rows if r and r[0]=='100000')))\n",
+                                      tabs});
+  ASSERT_EQ(python.Exit, 0) << python.Out.toStdString();
+  const QStringList lines = python.Out.split('\n');
+  EXPECT_GT(lines[0].toInt(), 500);
+  EXPECT_EQ(lines[1].section('|', 0, 2), "100000|1/1/2026|Almacén 1");
+}
+
+TEST_F(TableInteropTest, TextExportShowsEachRowOnOneLineAndPagesOnFormFeeds) {
+  const QString invoice = DecodeCodePage(Read(Export("txt", "invoice")).toStdString());
+  int next = 0;
+  for (const QString& line : invoice.split("\r\n")) {
+    if (!line.trimmed().startsWith("ART-")) continue;
+    const QStringList words = line.simplified().split(' ');
+    EXPECT_EQ(words.first(), QStringLiteral("ART-%1").arg(1000 + 7 * next)) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("€")) << line.toStdString();
+    ++next;
+  }
+  EXPECT_EQ(next, kInvoiceArticles);
+
+  const QString listing = DecodeCodePage(Read(Export("txt", "listing")).toStdString());
+  const QStringList pages = listing.split('\f');
+  EXPECT_EQ(pages.size(), 21) << "a form feed after each of the 20 pages";
+  // The columns line up: on each page every movement's date starts in the
+  // same column.
+  for (const QString& page : pages) {
+    QSet<qsizetype> dateColumns;
+    for (const QString& line : page.split("\r\n"))
+      if (line.contains("/2026")) dateColumns.insert(line.indexOf(QRegularExpression("\\d+/\\d+/2026")));
+    EXPECT_LE(dateColumns.size(), 1);
+  }
+}
+
+}  // namespace
