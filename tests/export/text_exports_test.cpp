@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <functional>
+
 #include "export/csv_export.h"
 #include "export/text_export.h"
+#include "export/xml_export.h"
+#include "platform/exception.h"
 #include "table_report.h"
 #include "test_printers.h"
 
@@ -120,6 +125,47 @@ TEST(TfrxSimpleTextExport, OemCodePageWritesSpanishLettersAsDosBytes) {
   const QByteArray out = Text({{{QString::fromUtf8("Año señor"), 0, 0, 100, 20}}},
                               [](TfrxSimpleTextExport& f) { f.OEMCodepage = true; });
   EXPECT_EQ(out, "A\xa4o se\xa4or\r\n\f");
+}
+
+TEST(TableExports, BadInputGivesAClearErrorOrAnEmptyValidFile) {
+  const std::function<std::unique_ptr<TfrxCustomExportFilter>()> makers[] = {
+      [] { return std::make_unique<TfrxXMLExport>(TfrxCustomExportFilter::NoRegister{}); },
+      [] { return std::make_unique<TfrxCSVExport>(TfrxCustomExportFilter::NoRegister{}); },
+      [] { return std::make_unique<TfrxSimpleTextExport>(TfrxCustomExportFilter::NoRegister{}); },
+  };
+  for (const auto& make : makers) {
+    TTableReport report({{{"Uno", 0, 0, 100, 20}}, {}});
+    const std::unique_ptr<TfrxCustomExportFilter> filter = make();
+    SCOPED_TRACE(filter->ClassName().toStdString());
+    // A range that selects no page, and a page without objects: files
+    // without content, or a workbook with an empty sheet.
+    filter->PageNumbers = "5-3";
+    const QByteArray none = report.Export(*filter);
+    filter->PageNumbers = "2";
+    const QByteArray empty = report.Export(*filter);
+    if (dynamic_cast<TfrxXMLExport*>(filter.get())) {
+      for (const QByteArray& workbook : {none, empty}) {
+        EXPECT_TRUE(workbook.contains("<Table ss:ExpandedColumnCount=\"0\" ss:ExpandedRowCount=\"0\""));
+        EXPECT_TRUE(workbook.endsWith("</Workbook>\r\n"));
+      }
+    } else {
+      EXPECT_EQ(none, "");
+      EXPECT_EQ(empty, dynamic_cast<TfrxSimpleTextExport*>(filter.get()) ? "\f" : "");
+    }
+
+    // A folder that does not exist: the error names the file, nothing is left.
+    filter->PageNumbers.clear();
+    filter->Stream = nullptr;
+    filter->FileName = "/no/such/folder/out" + filter->DefaultExt;
+    report.Report.EngineOptions.NewSilentMode = simReThrow;
+    try {
+      Export(report.Pages, filter.get());
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().contains("/no/such/folder/out")) << E.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(filter->FileName));
+  }
 }
 
 }  // namespace

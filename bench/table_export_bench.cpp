@@ -1,0 +1,172 @@
+// Exports the 10,000-page listing to the XML spreadsheet, CSV and plain
+// text, and to PDF (our own export, the peer of this benchmark) in the same
+// run: pages per second and file sizes, each table format's speed as a
+// ratio of the PDF export's, and the layout matrix's share of each table
+// export's time (the same pages fed to a matrix alone, with the writer's
+// settings, and prepared).
+//
+// usage: table_export_bench [FILE=/tmp/listing10k.fp3] [--pages N] [--repeats R]
+//   FILE is generated (10,000 pages) when it does not exist. --pages limits
+//   every run to the first N pages. Each export runs R times (default 3),
+//   taking turns, and its fastest run counts: the machine may be shared.
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+
+#include "bench_support.h"
+#include "export/csv_export.h"
+#include "export/ie_matrix.h"
+#include "export/pdf/pdf_export.h"
+#include "export/preview_pages_export.h"
+#include "export/text_export.h"
+#include "export/xml_export.h"
+#include "objects/class_registration.h"
+#include "objects/view.h"
+#include "platform/font_setup.h"
+#include "report_generator.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
+#include "storage/resources.h"
+
+namespace {
+
+struct Figures {
+  double Seconds = 0;
+  qint64 Bytes = 0;
+};
+
+double Since(bench::Clock::time_point Start) {
+  return std::chrono::duration<double>(bench::Clock::now() - Start).count();
+}
+
+// The pages fed to a layout matrix alone: one matrix for the whole export
+// (the spreadsheet) or one per page (CSV and text), with those writers'
+// settings, prepared where the writer prepares it.
+class TMatrixOnly : public TfrxCustomExportFilter {
+ public:
+  explicit TMatrixOnly(bool PerPage) : TfrxCustomExportFilter(NoRegister{}), FPerPage(PerPage) {}
+  bool Start() override {
+    FMatrix.ShowProgress = false;
+    FMatrix.Inaccuracy = 0.5;
+    FMatrix.DeleteHTMLTags = true;
+    if (FPerPage) {
+      FMatrix.Images = false;
+      FMatrix.WrapText = true;
+      FMatrix.FramesOptimization = true;
+    } else {
+      FMatrix.MaxCellHeight = 562.784;
+    }
+    return true;
+  }
+  void StartPage(TfrxComponent&, int) override {
+    if (FPerPage) FMatrix.Clear();
+  }
+  void ExportObject(TfrxComponent& Obj) override {
+    if (dynamic_cast<TfrxView*>(&Obj) && Obj.Name() != QLatin1String("_pagebackground")) FMatrix.AddObject(Obj);
+  }
+  void FinishPage(TfrxComponent&, int Index) override {
+    if (FPerPage)
+      FMatrix.Prepare();
+    else
+      FMatrix.AddPage(TPrinterOrientation::poPortrait, 210, 297, 10, 10, 10, 10, false, Index);
+  }
+  void Finish() override {
+    if (!FPerPage) FMatrix.Prepare();
+  }
+
+ private:
+  bool FPerPage;
+  TfrxIEMatrix FMatrix;
+};
+
+Figures Run(TfrxReport& Report, TfrxCustomExportFilter& Filter, const QString& Out, int Pages) {
+  Filter.ShowDialog = false;
+  Filter.ShowProgress = false;
+  Filter.FileName = Out;
+  Filter.PageNumbers = QStringLiteral("1-%1").arg(Pages);
+  const auto start = bench::Clock::now();
+  if (!Export(Report, &Filter)) std::exit(1);
+  return {Since(start), Out.isEmpty() ? 0 : QFileInfo(Out).size()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // As in the PDF benchmark: memory kept by the allocator, so that every
+  // export runs from the same allocator state.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TOP_PAD, 256 << 20);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  frxSetUpFonts();
+  QGuiApplication app(argc, argv);
+  frxResources();
+  frxRegisterClasses();
+  QString file = QStringLiteral("/tmp/listing10k.fp3");
+  int limit = 0, repeats = 3;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg == "--pages" && i + 1 < argc) limit = QString::fromLocal8Bit(argv[++i]).toInt();
+    else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else file = arg;
+  }
+  TfrxReport report;
+  if (!QFileInfo::exists(file)) {
+    std::printf("generating %s ...\n", qPrintable(file));
+    GenerateListing(report, 10000);
+    report.PreviewPages().SaveToFile(file);
+  }
+  report.PreviewPages().LoadFromFile(file, true);
+  const int pages = limit > 0 ? std::min(limit, report.PreviewPages().Count()) : report.PreviewPages().Count();
+  std::printf("%s: %d pages\n", qPrintable(file), pages);
+
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TfrxCustomExportFilter>()> Make;
+    QString Out;
+    bool PerPageMatrix;
+    Figures Best, Matrix;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"PDF (peer)", [] { return std::make_unique<TfrxPDFExport>(TfrxCustomExportFilter::NoRegister{}); },
+                   "/tmp/table_bench.pdf", false, {}, {}});
+  cases.push_back({"XML spreadsheet",
+                   [] { return std::make_unique<TfrxXMLExport>(TfrxCustomExportFilter::NoRegister{}); },
+                   "/tmp/table_bench.xls", false, {}, {}});
+  cases.push_back({"CSV", [] { return std::make_unique<TfrxCSVExport>(TfrxCustomExportFilter::NoRegister{}); },
+                   "/tmp/table_bench.csv", true, {}, {}});
+  cases.push_back({"Plain text",
+                   [] { return std::make_unique<TfrxSimpleTextExport>(TfrxCustomExportFilter::NoRegister{}); },
+                   "/tmp/table_bench.txt", true, {}, {}});
+
+  // The first pass builds every page into the container's cache.
+  {
+    TfrxPDFExport warm{TfrxCustomExportFilter::NoRegister{}};
+    Run(report, warm, "/tmp/table_bench_warm.pdf", pages);
+  }
+  auto best = [](Figures& Best, const Figures& Figure) {
+    if (Best.Seconds == 0 || Figure.Seconds < Best.Seconds) Best = Figure;
+  };
+  for (int r = 0; r < repeats; ++r)
+    for (TCase& c : cases) {
+      best(c.Best, Run(report, *c.Make(), c.Out, pages));
+      if (&c != &cases.front()) {
+        TMatrixOnly matrix(c.PerPageMatrix);
+        best(c.Matrix, Run(report, matrix, QString(), pages));
+      }
+    }
+
+  const Figures& peer = cases.front().Best;
+  std::printf("%-18s %9.1f pages/s %11lld bytes\n", cases.front().Name, pages / peer.Seconds,
+              static_cast<long long>(peer.Bytes));
+  for (size_t i = 1; i < cases.size(); ++i) {
+    const TCase& c = cases[i];
+    std::printf("%-18s %9.1f pages/s %11lld bytes  speed x%.2f of the PDF export  matrix %.0f%% of the time\n",
+                c.Name, pages / c.Best.Seconds, static_cast<long long>(c.Best.Bytes), peer.Seconds / c.Best.Seconds,
+                100 * c.Matrix.Seconds / c.Best.Seconds);
+  }
+  return 0;
+}
