@@ -3,7 +3,8 @@
 // run: pages per second and file sizes, each table format's speed as a
 // ratio of the PDF export's, and the layout matrix's share of each table
 // export's time (the same pages fed to a matrix alone, with the writer's
-// settings, and prepared).
+// settings, and prepared, less the walk over the pages that every export
+// makes, which is measured with a filter that does nothing).
 //
 // usage: table_export_bench [FILE=/tmp/listing10k.fp3] [--pages N] [--repeats R]
 //   FILE is generated (10,000 pages) when it does not exist. --pages limits
@@ -82,6 +83,13 @@ class TMatrixOnly : public TfrxCustomExportFilter {
   TfrxIEMatrix FMatrix;
 };
 
+// The export walk alone: pages built and handed over, nothing written.
+class TWalkOnly : public TfrxCustomExportFilter {
+ public:
+  TWalkOnly() : TfrxCustomExportFilter(NoRegister{}) {}
+  void ExportObject(TfrxComponent&) override {}
+};
+
 Figures Run(TfrxReport& Report, TfrxCustomExportFilter& Filter, const QString& Out, int Pages) {
   Filter.ShowDialog = false;
   Filter.ShowProgress = false;
@@ -150,7 +158,10 @@ int main(int argc, char** argv) {
   auto best = [](Figures& Best, const Figures& Figure) {
     if (Best.Seconds == 0 || Figure.Seconds < Best.Seconds) Best = Figure;
   };
-  for (int r = 0; r < repeats; ++r)
+  Figures walk;
+  for (int r = 0; r < repeats; ++r) {
+    TWalkOnly nothing;
+    best(walk, Run(report, nothing, QString(), pages));
     for (TCase& c : cases) {
       best(c.Best, Run(report, *c.Make(), c.Out, pages));
       if (&c != &cases.front()) {
@@ -158,15 +169,17 @@ int main(int argc, char** argv) {
         best(c.Matrix, Run(report, matrix, QString(), pages));
       }
     }
+  }
 
   const Figures& peer = cases.front().Best;
+  std::printf("%-18s %9.1f pages/s (building and handing over the pages)\n", "Walk only", pages / walk.Seconds);
   std::printf("%-18s %9.1f pages/s %11lld bytes\n", cases.front().Name, pages / peer.Seconds,
               static_cast<long long>(peer.Bytes));
   for (size_t i = 1; i < cases.size(); ++i) {
     const TCase& c = cases[i];
     std::printf("%-18s %9.1f pages/s %11lld bytes  speed x%.2f of the PDF export  matrix %.0f%% of the time\n",
                 c.Name, pages / c.Best.Seconds, static_cast<long long>(c.Best.Bytes), peer.Seconds / c.Best.Seconds,
-                100 * c.Matrix.Seconds / c.Best.Seconds);
+                100 * std::max(0.0, c.Matrix.Seconds - walk.Seconds) / c.Best.Seconds);
   }
   return 0;
 }

@@ -153,12 +153,13 @@ void TfrxIEMatrix::Clear() {
   FDeltaY = 0;
 }
 
-int TfrxIEMatrix::FindOrAddStyle(std::unique_ptr<TfrxIEMStyle> Style) {
-  const size_t hash = StyleHash(*Style);
+int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& Style) {
+  const size_t hash = StyleHash(Style);
   const auto [first, last] = FStyleIndex.equal_range(hash);
   for (auto it = first; it != last; ++it)
-    if (FIDStyles[size_t(it->second)]->SameAs(*Style)) return it->second;
-  FIDStyles.push_back(std::move(Style));
+    if (FIDStyles[size_t(it->second)]->SameAs(Style)) return it->second;
+  FIDStyles.push_back(std::make_unique<TfrxIEMStyle>());
+  FIDStyles.back()->Assign(Style);
   const int index = int(FIDStyles.size()) - 1;
   FStyleIndex.emplace(hash, index);
   return index;
@@ -166,10 +167,10 @@ int TfrxIEMatrix::FindOrAddStyle(std::unique_ptr<TfrxIEMStyle> Style) {
 
 template <class Change>
 int TfrxIEMatrix::StyleVariant(int StyleIndex, Change Apply) {
-  auto copy = std::make_unique<TfrxIEMStyle>();
-  copy->Assign(*FIDStyles[size_t(StyleIndex)]);
-  Apply(*copy);
-  return FindOrAddStyle(std::move(copy));
+  TfrxIEMStyle copy;
+  copy.Assign(*FIDStyles[size_t(StyleIndex)]);
+  Apply(copy);
+  return FindOrAddStyle(copy);
 }
 
 int TfrxIEMatrix::GetFontCharset(const TFont& Font) {
@@ -186,11 +187,12 @@ int TfrxIEMatrix::GetFontCharset(const TFont& Font) {
   return charset;
 }
 
-int TfrxIEMatrix::StyleForObject(TfrxView& Obj) {
-  auto style = std::make_unique<TfrxIEMStyle>();
-  TfrxIEMStyle& s = *style;
+int TfrxIEMatrix::StyleForObject(TfrxView& Obj, TfrxCustomMemoView* Memo, bool StraightLine) {
+  // One candidate reused for every object: most objects share a style.
+  TfrxIEMStyle& s = FCandidate;
+  s.Assign(TfrxIEMStyle());
   const TfrxFrame& frame = Obj.Frame();
-  if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(&Obj)) {
+  if (TfrxCustomMemoView* memo = Memo) {
     const bool highlight = memo->Highlight().Active;
     s.Font.Assign(highlight ? memo->Highlight().Font : memo->Font());
     s.Color = highlight ? memo->Highlight().Color : memo->Color();
@@ -212,17 +214,14 @@ int TfrxIEMatrix::StyleForObject(TfrxView& Obj) {
     s.FrameColor = frame.Color();
     s.FrameStyle = frame.Style();
     s.Charset = s.Font.Charset == 1 ? GetFontCharset(s.Font) : s.Font.Charset;
-  } else if (auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj); line && !line->Diagonal &&
-                                                                   (line->Width() == 0 || line->Height() == 0)) {
+  } else if (StraightLine) {
     s.Color = Obj.Color();
-    s.FrameTyp = line->Width() == 0 ? ftLeft : ftTop;
+    s.FrameTyp = Obj.Width() == 0 ? ftLeft : ftTop;
     s.FrameWidth = frame.Width();
     s.FrameColor = frame.Color();
     s.FrameStyle = frame.Style();
     s.Font.Name = QStringLiteral("Arial");
     s.Font.SetSize(1);
-  } else if (auto* shape = dynamic_cast<TfrxShapeView*>(&Obj); shape && shape->Shape == TfrxShapeKind::skRectangle) {
-    return -1;
   } else {
     s.Font.Assign(Obj.Font());
     if (DotMatrix) s.Font.SetSize(9);
@@ -232,7 +231,7 @@ int TfrxIEMatrix::StyleForObject(TfrxView& Obj) {
     s.FrameStyle = frame.Style();
     s.FrameTyp = dynamic_cast<TfrxCustomLineView*>(&Obj) ? 0 : frame.Typ;
   }
-  return FindOrAddStyle(std::move(style));
+  return FindOrAddStyle(s);
 }
 
 void TfrxIEMatrix::AddObject(TfrxComponent& Obj) {
@@ -283,10 +282,16 @@ void TfrxIEMatrix::AddTemporaryLine(const TfrxView& Shape, double Left, double T
 }
 
 void TfrxIEMatrix::AddView(TfrxView& Obj) {
+  // Text objects are nearly all there is: the other kinds are asked for
+  // only when it is not one.
+  auto* memo = dynamic_cast<TfrxCustomMemoView*>(&Obj);
+  auto* line = memo ? nullptr : dynamic_cast<TfrxCustomLineView*>(&Obj);
+  const bool straightLine = line && !line->Diagonal && (line->Width() == 0 || line->Height() == 0);
   // A rectangle is its frame: four lines without a fill, one filled cell
   // with one.
-  const auto* shape = dynamic_cast<const TfrxShapeView*>(&Obj);
-  if ((shape && shape->Shape == TfrxShapeKind::skRectangle) || dynamic_cast<const TfrxGradientView*>(&Obj)) {
+  const auto* shape = memo || line ? nullptr : dynamic_cast<const TfrxShapeView*>(&Obj);
+  if ((shape && shape->Shape == TfrxShapeKind::skRectangle) ||
+      (!memo && !line && !shape && dynamic_cast<const TfrxGradientView*>(&Obj))) {
     const double l = Obj.AbsLeft(), t = Obj.AbsTop(), w = Obj.Width(), h = Obj.Height();
     if (Obj.Color() == clNone) {
       AddTemporaryLine(Obj, l, t, w, 0);
@@ -301,7 +306,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
 
   auto item = std::make_unique<TfrxIEMObject>();
   item->Name = Obj.Name();
-  item->StyleIndex = StyleForObject(Obj);
+  item->StyleIndex = StyleForObject(Obj, memo, straightLine);
   item->Style = item->StyleIndex >= 0 ? FIDStyles[size_t(item->StyleIndex)].get() : nullptr;
   item->URL = Obj.URL;
   if (Report && item->URL.startsWith(QLatin1Char('#')))
@@ -311,8 +316,6 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
   item->Width = Obj.Width();
   item->Height = Obj.Height();
 
-  auto* memo = dynamic_cast<TfrxCustomMemoView*>(&Obj);
-  auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj);
   const bool pictureText =
       memo && ((BrushAsBitmap && IsHatch(memo->BrushStyle)) || (RotatedAsImage && memo->Rotation() != 0));
   if (memo && !pictureText) {
@@ -321,7 +324,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
     item->HTMLTags = memo->AllowHTMLTags && !DeleteHTMLTags;
     item->IsText = true;
     item->RTL = memo->RTLReading;
-  } else if (line && !line->Diagonal && (line->Width() == 0 || line->Height() == 0)) {
+  } else if (straightLine) {
     item->IsText = true;
     if (item->Width < 0) {
       item->Left += item->Width;
@@ -428,10 +431,10 @@ void TfrxIEMatrix::Prepare() {
     ui->ProcessMessages();
   }
   if (AreaFill) {
-    auto style = std::make_unique<TfrxIEMStyle>();
-    style->Color = clWhite;
+    TfrxIEMStyle white;
+    white.Color = clWhite;
     auto fill = std::make_unique<TfrxIEMObject>();
-    fill->StyleIndex = FindOrAddStyle(std::move(style));
+    fill->StyleIndex = FindOrAddStyle(white);
     fill->Style = FIDStyles[size_t(fill->StyleIndex)].get();
     fill->Left = CropAreaFill ? FMinLeft : 0;
     fill->Top = CropAreaFill ? FMinTop : 0;

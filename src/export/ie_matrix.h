@@ -207,8 +207,11 @@ class TfrxIEMatrix {
   void AddTemporaryLine(const TfrxView& Shape, double Left, double Top, double Width, double Height);
   // Places Item (positions already set) in the lists.
   void AddItem(std::unique_ptr<TfrxIEMObject> Item, const TfrxComponent& Source);
-  int StyleForObject(TfrxView& Obj);
-  int FindOrAddStyle(std::unique_ptr<TfrxIEMStyle> Style);
+  // The style of a view (Memo: the view as a text object, or null;
+  // StraightLine: a horizontal or vertical line).
+  int StyleForObject(TfrxView& Obj, TfrxCustomMemoView* Memo, bool StraightLine);
+  // The index of the style equal to Style, added when there is none.
+  int FindOrAddStyle(const TfrxIEMStyle& Style);
   // A copy of a style changed by Change, found or added.
   template <class Change>
   int StyleVariant(int StyleIndex, Change Apply);
@@ -223,6 +226,7 @@ class TfrxIEMatrix {
   std::vector<std::unique_ptr<TfrxIEMStyle>> FIDStyles;
   // Styles by a hash of what makes them equal.
   std::unordered_multimap<size_t, int> FStyleIndex;
+  TfrxIEMStyle FCandidate;
   std::vector<double> FXPos, FYPos;
   std::vector<TfrxIEMPage> FPages;
   std::vector<int> FMatrix;

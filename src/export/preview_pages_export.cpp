@@ -1,8 +1,10 @@
 #include "export/preview_pages_export.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "export/export_filter.h"
 #include "export/export_ui.h"
@@ -42,7 +44,9 @@ class TExportWalk {
   TfrxCustomExportFilter& FFilter;
   TfrxExportPreview* FPreview;
   TfrxExportUserInterface* FUI;
-  QStringList FSelected;
+  // Whether each page is in the range (page numbers looked up once, not
+  // per page).
+  std::vector<bool> FSelected;
   bool FAllPages = true;
   std::unique_ptr<TfrxProgressDisplay> FProgress;
   bool FTerminated = false;
@@ -54,7 +58,11 @@ bool TExportWalk::Run() {
   FFilter.Report = &FPages.Report();
   if (FFilter.ShowDialog && FFilter.ShowModal() != 1) return false;
   if (FFilter.CurPage) FFilter.PageNumbers = FPreview ? QString::number(FPages.CurPreviewPage) : QStringLiteral("1");
-  FSelected = ExpandPageRange(FFilter.PageNumbers, FPages.Count());
+  FSelected.assign(size_t(std::max(0, FPages.Count())), false);
+  for (const QString& number : ExpandPageRange(FFilter.PageNumbers, FPages.Count())) {
+    const int page = number.toInt();
+    if (page >= 1 && page <= FPages.Count()) FSelected[size_t(page - 1)] = true;
+  }
   // Only a blank range means all pages: a range that selects none ("5-3")
   // exports nothing.
   FAllPages = FFilter.PageNumbers.trimmed().isEmpty();
@@ -108,7 +116,7 @@ void TExportWalk::ExportPages() {
 }
 
 void TExportWalk::ExportPage(int Index) {
-  if (!FAllPages && !FSelected.contains(QString::number(Index + 1))) return;
+  if (!FAllPages && !FSelected[size_t(Index)]) return;
   TfrxComponent* Page = FPages.GetPage(Index);
   if (!Page) return;
   ReportProgress(Index + 1);

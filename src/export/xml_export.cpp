@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QLocale>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "export/export_ui.h"
 #include "export/ie_matrix.h"
@@ -52,6 +54,12 @@ bool LooksNumeric(const QString& Text) {
 }  // namespace
 
 QString frxXmlText(const QString& Text) {
+  // Most texts need no escaping.
+  if (std::none_of(Text.begin(), Text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '"' || u == '<' || u == '>' || u == '\r' || u == '\n';
+      }))
+    return Text;
   QString out;
   out.reserve(Text.size());
   bool afterBreak = false;
@@ -104,8 +112,10 @@ class TfrxXMLExport::TWorkbookWriter {
   void Write();
 
  private:
-  void Line(const QString& Text) {
-    FBuffer += Text.toUtf8();
+  void Line(const QString& Text) { Line(Text.toUtf8()); }
+  // The rows and cells are most of the file: they are put together as bytes.
+  void Line(const QByteArray& Text) {
+    FBuffer += Text;
     FBuffer += "\r\n";
     if (FBuffer.size() > 1 << 16) Flush();
   }
@@ -132,6 +142,8 @@ class TfrxXMLExport::TWorkbookWriter {
   int FPageNo = 0;
   int FRowOffset = 0;
   QList<int> FBreaks;
+  // "1", "2", ... for the cells' column numbers.
+  std::vector<QByteArray> FIndexes;
 };
 
 void TfrxXMLExport::TWorkbookWriter::Write() {
@@ -144,7 +156,8 @@ void TfrxXMLExport::TWorkbookWriter::Write() {
   const TfrxIEMPage* first = M.GetPageInfo(0);
   OpenSheet(first ? first->PageName : QString());
   for (int r = 0; r + 1 < M.Height(); ++r) {
-    Line(QStringLiteral("<Row") + Attr("ss:Height", Two((M.GetYPosById(r + 1) - M.GetYPosById(r)) / 1.376)) + ">");
+    Line("<Row ss:Height=\"" + QByteArray::number((M.GetYPosById(r + 1) - M.GetYPosById(r)) / 1.376, 'f', 2) +
+         "\">");
     const int n = r - FRowOffset + 1;
     const TfrxIEMPage* page = M.GetPageInfo(FPageNo);
     if ((page && M.GetYPosById(r) >= page->Value) || (F.FRowsCount > 0 && n >= F.FRowsCount)) {
@@ -152,12 +165,12 @@ void TfrxXMLExport::TWorkbookWriter::Write() {
       FBreaks << n;
       if (FUI) FUI->ProcessMessages();
       if (Cancelled()) {
-        Line(QStringLiteral("</Row>"));
+        Line(QByteArrayLiteral("</Row>"));
         break;
       }
     }
     Cells(r);
-    Line(QStringLiteral("</Row>"));
+    Line(QByteArrayLiteral("</Row>"));
 
     if (F.Split == ssRowsCount && F.FRowsCount >= 1 && n >= F.FRowsCount) {
       CloseSheet();
@@ -279,10 +292,15 @@ void TfrxXMLExport::TWorkbookWriter::CloseSheet() {
 }
 
 void TfrxXMLExport::TWorkbookWriter::Cells(int Row) {
+  if (FIndexes.size() != size_t(M.Width())) {
+    FIndexes.clear();
+    for (int i = 0; i < M.Width(); ++i) FIndexes.push_back(QByteArray::number(i + 1));
+  }
   for (int i = 0; i < M.Width(); ++i) {
     const int owner = M.GetCell(i, Row);
+    const QByteArray& index = FIndexes[size_t(i)];
     if (owner < 0) {
-      Line(QStringLiteral("<Cell") + Attr("ss:Index", QString::number(i + 1)) + "/>");
+      Line("<Cell ss:Index=\"" + index + "\"/>");
       continue;
     }
     TfrxIEMObject& obj = *M.GetObjectById(owner);
@@ -291,18 +309,18 @@ void TfrxXMLExport::TWorkbookWriter::Cells(int Row) {
     if (!obj.IsText) continue;
     int x = 0, y = 0, dx = 1, dy = 1;
     M.GetObjectPos(owner, x, y, dx, dy);
-    QString cell = QStringLiteral("<Cell") + Attr("ss:Index", QString::number(i + 1));
-    if (dx >= 2) cell += Attr("ss:MergeAcross", QString::number(dx - 1));
-    if (dy >= 2) cell += Attr("ss:MergeDown", QString::number(dy - 1));
-    if (F.ExportStyles && obj.StyleIndex >= 0) cell += Attr("ss:StyleID", QStringLiteral("s%1").arg(obj.StyleIndex));
-    Line(cell + ">");
+    QByteArray cell = "<Cell ss:Index=\"" + index + '"';
+    if (dx >= 2) cell += " ss:MergeAcross=\"" + QByteArray::number(dx - 1) + '"';
+    if (dy >= 2) cell += " ss:MergeDown=\"" + QByteArray::number(dy - 1) + '"';
+    if (F.ExportStyles && obj.StyleIndex >= 0) cell += " ss:StyleID=\"s" + QByteArray::number(obj.StyleIndex) + '"';
+    Line(cell + '>');
     Data(obj);
-    Line(QStringLiteral("</Cell>"));
+    Line(QByteArrayLiteral("</Cell>"));
   }
 }
 
 void TfrxXMLExport::TWorkbookWriter::Data(const TfrxIEMObject& Obj) {
-  const QString text = Obj.Memo.join(QStringLiteral("\r\n"));
+  const QString text = Obj.Memo.size() == 1 ? Obj.Memo.front() : Obj.Memo.join(QStringLiteral("\r\n"));
   if (Obj.Style && Obj.Style->DisplayFormat.Kind == TfrxFormatKind::fkNumeric && LooksNumeric(text)) {
     const QLocale system = QLocale::system();
     QString number = text;
@@ -312,9 +330,9 @@ void TfrxXMLExport::TWorkbookWriter::Data(const TfrxIEMObject& Obj) {
                                 ? QString(DecimalSeparator())
                                 : Obj.Style->DisplayFormat.DecimalSeparator;
     number.replace(decimal, QStringLiteral("."));
-    Line(QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(number.trimmed()));
+    Line("<Data ss:Type=\"Number\">" + number.trimmed().toUtf8() + "</Data>");
   } else {
-    Line(QStringLiteral("<Data ss:Type=\"String\">%1</Data>").arg(frxXmlText(text)));
+    Line("<Data ss:Type=\"String\">" + frxXmlText(text).toUtf8() + "</Data>");
   }
 }
 
