@@ -23,8 +23,10 @@ namespace {
 constexpr size_t kRecentPositions = 100;
 
 void AddPosition(std::vector<double>& List, double Value) {
+  // From the newest back: the edges of one row are usually just added.
   const size_t from = List.size() > kRecentPositions ? List.size() - kRecentPositions : 0;
-  if (std::find(List.begin() + std::ptrdiff_t(from), List.end(), Value) != List.end()) return;
+  for (size_t i = List.size(); i > from; --i)
+    if (List[i - 1] == Value) return;
   List.push_back(Value);
 }
 
@@ -320,7 +322,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
       memo && ((BrushAsBitmap && IsHatch(memo->BrushStyle)) || (RotatedAsImage && memo->Rotation() != 0));
   if (memo && !pictureText) {
     const bool wrap = (DeleteHTMLTags && memo->AllowHTMLTags) || WrapText;
-    item->Memo = LinesOf(wrap ? memo->WrapText(true) : memo->Text());
+    item->Memo = wrap ? LinesOf(memo->WrapText(true)) : memo->Memo().Lines();
     item->HTMLTags = memo->AllowHTMLTags && !DeleteHTMLTags;
     item->IsText = true;
     item->RTL = memo->RTLReading;
