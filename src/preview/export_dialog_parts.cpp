@@ -20,6 +20,11 @@ TfrxPageRangeGroup::TfrxPageRangeGroup(const TfrxCustomExportFilter& Filter, QWi
   auto* descr = new QLabel(
       QStringLiteral("Indique los números de página y/o un rango, separado por comas. Por ejemplo: 1,3,5-12"));
   descr->setWordWrap(true);
+  // A wrapped label inside a group box does not pass its height for a width
+  // up to the dialog: it gets the height of its lines at its narrowest.
+  constexpr int kNoteWidth = 240;
+  descr->setMinimumWidth(kNoteWidth);
+  descr->setMinimumHeight(descr->heightForWidth(kNoteWidth));
   for (QWidget* w : std::initializer_list<QWidget*>{AllRB, CurPageRB, PageNumbersRB, PageNumbersE, descr})
     layout->addWidget(w);
   (Filter.CurPage ? CurPageRB : Filter.PageNumbers.isEmpty() ? AllRB : PageNumbersRB)->setChecked(true);
@@ -47,4 +52,6 @@ void frxAddDialogButtons(QDialog& Dialog, QBoxLayout* Layout) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
   Layout->addWidget(buttons);
+  // The dialog is never smaller than its contents, wrapped notes included.
+  Layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
