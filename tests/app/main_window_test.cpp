@@ -10,6 +10,10 @@
 #include "app/command_line_file.h"
 #include "app/image_button.h"
 #include "app/link_label.h"
+#include "export/csv_export.h"
+#include "export/export_filter.h"
+#include "export/text_export.h"
+#include "export/xml_export.h"
 #include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -71,6 +75,26 @@ TEST(MainWindow, CaptionSizeTabsAndButtons) {
   }
   EXPECT_EQ(window.findChild<TImageButton*>("btAbrirFP3")->geometry(), QRect(5, 90, 458, 45));
   EXPECT_EQ(window.findChild<TImageButton*>("btClose")->geometry(), QRect(360, 0, 107, 28));
+}
+
+TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
+  TFVisor_Fp3 window;
+  QStringList formats;
+  const TfrxExportFilterCollection& registry = ExportFilterRegistry();
+  for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
+  EXPECT_EQ(formats, (QStringList{"Archivo PDF", "Tabla Excel (XML)", "Archivo CSV", "Archivo de Texto"}));
+  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(1).Filter);
+  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(2).Filter);
+  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(3).Filter);
+  ASSERT_TRUE(xml && csv && text);
+  EXPECT_TRUE(xml->Background && xml->EmptyLines && xml->ShowProgress);
+  EXPECT_EQ(xml->Creator, "Folioforge");
+  EXPECT_EQ(xml->Split, ssNotSplit);
+  EXPECT_EQ(csv->Separator, ";");
+  EXPECT_TRUE(csv->NoSysSymbols);
+  EXPECT_FALSE(csv->ForcedQuotes || csv->OEMCodepage);
+  EXPECT_FALSE(text->Frames || text->EmptyLines || text->OEMCodepage);
+  EXPECT_TRUE(text->PageBreaks);
 }
 
 TEST(MainWindow, OpenDialogFiltersListReportsFirst) {
