@@ -22,6 +22,10 @@ namespace {
 // merge of Prepare removes the duplicates further back.
 constexpr size_t kRecentPositions = 100;
 
+// The most cells a grid may have (1 GB of cell owners): objects placed to
+// make every boundary distinct would otherwise ask for far more.
+constexpr double kMaxGridCells = 256.0 * 1024 * 1024;
+
 void AddPosition(std::vector<double>& List, double Value) {
   // From the newest back: the edges of one row are usually just added.
   const size_t from = List.size() > kRecentPositions ? List.size() - kRecentPositions : 0;
@@ -474,6 +478,10 @@ void TfrxIEMatrix::PlaceObjects() {
 }
 
 void TfrxIEMatrix::BuildGrid() {
+  if (double(FWidth) * double(FHeight) > kMaxGridCells)
+    throw Exception(QStringLiteral("The layout is too large for a table: %1 columns by %2 rows")
+                        .arg(FWidth)
+                        .arg(FHeight));
   FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
   for (size_t i = 0; i < FIDObjects.size(); ++i) {
     TfrxIEMObjectList& entry = FIDObjects[i];

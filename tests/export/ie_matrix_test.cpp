@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/class_registration.h"
+#include "platform/exception.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
 #include "objects/picture_view.h"
@@ -267,6 +268,21 @@ TEST_F(IEMatrixTest, ShadowAddsTwoStripsAndTheBackgroundNeedsLeave) {
   EXPECT_EQ(Matrix.GetObjectById(1)->Left, 96);
   EXPECT_EQ(Matrix.GetObjectById(1)->Style->Color, 0x00808080);
   EXPECT_EQ(Matrix.GetObjectById(2)->Top, 36);
+}
+
+TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
+  // 20,000 objects on a diagonal: 40,000 boundaries each way.
+  for (int i = 0; i < 20000; ++i) {
+    TfrxMemoView memo;
+    memo.SetBounds(i * 3, i * 3, 1, 1);
+    Matrix.AddObject(memo);
+  }
+  try {
+    Matrix.Prepare();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: 40000 columns")) << E.Message().toStdString();
+  }
 }
 
 }  // namespace
