@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "export/gif_writer.h"
+#include "export/tiff_writer.h"
 #include "storage/code_page.h"
 #include "test_printers.h"
 
@@ -177,6 +180,48 @@ TEST_F(TableInteropTest, TextExportShowsEachRowOnOneLineAndPagesOnFormFeeds) {
     for (const QString& line : page.split("\r\n"))
       if (line.contains("/2026")) dateColumns.insert(line.indexOf(QRegularExpression("\\d+/\\d+/2026")));
     EXPECT_LE(dateColumns.size(), 1);
+  }
+}
+
+TEST_F(TableInteropTest, ImageMagickReadsOurTiffAndGifFiles) {
+  QImage colour(40, 30, QImage::Format_RGB32);
+  colour.fill(Qt::white);
+  for (int y = 5; y < 20; ++y)
+    for (int x = 3; x < 30; ++x) colour.setPixel(x, y, qRgb(200, 30, 40));
+  QImage mono = colour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  TfrxTIFFWriter tiff(150);
+  tiff.Add(colour);
+  tiff.Add(mono);
+  const QString tiffFile = FDir.filePath("pages.tif"), gifFile = FDir.filePath("page.gif");
+  for (const auto& [name, data] : {std::pair{tiffFile, tiff.Data()}, std::pair{gifFile, frxWriteGif(colour)}}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+  }
+  const TRun identify = RunProgram("identify", {"-format", "%w %h %x %[bit-depth]\\n", tiffFile});
+  ASSERT_EQ(identify.Exit, 0) << identify.Out.toStdString();
+  const QStringList images = identify.Out.trimmed().split('\n');
+  ASSERT_EQ(images.size(), 2) << identify.Out.toStdString();
+  EXPECT_TRUE(images[0].startsWith("40 30 150")) << images[0].toStdString();
+  EXPECT_TRUE(images[1].startsWith("40 30 150")) << images[1].toStdString();
+  EXPECT_TRUE(images[1].endsWith(" 1")) << images[1].toStdString();
+  // Each image converted back shows the same pixels.
+  const struct {
+    QString Source;
+    QImage Expected;
+  } reads[] = {{tiffFile + "[0]", colour}, {tiffFile + "[1]", mono.convertToFormat(QImage::Format_RGB32)},
+               {gifFile, colour}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.Source.toStdString());
+    const QString png = FDir.filePath("read.png");
+    const TRun convert = RunProgram("convert", {read.Source, png});
+    ASSERT_EQ(convert.Exit, 0) << convert.Out.toStdString();
+    const QImage back(png);
+    ASSERT_EQ(back.size(), read.Expected.size()) << convert.Out.toStdString();
+    int differing = 0;
+    for (int y = 0; y < back.height(); ++y)
+      for (int x = 0; x < back.width(); ++x) differing += (back.pixel(x, y) & 0xFFFFFF) != (read.Expected.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << "format " << back.format();
   }
 }
 
