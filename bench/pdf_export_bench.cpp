@@ -8,34 +8,21 @@
 //   every run to the first N pages. Each writer runs R times (default 3),
 //   taking turns, and its fastest run counts: the machine may be shared.
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <cstdio>
-#include <malloc.h>
 
-#include "bench_support.h"
+#include "export_bench_support.h"
 #include "export/pdf/pdf_export.h"
 #include "export/preview_pages_export.h"
-#include "objects/class_registration.h"
-#include "platform/font_setup.h"
 #include "platform/painter_canvas.h"
-#include "report_generator.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "storage/resources.h"
 
 namespace {
 
-struct Figures {
-  double Seconds = 0;
-  qint64 Bytes = 0;
-};
-
-double Since(bench::Clock::time_point Start) {
-  return std::chrono::duration<double>(bench::Clock::now() - Start).count();
-}
+using bench::Figures;
+using bench::Since;
 
 Figures OurExport(TfrxReport& Report, const QString& Out, int Pages, bool Embedded) {
   TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
@@ -82,48 +69,20 @@ void Print(const char* Name, const Figures& F, int Pages, const Figures& Peer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The peer's writer grows large buffers that the allocator would otherwise
-  // map and hand back to the system on every page: its speed then depends on
-  // what ran in the process before it (2.5 times faster after the listing is
-  // generated here than after it is only loaded). Memory kept by the
-  // allocator gives both sides their best and a figure that reproduces.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest it takes
-  mallopt(M_TOP_PAD, 256 << 20);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  frxSetUpFonts();
+  bench::SetUpExportProcess();
   QGuiApplication app(argc, argv);
-  frxResources();
-  frxRegisterClasses();
-  QString file = QStringLiteral("/tmp/listing10k.fp3");
-  int limit = 0, repeats = 3;
-  for (int i = 1; i < argc; ++i) {
-    const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--pages" && i + 1 < argc) limit = QString::fromLocal8Bit(argv[++i]).toInt();
-    else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else file = arg;
-  }
   TfrxReport report;
-  if (!QFileInfo::exists(file)) {
-    std::printf("generating %s ...\n", qPrintable(file));
-    GenerateListing(report, 10000);
-    report.PreviewPages().SaveToFile(file);
-  }
-  report.PreviewPages().LoadFromFile(file, true);
-  const int pages = limit > 0 ? std::min(limit, report.PreviewPages().Count()) : report.PreviewPages().Count();
-  std::printf("%s: %d pages\n", qPrintable(file), pages);
+  const bench::ListingRun run = bench::OpenListing(argc, argv, report);
+  const int pages = run.Pages, repeats = run.Repeats;
 
   // The first pass builds every page into the container's cache; the timed
   // runs below then all start from the same state.
   OurExport(report, "/tmp/pdf_bench_warm.pdf", pages, false);
-  auto best = [](Figures& Best, const Figures& Run) {
-    if (Best.Seconds == 0 || Run.Seconds < Best.Seconds) Best = Run;
-  };
   Figures peer, plain, embedded;
   for (int r = 0; r < repeats; ++r) {
-    best(peer, PeerExport(report, "/tmp/pdf_bench_peer.pdf", pages));
-    best(plain, OurExport(report, "/tmp/pdf_bench_plain.pdf", pages, false));
-    best(embedded, OurExport(report, "/tmp/pdf_bench_embedded.pdf", pages, true));
+    bench::KeepBest(peer, PeerExport(report, "/tmp/pdf_bench_peer.pdf", pages));
+    bench::KeepBest(plain, OurExport(report, "/tmp/pdf_bench_plain.pdf", pages, false));
+    bench::KeepBest(embedded, OurExport(report, "/tmp/pdf_bench_embedded.pdf", pages, true));
   }
   std::printf("%-26s %9.1f pages/s %11lld bytes\n", "QPdfWriter (peer)", pages / peer.Seconds,
               static_cast<long long>(peer.Bytes));

@@ -11,37 +11,22 @@
 //   every run to the first N pages. Each export runs R times (default 3),
 //   taking turns, and its fastest run counts: the machine may be shared.
 
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <cstdio>
 #include <functional>
-#include <malloc.h>
 
-#include "bench_support.h"
+#include "export_bench_support.h"
 #include "export/csv_export.h"
 #include "export/ie_matrix.h"
 #include "export/pdf/pdf_export.h"
 #include "export/preview_pages_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
-#include "objects/class_registration.h"
 #include "objects/view.h"
-#include "platform/font_setup.h"
-#include "report_generator.h"
-#include "storage/preview_pages.h"
-#include "storage/report.h"
-#include "storage/resources.h"
 
 namespace {
 
-struct Figures {
-  double Seconds = 0;
-  qint64 Bytes = 0;
-};
-
-double Since(bench::Clock::time_point Start) {
-  return std::chrono::duration<double>(bench::Clock::now() - Start).count();
-}
+using bench::Figures;
+using bench::Since;
 
 // The pages fed to a layout matrix alone: one matrix for the whole export
 // (the spreadsheet) or one per page (CSV and text), with those writers'
@@ -103,33 +88,11 @@ Figures Run(TfrxReport& Report, TfrxCustomExportFilter& Filter, const QString& O
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As in the PDF benchmark: memory kept by the allocator, so that every
-  // export runs from the same allocator state.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TOP_PAD, 256 << 20);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  frxSetUpFonts();
+  bench::SetUpExportProcess();
   QGuiApplication app(argc, argv);
-  frxResources();
-  frxRegisterClasses();
-  QString file = QStringLiteral("/tmp/listing10k.fp3");
-  int limit = 0, repeats = 3;
-  for (int i = 1; i < argc; ++i) {
-    const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--pages" && i + 1 < argc) limit = QString::fromLocal8Bit(argv[++i]).toInt();
-    else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else file = arg;
-  }
   TfrxReport report;
-  if (!QFileInfo::exists(file)) {
-    std::printf("generating %s ...\n", qPrintable(file));
-    GenerateListing(report, 10000);
-    report.PreviewPages().SaveToFile(file);
-  }
-  report.PreviewPages().LoadFromFile(file, true);
-  const int pages = limit > 0 ? std::min(limit, report.PreviewPages().Count()) : report.PreviewPages().Count();
-  std::printf("%s: %d pages\n", qPrintable(file), pages);
+  const bench::ListingRun run = bench::OpenListing(argc, argv, report);
+  const int pages = run.Pages, repeats = run.Repeats;
 
   struct TCase {
     const char* Name;
@@ -155,18 +118,15 @@ int main(int argc, char** argv) {
     TfrxPDFExport warm{TfrxCustomExportFilter::NoRegister{}};
     Run(report, warm, "/tmp/table_bench_warm.pdf", pages);
   }
-  auto best = [](Figures& Best, const Figures& Figure) {
-    if (Best.Seconds == 0 || Figure.Seconds < Best.Seconds) Best = Figure;
-  };
   Figures walk;
   for (int r = 0; r < repeats; ++r) {
     TWalkOnly nothing;
-    best(walk, Run(report, nothing, QString(), pages));
+    bench::KeepBest(walk, Run(report, nothing, QString(), pages));
     for (TCase& c : cases) {
-      best(c.Best, Run(report, *c.Make(), c.Out, pages));
+      bench::KeepBest(c.Best, Run(report, *c.Make(), c.Out, pages));
       if (&c != &cases.front()) {
         TMatrixOnly matrix(c.PerPageMatrix);
-        best(c.Matrix, Run(report, matrix, QString(), pages));
+        bench::KeepBest(c.Matrix, Run(report, matrix, QString(), pages));
       }
     }
   }
