@@ -144,6 +144,8 @@ class TfrxXMLExport::TWorkbookWriter {
   QList<int> FBreaks;
   // "1", "2", ... for the cells' column numbers.
   std::vector<QByteArray> FIndexes;
+  // Whose separators and currency a number cell may carry.
+  const QLocale FSystem = QLocale::system();
 };
 
 void TfrxXMLExport::TWorkbookWriter::Write() {
@@ -322,10 +324,9 @@ void TfrxXMLExport::TWorkbookWriter::Cells(int Row) {
 void TfrxXMLExport::TWorkbookWriter::Data(const TfrxIEMObject& Obj) {
   const QString text = Obj.Memo.size() == 1 ? Obj.Memo.front() : Obj.Memo.join(QStringLiteral("\r\n"));
   if (Obj.Style && Obj.Style->DisplayFormat.Kind == TfrxFormatKind::fkNumeric && LooksNumeric(text)) {
-    const QLocale system = QLocale::system();
     QString number = text;
-    number.remove(system.groupSeparator());
-    number.remove(system.currencySymbol());
+    number.remove(FSystem.groupSeparator());
+    number.remove(FSystem.currencySymbol());
     const QString decimal = Obj.Style->DisplayFormat.DecimalSeparator.isEmpty()
                                 ? QString(DecimalSeparator())
                                 : Obj.Style->DisplayFormat.DecimalSeparator;

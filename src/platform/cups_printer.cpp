@@ -325,10 +325,16 @@ void TfrxPrinter::EndDoc() {
   if (pages == 0) return;
   spool->flush();
   if (!FFileName.isEmpty()) {
-    // A complete file or none: the spool is copied beside the target first.
+    // A complete file or none: the spool is copied beside the target, a
+    // piece at a time (a long job's PDF need not fit in memory), first.
     QSaveFile out(FFileName);
     spool->seek(0);
-    if (!out.open(QIODevice::WriteOnly) || out.write(spool->readAll()) < 0 || !out.commit())
+    bool written = out.open(QIODevice::WriteOnly);
+    while (written && !spool->atEnd()) {
+      const QByteArray piece = spool->read(1 << 20);
+      written = !piece.isEmpty() && out.write(piece) == piece.size();
+    }
+    if (!written || !out.commit())
       throw EPrinterError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(FFileName, out.errorString()));
     return;
   }

@@ -307,27 +307,23 @@ void TPrintJob::PrintSplitPage(int Index, const TPageSheet& Sheet, int Bin, Tfrx
 
 void TPrintJob::JoinPass() {
   // Every entry of the range in the order written (entries naming no page
-  // passed over), each page Copies times in consecutive cells.
-  struct TCell {
-    int Index;
-    int CopyNo;
-  };
-  std::vector<TCell> cells;
+  // passed over), each page Copies times in consecutive cells: cell k holds
+  // page range[k / Copies] with copy number k % Copies + 1.
+  std::vector<int> range;
   const int count = FPages.Count();
-  auto add = [&](int Index) {
-    for (int c = 1; c <= FCopies; ++c) cells.push_back({Index, c});
-  };
   if (FPageList.isEmpty()) {
-    for (int i = 0; i < count; ++i) add(i);
+    for (int i = 0; i < count; ++i) range.push_back(i);
   } else {
     for (const QString& entry : FPageList) {
       const int index = entry.toInt() - 1;
-      if (index >= 0 && index < count) add(index);
+      if (index >= 0 && index < count) range.push_back(index);
     }
   }
-  if (cells.empty()) return;
+  if (range.empty()) return;
+  const qint64 cells = qint64(range.size()) * FCopies;
+  const auto pageOf = [&](qint64 Cell) { return range[size_t(Cell / FCopies)]; };
 
-  const TPageSheet first = SheetOf(FPages.GetPage(cells.front().Index));
+  const TPageSheet first = SheetOf(FPages.GetPage(range.front()));
   TfrxSheetCount fit = CalcPages(FSheetWidth, FSheetHeight, first.Width, first.Height);
   if (fit.Turned) std::swap(fit.X, fit.Y);
   const TPrinterOrientation orientation = fit.Turned ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
@@ -339,24 +335,24 @@ void TPrintJob::JoinPass() {
   const double cellWidth = first.Width * dpiX / 25.4, cellHeight = first.Height * dpiY / 25.4;
   const double left = FPrinter.LeftMargin() * dpiX / 25.4, top = FPrinter.TopMargin() * dpiY / 25.4;
   FPages.PrintScale = 1;
-  size_t next = 0;
-  while (next < cells.size()) {
+  qint64 next = 0;
+  while (next < cells) {
     FPrinter.BeginPage();
     double offsetY = -top;
-    for (int r = 0; r < fit.Y && next < cells.size(); ++r) {
+    for (int r = 0; r < fit.Y && next < cells; ++r) {
       double offsetX = -left;
-      for (int c = 0; c < fit.X && next < cells.size(); ++c) {
-        const TCell cell = cells[next++];
+      for (int c = 0; c < fit.X && next < cells; ++c, ++next) {
+        const int copyNo = int(next % FCopies) + 1;
         // A repeated page is built afresh for its copy number.
-        if (cell.CopyNo > 1) FPages.EmptyPageCache();
-        FPages.CopyNo = cell.CopyNo;
-        FPages.DrawPage(cell.Index, FPrinter.GetCanvas(), dpiX / 96, dpiY / 96, offsetX, offsetY);
+        if (copyNo > 1) FPages.EmptyPageCache();
+        FPages.CopyNo = copyNo;
+        FPages.DrawPage(pageOf(next), FPrinter.GetCanvas(), dpiX / 96, dpiY / 96, offsetX, offsetY);
         offsetX += cellWidth;
       }
       offsetY += cellHeight;
     }
     FPrinter.EndPage();
-    ReportProgress(cells[next - 1].Index + 1);
+    ReportProgress(pageOf(next - 1) + 1);
     if (Terminated()) {
       Abort();
       return;
