@@ -111,6 +111,12 @@ QIODevice& TfrxCustomExportFilter::Output() const {
   return *FFile;
 }
 
+void TfrxCustomExportFilter::WriteOutput(const char* Data, qint64 Size) {
+  QIODevice& out = Output();
+  if (out.write(Data, Size) != Size)
+    throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(FileName, out.errorString()));
+}
+
 void TfrxCustomExportFilter::CloseOutput() {
   if (!FFile) return;
   const std::unique_ptr<QSaveFile> File = std::move(FFile);

@@ -113,6 +113,8 @@ class TfrxCustomExportFilter : public TPersistent {
   bool OpenOutput();
   // Where the filter writes: Stream, or the file OpenOutput opened.
   QIODevice& Output() const;
+  // Writes to Output(); EStreamError naming the file when it cannot.
+  void WriteOutput(const char* Data, qint64 Size);
   // Closes the file: committed when the export succeeded, discarded when it
   // failed. Nothing for a stream. EStreamError when the file cannot be
   // written.

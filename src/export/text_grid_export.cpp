@@ -1,12 +1,10 @@
 #include "export/text_grid_export.h"
 
 #include <QDesktopServices>
-#include <QIODevice>
 #include <QUrl>
 
 #include "export/ie_matrix.h"
 #include "objects/view.h"
-#include "platform/exception.h"
 #include "storage/code_page.h"
 
 TfrxTextGridExport::~TfrxTextGridExport() = default;
@@ -46,8 +44,4 @@ std::string TfrxTextGridExport::Encode(const QString& Text) const {
   return OEMCodepage ? EncodeOemCodePage(Text) : EncodeCodePage(Text);
 }
 
-void TfrxTextGridExport::Write(const std::string& Bytes) {
-  QIODevice& out = Output();
-  if (out.write(Bytes.data(), qint64(Bytes.size())) != qint64(Bytes.size()))
-    throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(FileName, out.errorString()));
-}
+void TfrxTextGridExport::Write(const std::string& Bytes) { WriteOutput(Bytes.data(), qint64(Bytes.size())); }

@@ -106,8 +106,8 @@ QString frxNumberFormatOf(const QString& Format) {
 // Writes the workbook of a prepared matrix: prologue, styles, worksheets.
 class TfrxXMLExport::TWorkbookWriter {
  public:
-  TWorkbookWriter(TfrxXMLExport& Filter, TfrxIEMatrix& Matrix, QIODevice& Out)
-      : F(Filter), M(Matrix), FOut(Out), FUI(Filter.ShowProgress ? frxExportUserInterface() : nullptr) {}
+  TWorkbookWriter(TfrxXMLExport& Filter, TfrxIEMatrix& Matrix)
+      : F(Filter), M(Matrix), FUI(Filter.ShowProgress ? frxExportUserInterface() : nullptr) {}
 
   void Write();
 
@@ -120,8 +120,7 @@ class TfrxXMLExport::TWorkbookWriter {
     if (FBuffer.size() > 1 << 16) Flush();
   }
   void Flush() {
-    if (FOut.write(FBuffer) != FBuffer.size())
-      throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(F.FileName, FOut.errorString()));
+    F.WriteOutput(FBuffer.constData(), FBuffer.size());
     FBuffer.clear();
   }
   void Prologue();
@@ -134,7 +133,6 @@ class TfrxXMLExport::TWorkbookWriter {
 
   TfrxXMLExport& F;
   TfrxIEMatrix& M;
-  QIODevice& FOut;
   TfrxExportUserInterface* FUI;
   std::unique_ptr<TfrxProgressDisplay> FProgress;
   QByteArray FBuffer;
@@ -437,7 +435,7 @@ void TfrxXMLExport::Finish() {
     return;
   }
   matrix->Prepare();
-  TWorkbookWriter(*this, *matrix, Output()).Write();
+  TWorkbookWriter(*this, *matrix).Write();
   CloseOutput();
   if (OpenExcelAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
 }
