@@ -24,15 +24,6 @@ namespace {
 
 const char* const kSpreadsheetNamespace = "urn:schemas-microsoft-com:office:spreadsheet";
 
-QString Hex(TColor Color) {
-  const TColor rgb = ColorToRGB(Color);
-  return QStringLiteral("#%1%2%3")
-      .arg(rgb & 0xFF, 2, 16, QLatin1Char('0'))
-      .arg((rgb >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-      .arg((rgb >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-      .toUpper();
-}
-
 QString Two(double Value) { return QString::number(Value, 'f', 2); }
 
 QString Attr(const char* Name, const QString& Value) {
@@ -223,12 +214,12 @@ void TfrxXMLExport::TWorkbookWriter::Styles() {
     const TfrxIEMStyle& s = *M.GetStyleById(k);
     Line(QStringLiteral("<Style") + Attr("ss:ID", QStringLiteral("s%1").arg(k)) + ">");
     QString font = QStringLiteral("<Font") + Attr("ss:FontName", frxXmlText(s.Font.Name)) +
-                   Attr("ss:Size", QString::number(s.Font.Size())) + Attr("ss:Color", Hex(s.Font.Color));
+                   Attr("ss:Size", QString::number(s.Font.Size())) + Attr("ss:Color", ColorToHex(s.Font.Color));
     if (s.Font.Style & fsBold) font += Attr("ss:Bold", "1");
     if (s.Font.Style & fsItalic) font += Attr("ss:Italic", "1");
     if (s.Font.Style & fsUnderline) font += Attr("ss:Underline", "Single");
     Line(font + "/>");
-    Line(QStringLiteral("<Interior") + Attr("ss:Color", Hex(s.Color)) + Attr("ss:Pattern", "Solid") + "/>");
+    Line(QStringLiteral("<Interior") + Attr("ss:Color", ColorToHex(s.Color)) + Attr("ss:Pattern", "Solid") + "/>");
     QString alignment = QStringLiteral("<Alignment") + Attr("ss:Horizontal", horizontal[int(s.HAlign)]) +
                         Attr("ss:Vertical", vertical[int(s.VAlign)]) + Attr("ss:WrapText", "1");
     if (s.Rotation >= 1 && s.Rotation <= 90) alignment += Attr("ss:Rotate", QString::number(s.Rotation));
@@ -242,7 +233,7 @@ void TfrxXMLExport::TWorkbookWriter::Styles() {
     for (const auto& side : sides)
       if (s.FrameTyp & side.Side)
         Line(QStringLiteral("<Border") + Attr("ss:Position", side.Name) + Attr("ss:LineStyle", "Continuous") +
-             Attr("ss:Weight", s.FrameWidth > 1 ? "3" : "1") + Attr("ss:Color", Hex(s.FrameColor)) + "/>");
+             Attr("ss:Weight", s.FrameWidth > 1 ? "3" : "1") + Attr("ss:Color", ColorToHex(s.FrameColor)) + "/>");
     Line(QStringLiteral("</Borders>"));
     const QString& format = s.DisplayFormat.FormatStr;
     if (s.DisplayFormat.Kind == TfrxFormatKind::fkNumeric && !format.isEmpty() && format != QLatin1String("%2.2n"))

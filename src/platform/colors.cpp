@@ -99,3 +99,12 @@ TColor ColorToRGB(TColor Color) {
   const std::size_t index = Color & 0xFF;
   return index < kSystemColors.size() ? Bgr(kSystemColors[index]) : clBlack;
 }
+
+QString ColorToHex(TColor Color) {
+  const TColor rgb = ColorToRGB(Color);
+  return QStringLiteral("#%1%2%3")
+      .arg(rgb & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((rgb >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((rgb >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+      .toUpper();
+}

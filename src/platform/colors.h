@@ -21,3 +21,8 @@ TColor ColorToRGB(TColor Color);
 // The colour of a platform colour name ("clRed", "clBtnFace", "clNone" ...),
 // matched without regard to case; false for an unknown name.
 bool IdentToColor(const QString& Ident, TColor& Color);
+
+// "#RRGGBB": the colour's red, green and blue (system colours resolved) as
+// two upper-case hexadecimal digits each, as HTML and spreadsheet styles
+// write colours.
+QString ColorToHex(TColor Color);

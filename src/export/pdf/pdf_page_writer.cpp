@@ -10,7 +10,6 @@
 
 #include "export/pdf/pdf_fonts.h"
 #include "export/pdf/pdf_format.h"
-#include "export/pdf/pdf_jpeg.h"
 #include "export/pdf/pdf_object_writer.h"
 #include "export/pdf/pdf_security.h"
 #include "export/picture_box.h"
@@ -20,6 +19,7 @@
 #include "objects/memo_view.h"
 #include "objects/shape_view.h"
 #include "platform/exception.h"
+#include "platform/jpeg_encoder.h"
 #include "platform/painter_canvas.h"
 #include "storage/report.h"
 
@@ -519,7 +519,7 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
                -PdfRoundEven((B.Top - dy) * scale));
     }
     const QByteArray name =
-        ImageObject(PdfEncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? 95 : 90), width, height);
+        ImageObject(EncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? 95 : 90), width, height);
     Line("q");
     Line((bw == 0 ? QByteArray("1") : F(bw * 0.75)) + " 0 0 " + (bh == 0 ? QByteArray("1") : F(bh * 0.75)) + " " +
          Point(X(B.Left - dx), Y(B.Top - dy + bh)) + " cm");

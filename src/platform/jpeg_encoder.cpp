@@ -1,4 +1,4 @@
-#include "export/pdf/pdf_jpeg.h"
+#include "platform/jpeg_encoder.h"
 
 #include <jpeglib.h>
 
@@ -25,7 +25,7 @@ void OnError(j_common_ptr Info) {
 
 }  // namespace
 
-QByteArray PdfEncodeJpeg(const QImage& Image, int Quality) {
+QByteArray EncodeJpeg(const QImage& Image, int Quality) {
   // Rows are packed one at a time rather than by converting the whole image:
   // no second copy of a large picture, and none of the toolkit's conversion
   // threads, which never finish when the system refuses to start a thread.
