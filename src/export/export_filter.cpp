@@ -128,6 +128,22 @@ void TfrxCustomExportFilter::CloseOutput() {
     throw EStreamError(QStringLiteral("Cannot write file \"%1\": %2").arg(File->fileName(), File->errorString()));
 }
 
+void TfrxCustomExportFilter::ReportError(const Exception& Error) const {
+  const QString Text = QStringLiteral("Ha ocurrido el siguiente error:\n") + Error.Message();
+  switch (Report ? Report->EngineOptions.NewSilentMode : simReThrow) {
+    case simSilent:
+      break;
+    case simMessageBoxes:
+      if (TfrxExportUserInterface* UI = frxExportUserInterface()) {
+        UI->ShowError(Text);
+        break;
+      }
+      throw Exception(Text);
+    case simReThrow:
+      throw Exception(Text);
+  }
+}
+
 void TfrxExportFilterCollection::Register(TfrxCustomExportFilter* Filter) {
   if (Filter && IndexOf(Filter) < 0) FItems.push_back({Filter});
 }

@@ -10,6 +10,7 @@
 
 class QIODevice;
 class QSaveFile;
+class Exception;
 class TfrxComponent;
 class TfrxReport;
 
@@ -119,6 +120,12 @@ class TfrxCustomExportFilter : public TPersistent {
   // failed. Nothing for a stream. EStreamError when the file cannot be
   // written.
   void CloseOutput();
+
+  // Reports a failure as the report's NewSilentMode asks: ignored, shown in
+  // an error box ("Ha ocurrido el siguiente error:" and the message), or
+  // raised again. Without a user interface to show it the box becomes a
+  // raised exception too, so no message is lost.
+  void ReportError(const Exception& Error) const;
 
   // Set by the walk before Finish when the export failed.
   bool ExportFailed() const { return FExportFailed; }

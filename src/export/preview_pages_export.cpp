@@ -199,18 +199,7 @@ bool TExportWalk::HandleFailure(std::exception_ptr Error) {
   try {
     std::rethrow_exception(Error);
   } catch (const Exception& E) {
-    const QString Text = QStringLiteral("Ha ocurrido el siguiente error:\n") + E.Message();
-    switch (FPages.Report().EngineOptions.NewSilentMode) {
-      case simSilent:
-        break;
-      case simMessageBoxes:
-        // Without a user interface to show it the message would be lost.
-        if (!FUI) throw Exception(Text);
-        FUI->ShowError(Text);
-        break;
-      case simReThrow:
-        throw Exception(Text);
-    }
+    FFilter.ReportError(E);
   }
   return false;
 }
