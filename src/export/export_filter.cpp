@@ -13,20 +13,6 @@
 
 namespace {
 
-// The part after the last directory separator; report file names may come
-// from either kind of system.
-QString NamePart(QString Path) {
-  Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Replaces the extension of the name part (or adds one).
-QString ChangeFileExt(const QString& Path, const QString& Ext) {
-  const qsizetype Dot = Path.lastIndexOf(QLatin1Char('.'));
-  const qsizetype Slash = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
-  return (Dot > Slash ? Path.left(Dot) : Path) + Ext;
-}
-
 // A unique name in the temporary folder with the "fr" prefix.
 QString UniqueTemporaryName() {
   QTemporaryFile File(QDir::tempPath() + QStringLiteral("/frXXXXXX"));
@@ -39,6 +25,17 @@ struct TfrxReportFileName {
 };
 
 }  // namespace
+
+QString NamePart(QString Path) {
+  Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return Path.mid(Path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString ChangeFileExt(const QString& Path, const QString& Ext) {
+  const qsizetype Dot = Path.lastIndexOf(QLatin1Char('.'));
+  const qsizetype Slash = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
+  return (Dot > Slash ? Path.left(Dot) : Path) + Ext;
+}
 
 TfrxCustomExportFilter::TfrxCustomExportFilter() : FRegistered(true) { ExportFilterRegistry().Register(this); }
 
@@ -85,7 +82,7 @@ int TfrxCustomExportFilter::ShowFileDialog() {
   return Dialog ? (*Dialog)(*this) : 1;
 }
 
-bool TfrxCustomExportFilter::OpenOutput() {
+bool TfrxCustomExportFilter::ResolveFileName() {
   if (SlaveExport) {
     const QString ReportFile = Report ? ReportFileName(*Report) : QString();
     const QString Name = ReportFile.isEmpty() ? UniqueTemporaryName()
@@ -96,6 +93,12 @@ bool TfrxCustomExportFilter::OpenOutput() {
   if (FileName.isEmpty()) return false;
   if (!FileName.contains(QLatin1Char('/')) && !DefaultPath.isEmpty())
     FileName = DefaultPath + QLatin1Char('/') + FileName;
+  return true;
+}
+
+bool TfrxCustomExportFilter::OpenOutput() {
+  if (!ResolveFileName()) return false;
+  if (Stream) return true;
   FFile = std::make_unique<QSaveFile>(FileName);
   if (!FFile->open(QIODevice::WriteOnly)) {
     const QString Reason = FFile->errorString();

@@ -105,9 +105,11 @@ class TfrxCustomExportFilter : public TPersistent {
   // else the dialog registered for the filter's class (export_ui.h), or
   // none when no user interface is installed.
   int ShowFileDialog();
-  // The Start rules: a slave gets a temporary file name; false when there
-  // is no file name and no stream; a name without a directory goes to
-  // DefaultPath. Then the output file is opened unless Stream is set; it
+  // The Start rules for the file name: a slave gets a temporary file name;
+  // false when there is no file name and no stream; a name without a
+  // directory goes to DefaultPath.
+  bool ResolveFileName();
+  // ResolveFileName, then the output file is opened unless Stream is set; it
   // replaces an existing file only when CloseOutput commits it, so a failed
   // export leaves the old file as it was. EStreamError when the file cannot
   // be created.
@@ -169,6 +171,13 @@ void frxRegisterExportFilterMaker(const QString& ShortName, TfrxExportFilterMake
 // A new filter from the maker registered for ShortName (letter case
 // ignored), or null when there is none.
 std::unique_ptr<TfrxCustomExportFilter> frxMakeExportFilter(const QString& ShortName);
+
+// The part of a path after its last directory separator; report file names
+// may come from either kind of system ("/" or "\\").
+QString NamePart(QString Path);
+// The path with the extension of its name part replaced by Ext (added when
+// there is none); Ext carries its dot.
+QString ChangeFileExt(const QString& Path, const QString& Ext);
 
 // The file a report was loaded from: the file-writing filters name their
 // output after it. Whoever loads a report sets it.
