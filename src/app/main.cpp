@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
+#include "export/image_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
 #include "objects/class_registration.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   frxRegisterXMLExport();
   frxRegisterCSVExport();
   frxRegisterSimpleTextExport();
+  frxRegisterImageExports();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

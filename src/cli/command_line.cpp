@@ -14,6 +14,7 @@
 #include "cli/json_writer.h"
 #include "cli/report_json.h"
 #include "export/export_filter.h"
+#include "export/image_export.h"
 #include "export/page_range.h"
 #include "export/preview_pages_export.h"
 #include "platform/exception.h"
@@ -27,9 +28,6 @@
 namespace cli {
 
 namespace {
-
-// Images larger than this many pixels are refused (400 MB of memory).
-constexpr double kMaxImagePixels = 100e6;
 
 // A usage error: the message, then the usage text, exit status 2.
 class EUsage : public Exception {
@@ -359,6 +357,7 @@ QString UsageText() {
       "  visor-fp3 dump FILE --page N             JSON of built page N (1-based)\n"
       "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
+      "                                           FORMAT: pdf xml csv txt html bmp jpeg tiff gif\n"
       "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"
       "  visor-fp3 resave FILE -o OUT             load and save again as .fp3\n"
       "  visor-fp3 --help                         this text\n");
