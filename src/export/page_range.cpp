@@ -1,17 +1,7 @@
 #include "export/page_range.h"
 
-#include "platform/exception.h"
+#include "storage/value_text.h"
 
-namespace {
-
-int ToPageNumber(const QString& Token) {
-  bool Ok = false;
-  const int Value = Token.toInt(&Ok);
-  if (!Ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Token));
-  return Value;
-}
-
-}  // namespace
 
 QStringList ExpandPageRange(const QString& Text, int PageCount) {
   QStringList List;
@@ -28,11 +18,11 @@ QStringList ExpandPageRange(const QString& Text, int PageCount) {
   int RangeStart = 0;
   for (qsizetype i = 0; i < Range.size(); ++i) {
     if (Range[i] == QLatin1Char('-')) {
-      RangeStart = ToPageNumber(Range.mid(TokenStart, i - TokenStart));
+      RangeStart = StrToInt(Range.mid(TokenStart, i - TokenStart));
       HasRangeStart = true;
       TokenStart = i + 1;
     } else if (Range[i] == QLatin1Char(',')) {
-      const int Last = ToPageNumber(Range.mid(TokenStart, i - TokenStart));
+      const int Last = StrToInt(Range.mid(TokenStart, i - TokenStart));
       if (HasRangeStart) {
         for (int n = RangeStart; n <= Last; ++n) List.append(QString::number(n));
         HasRangeStart = false;

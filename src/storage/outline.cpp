@@ -1,7 +1,7 @@
 #include "storage/outline.h"
 
-#include "platform/exception.h"
 #include "storage/preview_pages.h"
+#include "storage/value_text.h"
 #include "storage/wide_strings.h"
 #include "storage/xml_document.h"
 #include "storage/xml_item.h"
@@ -16,11 +16,7 @@ void frxWritePlace(TfrxXMLItem& Item, const QString& Text, int Page, int Top) {
 
 int frxReadIntProp(const TfrxXMLItem& Item, const QString& Name, int Default) {
   if (!Item.PropExists(Name)) return Default;
-  const QString text = Item.ReadProp(Name);
-  bool ok = false;
-  const int value = text.toInt(&ok);
-  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-  return value;
+  return StrToInt(Item.ReadProp(Name));
 }
 
 TfrxOutline::TfrxOutline(TfrxXMLDocument& Document, const TfrxCustomPreviewPages& PreviewPages)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/exception.h"
+
 QChar DecimalSeparator() {
   const QString point = QLocale::system().decimalPoint();
   return point.isEmpty() ? QChar('.') : point.front();
@@ -48,4 +50,11 @@ bool TryStrToFloat(QStringView Text, double& Value) {
   const double v = text.toDouble(&ok);  // always the C locale
   if (ok) Value = v;
   return ok;
+}
+
+int StrToInt(const QString& Text) {
+  bool ok = false;
+  const int value = Text.toInt(&ok);
+  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+  return value;
 }

@@ -16,3 +16,7 @@ QString FloatToStr(double Value, QChar Separator = DecimalSeparator());
 
 // Reads a float written with either "," or "." as decimal separator.
 bool TryStrToFloat(QStringView Text, double& Value);
+
+// The integer a text holds; EConvertError ("'12x' is not a valid integer
+// value") when it holds none.
+int StrToInt(const QString& Text);
