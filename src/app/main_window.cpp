@@ -30,10 +30,12 @@
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
+#include "export/image_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/image_export_dialog.h"
 #include "preview/print_dialog.h"
 #include "preview/text_export_dialogs.h"
 #include "preview/xml_export_dialog.h"
@@ -119,16 +121,51 @@ void TFVisor_Fp3::SetUpReport() {
   report.ReportOptions.LastChange = 38946.787451331;
 }
 
+namespace {
+
+// What every filter of the window carries.
+template <class TFilter>
+std::unique_ptr<TFilter> MakeFilter() {
+  auto filter = std::make_unique<TFilter>();
+  filter->UseFileCache = true;
+  filter->ShowProgress = true;
+  filter->OverwritePrompt = false;
+  return filter;
+}
+
+}  // namespace
+
 void TFVisor_Fp3::SetUpExports() {
-  // The PDF export asks for its settings in its own dialog, printing in the
+  // Each format asks for its settings in its own dialog, printing in the
   // print dialog.
   frxRegisterPDFExportDialog();
+  frxRegisterXMLExportDialog();
+  frxRegisterTextExportDialogs();
+  frxRegisterImageExportDialog();
   frxRegisterPrintDialogs();
-  FfrxPDFExport1 = std::make_unique<TfrxPDFExport>();
+
+  // Made in the order the export menu lists them.
+  FfrxXMLExport1 = MakeFilter<TfrxXMLExport>();
+  TfrxXMLExport& xml = *FfrxXMLExport1;
+  xml.Background = true;
+  xml.Creator = "Folioforge";
+  xml.EmptyLines = true;
+  xml.SuppressPageHeadersFooters = false;
+  xml.SetRowsCount(0);
+
+  FfrxBMPExport1 = MakeFilter<TfrxBMPExport>();
+  FfrxJPEGExport1 = MakeFilter<TfrxJPEGExport>();
+  FfrxTIFFExport1 = MakeFilter<TfrxTIFFExport>();
+
+  FfrxCSVExport1 = MakeFilter<TfrxCSVExport>();
+  TfrxCSVExport& csv = *FfrxCSVExport1;
+  csv.Separator = ";";
+  csv.OEMCodepage = false;
+  csv.NoSysSymbols = true;
+  csv.ForcedQuotes = false;
+
+  FfrxPDFExport1 = MakeFilter<TfrxPDFExport>();
   TfrxPDFExport& pdf = *FfrxPDFExport1;
-  pdf.UseFileCache = true;
-  pdf.ShowProgress = true;
-  pdf.OverwritePrompt = false;
   pdf.PrintOptimized = false;
   pdf.Outline = false;
   pdf.Background = false;
@@ -138,36 +175,13 @@ void TFVisor_Fp3::SetUpExports() {
   pdf.Creator = "Folioforge (www.folioforge.example)";
   pdf.SetProtectionFlags(ePrint | eModify | eCopy | eAnnot);
 
-  frxRegisterXMLExportDialog();
-  FfrxXMLExport1 = std::make_unique<TfrxXMLExport>();
-  TfrxXMLExport& xml = *FfrxXMLExport1;
-  xml.UseFileCache = true;
-  xml.ShowProgress = true;
-  xml.OverwritePrompt = false;
-  xml.Background = true;
-  xml.Creator = "Folioforge";
-  xml.EmptyLines = true;
-  xml.SuppressPageHeadersFooters = false;
-  xml.SetRowsCount(0);
-
-  frxRegisterTextExportDialogs();
-  FfrxCSVExport1 = std::make_unique<TfrxCSVExport>();
-  TfrxCSVExport& csv = *FfrxCSVExport1;
-  csv.UseFileCache = true;
-  csv.ShowProgress = true;
-  csv.OverwritePrompt = false;
-  csv.Separator = ";";
-  csv.OEMCodepage = false;
-  csv.NoSysSymbols = true;
-  csv.ForcedQuotes = false;
-  FfrxSimpleTextExport1 = std::make_unique<TfrxSimpleTextExport>();
+  FfrxSimpleTextExport1 = MakeFilter<TfrxSimpleTextExport>();
   TfrxSimpleTextExport& text = *FfrxSimpleTextExport1;
-  text.UseFileCache = true;
-  text.ShowProgress = true;
-  text.OverwritePrompt = false;
   text.Frames = false;
   text.EmptyLines = false;
   text.OEMCodepage = false;
+
+  FfrxGIFExport1 = MakeFilter<TfrxGIFExport>();
 }
 
 QWidget* TFVisor_Fp3::CreateMainTab() {

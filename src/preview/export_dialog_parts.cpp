@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -54,4 +55,33 @@ void frxAddDialogButtons(QDialog& Dialog, QBoxLayout* Layout) {
   Layout->addWidget(buttons);
   // The dialog is never smaller than its contents, wrapped notes included.
   Layout->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+namespace {
+
+TfrxExportFileChooser& FileChooser() {
+  static TfrxExportFileChooser Chooser;
+  return Chooser;
+}
+
+QString ShowSaveDialog(const TfrxCustomExportFilter& Filter) {
+  // "Imagen BMP (*.bmp)|*.bmp": the text before the bar names the type.
+  QFileDialog dialog(nullptr, QString(), Filter.DefaultPath, Filter.FilterDesc.section(QLatin1Char('|'), 0, 0));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(Filter.DefaultExt.mid(1));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !Filter.OverwritePrompt);
+  dialog.selectFile(Filter.ProposedFileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+void frxSetExportFileChooser(TfrxExportFileChooser Chooser) { FileChooser() = std::move(Chooser); }
+
+bool frxAskExportFileName(TfrxCustomExportFilter& Filter) {
+  const QString chosen = FileChooser() ? FileChooser()(Filter) : ShowSaveDialog(Filter);
+  if (chosen.isEmpty()) return false;
+  Filter.FileName = chosen;
+  return true;
 }

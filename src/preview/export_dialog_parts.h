@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <functional>
 
+#include "export/export_filter.h"
 #include "export/export_ui.h"
 
 class QBoxLayout;
@@ -10,7 +12,6 @@ class QCheckBox;
 class QLayout;
 class QLineEdit;
 class QRadioButton;
-class TfrxCustomExportFilter;
 
 // The pages group every export dialog shows: "Todo", "Página actual" or
 // "Páginas:" with a range; typing a range chooses "Páginas:".
@@ -30,14 +31,28 @@ QCheckBox* frxAddCheck(const QString& Caption, bool Checked, QLayout* Layout);
 // "Aceptar" and "Cancelar" at the foot of a dialog.
 void frxAddDialogButtons(QDialog& Dialog, QBoxLayout* Layout);
 
+// The save dialog that follows an export's settings: it opens in
+// DefaultPath with ProposedFileName() and the filter's file type, adds
+// DefaultExt to a name typed without one, and asks before replacing a file
+// only with OverwritePrompt. The chosen name becomes FileName; false when
+// the user cancels.
+bool frxAskExportFileName(TfrxCustomExportFilter& Filter);
+// Replaces the save dialog (tests answer it without a window); a chooser
+// returns the chosen name or an empty one for cancel. Null restores the
+// dialog.
+using TfrxExportFileChooser = std::function<QString(const TfrxCustomExportFilter&)>;
+void frxSetExportFileChooser(TfrxExportFileChooser Chooser);
+
 // Registers TDialog as the settings dialog of TFilter: shown modally, its
-// Apply writes the choices back when it is confirmed.
+// Apply writes the choices back when it is confirmed; then the save dialog
+// asks for the file unless the export is a slave.
 template <class TDialog, class TFilter>
 void frxRegisterSettingsDialog() {
   frxRegisterExportDialog(TFilter::StaticClassInfo(), [](TfrxCustomExportFilter& Filter) {
     TDialog dialog(static_cast<TFilter&>(Filter));
     if (dialog.exec() != QDialog::Accepted) return 2;
     dialog.Apply();
+    if (!Filter.SlaveExport && !frxAskExportFileName(Filter)) return 2;
     return 1;
   });
 }

@@ -82,10 +82,15 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   QStringList formats;
   const TfrxExportFilterCollection& registry = ExportFilterRegistry();
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
-  EXPECT_EQ(formats, (QStringList{"Archivo PDF", "Tabla Excel (XML)", "Archivo CSV", "Archivo de Texto"}));
-  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(1).Filter);
-  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(2).Filter);
-  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(3).Filter);
+  EXPECT_EQ(formats, (QStringList{"Tabla Excel (XML)", "Imagen BMP", "Imagen JPEG", "Imagen TIFF", "Archivo CSV",
+                                  "Archivo PDF", "Archivo de Texto", "Imagen Gif"}));
+  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(0).Filter);
+  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(4).Filter);
+  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(6).Filter);
+  for (int i = 0; i < registry.Count(); ++i) {
+    const TfrxCustomExportFilter& filter = *registry.Items(i).Filter;
+    EXPECT_TRUE(filter.UseFileCache && filter.ShowProgress && !filter.OverwritePrompt) << formats[i].toStdString();
+  }
   ASSERT_TRUE(xml && csv && text);
   EXPECT_TRUE(xml->Background && xml->EmptyLines && xml->ShowProgress);
   EXPECT_EQ(xml->Creator, "Folioforge");
