@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QSizeF>
 #include <vector>
 
 #include "export/export_filter.h"
@@ -30,11 +31,17 @@ struct TTableReport {
   TfrxReport Report;
   TfrxPreviewPages& Pages = Report.PreviewPages();
 
-  explicit TTableReport(const std::vector<std::vector<TMemoSpec>>& PageSpecs, const QString& PageName = "Page1") {
+  // Paper: width and height in millimetres (A4 unless given).
+  explicit TTableReport(const std::vector<std::vector<TMemoSpec>>& PageSpecs, const QString& PageName = "Page1",
+                        QSizeF Paper = {210, 297}) {
     EnsureFontDatabase();
     frxRegisterClasses();
     TfrxReportPage page;
     page.SetName(PageName);
+    if (Paper != QSizeF(210, 297)) {
+      page.SetSizeAndDimensions(256, Paper.width(), Paper.height());
+      page.UpdateDimensions();
+    }
     page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 0;
     page.Add(std::make_unique<TfrxMemoView>())->SetName("Template");
     Pages.Initialize();

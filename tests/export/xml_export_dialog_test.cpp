@@ -12,20 +12,14 @@
 #include "export/xml_export.h"
 #include "preview/export_dialog_parts.h"
 #include "preview/text_export_dialogs.h"
+#include "preview/qt_test_environment.h"
 #include "test_printers.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "export_dialog_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 TEST(XMLExportDialog, ContinuousOutputAndSplitChoicesRoundTrip) {
-  App();
   TfrxXMLExport filter{TfrxCustomExportFilter::NoRegister{}};
   filter.EmptyLines = false;
   filter.SetRowsCount(40);
@@ -76,7 +70,6 @@ TEST(XMLExportDialog, ContinuousOutputAndSplitChoicesRoundTrip) {
 }
 
 TEST(TextExportDialogs, ShowAndWriteBackTheirSettings) {
-  App();
   TfrxCSVExport csv{TfrxCustomExportFilter::NoRegister{}};
   csv.Separator = ";";
   csv.PageNumbers = "1-2";
