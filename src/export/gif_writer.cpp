@@ -1,7 +1,6 @@
 #include "export/gif_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
@@ -44,12 +43,20 @@ void Put16(QByteArray& Out, int Value) {
 
 QByteArray frxGifLzw(const QByteArray& Pixels) {
   TBitPacker out;
-  // The table maps (prefix code, next byte) to a code: one row of 256
-  // entries per code, 0 for none (no code of ours is 0 as a follower).
-  std::vector<std::array<uint16_t, 256>> table(kMaxCode + 1);
+  // The table maps (prefix code, next byte) to a code through an open
+  // hash of a prime size above the 4096 codes: emptying it for a restart
+  // costs a few kilobytes, not a row per code.
+  constexpr int kHashSize = 5003;
+  std::vector<int32_t> keys(kHashSize, -1);
+  std::vector<uint16_t> codes(kHashSize);
+  const auto slot = [&](int32_t Key) {
+    size_t at = size_t(Key) % kHashSize;
+    while (keys[at] != -1 && keys[at] != Key) at = at + 1 == kHashSize ? 0 : at + 1;
+    return at;
+  };
   int width = 9, next = kFirstFree;
   const auto restart = [&] {
-    for (int c = 0; c < next; ++c) table[size_t(c)].fill(0);
+    std::fill(keys.begin(), keys.end(), -1);
     width = 9;
     next = kFirstFree;
   };
@@ -61,13 +68,15 @@ QByteArray frxGifLzw(const QByteArray& Pixels) {
   int prefix = static_cast<unsigned char>(Pixels[0]);
   for (qsizetype i = 1; i < Pixels.size(); ++i) {
     const auto c = static_cast<unsigned char>(Pixels[i]);
-    const uint16_t found = table[size_t(prefix)][c];
-    if (found != 0) {
-      prefix = found;
+    const int32_t key = prefix << 8 | c;
+    const size_t at = slot(key);
+    if (keys[at] == key) {
+      prefix = codes[at];
       continue;
     }
     out.Put(prefix, width);
-    table[size_t(prefix)][c] = uint16_t(next++);
+    keys[at] = key;
+    codes[at] = uint16_t(next++);
     // The width grows once a code of the current width has been written
     // after the table reached it: decoders add each entry one code late.
     if (next > (1 << width) && width < 12) ++width;
