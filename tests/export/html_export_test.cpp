@@ -386,6 +386,19 @@ TEST(TfrxHTMLExport, HyperlinksKeepTheirTargetAndCannotBreakTheTag) {
       << html.toStdString();
 }
 
+TEST(TfrxHTMLExport, WithoutEmptyLinesEveryPageTableIsClosed) {
+  // Rows without objects go, so the rows no longer reach the page ends the
+  // pages recorded.
+  TTableReport report({{{"a", 0, 0, 100, 20}, {"b", 0, 200, 100, 20}},
+                       {{"c", 0, 0, 100, 20}, {"d", 0, 200, 100, 20}}});
+  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  filter.EmptyLines = false;
+  const QString html = QString::fromUtf8(report.Export(filter));
+  EXPECT_EQ(Matches(html, ">([abcd])</td>"), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(html.count("<table"), html.count("</table>")) << html.toStdString();
+  EXPECT_TRUE(html.endsWith("</table>\r\n</body></html>\r\n"));
+}
+
 TEST(TfrxHTMLExport, EmptyGridsStillMakeAClosedTable) {
   // A page without objects, and a range that selects no page.
   for (const char* range : {"", "5-3"}) {
