@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
+#include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   frxRegisterCSVExport();
   frxRegisterSimpleTextExport();
   frxRegisterImageExports();
+  frxRegisterHTMLExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

@@ -30,11 +30,13 @@
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
+#include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/html_export_dialog.h"
 #include "preview/image_export_dialog.h"
 #include "preview/print_dialog.h"
 #include "preview/text_export_dialogs.h"
@@ -142,9 +144,18 @@ void TFVisor_Fp3::SetUpExports() {
   frxRegisterXMLExportDialog();
   frxRegisterTextExportDialogs();
   frxRegisterImageExportDialog();
+  frxRegisterHTMLExportDialog();
   frxRegisterPrintDialogs();
 
   // Made in the order the export menu lists them.
+  FfrxHTMLExport1 = MakeFilter<TfrxHTMLExport>();
+  TfrxHTMLExport& html = *FfrxHTMLExport1;
+  html.FixedWidth = true;
+  html.Background = false;
+  html.Centered = false;
+  html.EmptyLines = true;
+  html.Print = false;
+
   FfrxXMLExport1 = MakeFilter<TfrxXMLExport>();
   TfrxXMLExport& xml = *FfrxXMLExport1;
   xml.Background = true;

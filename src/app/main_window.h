@@ -12,6 +12,7 @@ class TfrxPDFExport;
 class TfrxXMLExport;
 class TfrxCSVExport;
 class TfrxSimpleTextExport;
+class TfrxHTMLExport;
 class TfrxBMPExport;
 class TfrxJPEGExport;
 class TfrxTIFFExport;
@@ -103,6 +104,7 @@ class TFVisor_Fp3 : public QWidget {
   std::unique_ptr<TfrxXMLExport> FfrxXMLExport1;
   std::unique_ptr<TfrxCSVExport> FfrxCSVExport1;
   std::unique_ptr<TfrxSimpleTextExport> FfrxSimpleTextExport1;
+  std::unique_ptr<TfrxHTMLExport> FfrxHTMLExport1;
   std::unique_ptr<TfrxBMPExport> FfrxBMPExport1;
   std::unique_ptr<TfrxJPEGExport> FfrxJPEGExport1;
   std::unique_ptr<TfrxTIFFExport> FfrxTIFFExport1;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -22,7 +21,6 @@
 #include "objects/view.h"
 #include "platform/exception.h"
 #include "platform/jpeg_encoder.h"
-#include "platform/painter_canvas.h"
 #include "platform/property_builder.h"
 #include "platform/scope_exit.h"
 #include "storage/report.h"
@@ -500,19 +498,7 @@ void TfrxHTMLExport::ExportObject(TfrxComponent& Obj) {
   if (view->Name() != QLatin1String("_pagebackground") || !ExportPictures || !Background) return;
   const int width = frxRound(view->Width()), height = frxRound(view->Height());
   if (width <= 0 || height <= 0) return;
-  if (double(width) * height > kMaxPicturePixels)
-    throw Exception(QStringLiteral("The page background is too large to export as a picture (%1 x %2 pixels)")
-                        .arg(width)
-                        .arg(height));
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) throw std::bad_alloc();
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    TPainterCanvas canvas(painter);
-    view->Draw(canvas, 1, 1, -view->AbsLeft(), -view->AbsTop());
-  }
-  FBackground = std::move(image);
+  FBackground = frxRenderView(*view, width, height, -view->AbsLeft(), -view->AbsTop());
 }
 
 void TfrxHTMLExport::FinishPage(TfrxComponent& Page, int Index) {

@@ -1,6 +1,5 @@
 #include "export/ie_matrix.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +11,6 @@
 #include "objects/shape_view.h"
 #include "objects/view.h"
 #include "platform/exception.h"
-#include "platform/painter_canvas.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -373,20 +371,7 @@ void TfrxIEMatrix::AddPicture(TfrxView& Obj, TfrxIEMObject& Item) {
     Item.Height = -Item.Height;
   }
   const int width = qRound(Item.Width) + 1, height = qRound(Item.Height) + 1;
-  if (double(width) * height > kMaxPicturePixels)
-    throw Exception(QStringLiteral("The object %1 is too large to export as a picture (%2 x %3 pixels)")
-                        .arg(Obj.Name())
-                        .arg(width)
-                        .arg(height));
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) throw std::bad_alloc();
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    TPainterCanvas canvas(painter);
-    Obj.Draw(canvas, 1, 1, -(absLeft - box.Dx), -(absTop - box.Dy));
-  }
-  Item.Image = std::move(image);
+  Item.Image = frxRenderView(Obj, width, height, -(absLeft - box.Dx), -(absTop - box.Dy));
   Item.IsText = false;
 }
 

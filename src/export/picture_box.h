@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 #include "objects/frame.h"
 
 class TfrxView;
@@ -17,6 +19,11 @@ struct TfrxPictureBox {
   double Width = 0, Height = 0;
 };
 TfrxPictureBox frxPictureBox(const TfrxView& Obj, double Left, double Top, double Width, double Height);
+
+// A white picture of Width x Height pixels with the view drawn on it at
+// scale 1, moved by (OffsetX, OffsetY). Exception naming the view when the
+// picture would be larger than kMaxPicturePixels.
+QImage frxRenderView(TfrxView& View, int Width, int Height, double OffsetX, double OffsetY);
 
 // Sets a frame's width for a scope (the picture of a view is rendered
 // without its frame, which the writer draws itself) and restores it.

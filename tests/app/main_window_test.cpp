@@ -11,6 +11,7 @@
 #include "app/image_button.h"
 #include "app/link_label.h"
 #include "export/csv_export.h"
+#include "export/html_export.h"
 #include "export/export_filter.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
@@ -82,16 +83,19 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   QStringList formats;
   const TfrxExportFilterCollection& registry = ExportFilterRegistry();
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
-  EXPECT_EQ(formats, (QStringList{"Tabla Excel (XML)", "Imagen BMP", "Imagen JPEG", "Imagen TIFF", "Archivo CSV",
+  EXPECT_EQ(formats, (QStringList{"Archivo HTML", "Tabla Excel (XML)", "Imagen BMP", "Imagen JPEG", "Imagen TIFF", "Archivo CSV",
                                   "Archivo PDF", "Archivo de Texto", "Imagen Gif"}));
-  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(0).Filter);
-  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(4).Filter);
-  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(6).Filter);
+  auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(0).Filter);
+  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(1).Filter);
+  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(5).Filter);
+  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(7).Filter);
   for (int i = 0; i < registry.Count(); ++i) {
     const TfrxCustomExportFilter& filter = *registry.Items(i).Filter;
     EXPECT_TRUE(filter.UseFileCache && filter.ShowProgress && !filter.OverwritePrompt) << formats[i].toStdString();
   }
-  ASSERT_TRUE(xml && csv && text);
+  ASSERT_TRUE(html && xml && csv && text);
+  EXPECT_TRUE(html->FixedWidth && html->EmptyLines);
+  EXPECT_FALSE(html->Background || html->Centered || html->Print);
   EXPECT_TRUE(xml->Background && xml->EmptyLines && xml->ShowProgress);
   EXPECT_EQ(xml->Creator, "Folioforge");
   EXPECT_EQ(xml->Split, ssNotSplit);
