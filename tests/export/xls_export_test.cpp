@@ -160,6 +160,22 @@ TEST(TfrxXLSExport, OpensTheApplicationFillsTheSheetAndSaves) {
   EXPECT_EQ(tail.mid(2), (QStringList{"DisplayAlerts=-1", "ScreenUpdating=-1", "Quit()"}));
 }
 
+TEST(TfrxXLSExport, ColumnsPastTheSheetsLastAddressAreCut) {
+  std::vector<TMemoSpec> memos;
+  for (int i = 0; i < 300; ++i) memos.push_back({QStringLiteral("c%1").arg(i), 2.0 * i, 0, 2, 20});
+  TTableReport report({memos});
+  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  const TXLSRun run = Record(report, filter);
+  EXPECT_EQ(run.Log->ValueAddress, "Range(A1:IU2)");
+  const QVariantList rows = run.Log->Value.toList();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toList().size(), 255);
+  EXPECT_EQ(run.Cell(0, 254), "'c254");
+  // Styles of the objects past it land on the last column.
+  EXPECT_FALSE(run.Log->With(";IU1").filter(".Style=S").isEmpty());
+  EXPECT_TRUE(run.Log->Lines.filter(QRegularExpression("[(;:]I[V-Z]\\d")).isEmpty());
+}
+
 TEST(TfrxXLSExport, TheMostFrequentRowHeightIsSetOnceAndTheOthersByJoinedRanges) {
   // Rows of 13.5 points (17.7525 pixels) with an isolated 22.75-point row
   // after every second one: a hundred separate groups, too many for one

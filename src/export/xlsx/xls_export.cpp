@@ -34,6 +34,7 @@ constexpr struct {
   int Side, Item;
 } kBorderItems[] = {{ftLeft, 7}, {ftRight, 10}, {ftTop, 8}, {ftBottom, 9}};
 constexpr int kMaxColumn = 255;
+constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxAddressText = 255;
 constexpr int kMaxValueLength = 900;
 constexpr double kPixelsPerPoint = 1.315;
@@ -420,7 +421,7 @@ void TfrxXLSExport::TSheetFiller::Fast() {
           const int owner = M.GetCell(x, y);
           TfrxIEMObject* obj = owner >= 0 ? M.GetObjectById(owner) : nullptr;
           if (!obj || obj->Counter != 0) {
-            row << QVariant();
+            if (x < kMaxColumn) row << QVariant();
             continue;
           }
           obj->Counter = 1;
@@ -432,7 +433,9 @@ void TfrxXLSExport::TSheetFiller::Fast() {
             if (obj->Style && obj->Style->FrameTyp != 0) frameList.emplace(obj->Style->FrameTyp, address);
           }
           if (F.MergeCells && dx * dy > 1) mergeList << address;
-          row << Value(*obj, address);
+          // The sheet has no columns past the last address: no value there.
+          const QString value = Value(*obj, address);
+          if (x < kMaxColumn) row << value;
           Picture(*obj, ox, oy, dx, dy, true);
         }
       }
@@ -480,7 +483,7 @@ void TfrxXLSExport::TSheetFiller::Slow() {
   ColumnWidths();
   Styles(true);
 
-  std::vector<QVariantList> rows(size_t(std::max(0, M.Height())), QVariantList(std::max(0, M.Width())));
+  std::vector<QVariantList> rows(size_t(std::max(0, M.Height())), QVariantList(std::clamp(M.Width(), 0, kMaxColumn)));
   {
     TStage stage(FUI, QStringLiteral("Exportando objetos"));
     for (int y = 0; y < M.Height() && !stage.Cancelled(); ++y) {
@@ -500,7 +503,7 @@ void TfrxXLSExport::TSheetFiller::Slow() {
           Try([&] { X.Range->Set(QStringLiteral("Style"), QStringLiteral("S%1").arg(obj->StyleIndex)); });
         if (F.MergeCells && dx * dy > 1) Try([&] { X.Range->Set(QStringLiteral("MergeCells"), OleBoolValue(true)); });
         if (obj->Style && obj->Style->FrameTyp != 0) Borders(X.Range, obj->Style->FrameTyp, true);
-        rows[size_t(oy)][ox] = JoinedText(*obj);
+        if (ox < kMaxColumn) rows[size_t(oy)][ox] = JoinedText(*obj);
       }
     }
   }
@@ -645,6 +648,11 @@ void TfrxXLSExport::Finish() {
   if (FFirstPage) throw Exception(QStringLiteral("The page range selects no page: nothing was exported"));
 
   matrix->Prepare();
+  // Checked before the values are gathered: a worksheet has no room for more.
+  if (matrix->Height() - 1 > kMaxSheetRows)
+    throw Exception(QStringLiteral("The report needs %1 rows; a worksheet holds %2")
+                        .arg(matrix->Height() - 1)
+                        .arg(kMaxSheetRows));
   TSheetFiller filler(*this, *matrix, *excel);
   if (FastExport)
     filler.Fast();
