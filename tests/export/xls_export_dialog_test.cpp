@@ -10,13 +10,12 @@
 
 #include "export/xlsx/xls_export.h"
 #include "preview/export_dialog_parts.h"
-#include "preview/qt_test_environment.h"
 #include "storage/report.h"
 #include "test_printers.h"
 
+// The program's QApplication comes from the environment another file of it
+// registers.
 namespace {
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 TEST(XLSExportDialog, ShowsAndWritesBackEveryOption) {
   TfrxXLSExport filter{TfrxCustomExportFilter::NoRegister{}};
