@@ -489,6 +489,17 @@ TEST(TfrxXLSExport, WritesTheWorkbookThroughTheRealApplication) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(2) == "PK");
 
+  // A stream receives the same kind of workbook, and no file is left.
+  QBuffer stream;
+  stream.open(QIODevice::WriteOnly);
+  filter.Stream = &stream;
+  ASSERT_EQ(Failure(report, filter), "");
+  EXPECT_TRUE(stream.data().startsWith("PK"));
+  EXPECT_GT(stream.data().size(), 1000);
+  filter.Stream = nullptr;
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList{"informe.xlsx"});
+
   // The command line's maker gives the same filter.
   const auto made = frxMakeExportFilter("xlsx");
   ASSERT_NE(made, nullptr);
