@@ -12,8 +12,10 @@
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
+#include "export/odf/odf_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
+#include "export/xlsx/xls_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
 #include "platform/qt_messages.h"
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
   frxRegisterSimpleTextExport();
   frxRegisterImageExports();
   frxRegisterHTMLExport();
+  frxRegisterODFExports();
+  frxRegisterXLSExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

@@ -32,14 +32,18 @@
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
+#include "export/odf/odf_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
+#include "export/xlsx/xls_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/html_export_dialog.h"
 #include "preview/image_export_dialog.h"
+#include "preview/odf_export_dialog.h"
 #include "preview/print_dialog.h"
 #include "preview/text_export_dialogs.h"
+#include "preview/xls_export_dialog.h"
 #include "preview/xml_export_dialog.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
@@ -145,9 +149,21 @@ void TFVisor_Fp3::SetUpExports() {
   frxRegisterTextExportDialogs();
   frxRegisterImageExportDialog();
   frxRegisterHTMLExportDialog();
+  frxRegisterODFExportDialogs();
+  frxRegisterXLSExportDialog();
   frxRegisterPrintDialogs();
 
   // Made in the order the export menu lists them.
+  FfrxXLSExport1 = MakeFilter<TfrxXLSExport>();
+  TfrxXLSExport& xls = *FfrxXLSExport1;
+  xls.ExportEMF = true;
+  xls.AsText = false;
+  xls.Background = true;
+  xls.FastExport = true;
+  xls.PageBreaks = true;
+  xls.EmptyLines = true;
+  xls.SuppressPageHeadersFooters = false;
+
   FfrxHTMLExport1 = MakeFilter<TfrxHTMLExport>();
   TfrxHTMLExport& html = *FfrxHTMLExport1;
   html.FixedWidth = true;
@@ -193,6 +209,16 @@ void TFVisor_Fp3::SetUpExports() {
   text.OEMCodepage = false;
 
   FfrxGIFExport1 = MakeFilter<TfrxGIFExport>();
+
+  FfrxODTExport1 = MakeFilter<TfrxODTExport>();
+  FfrxODSExport1 = MakeFilter<TfrxODSExport>();
+  for (TfrxODFExport* odf : std::initializer_list<TfrxODFExport*>{FfrxODTExport1.get(), FfrxODSExport1.get()}) {
+    odf->ExportEMF = true;
+    odf->Background = true;
+    odf->Creator = "Folioforge";
+    odf->EmptyLines = true;
+    odf->SuppressPageHeadersFooters = false;
+  }
 }
 
 QWidget* TFVisor_Fp3::CreateMainTab() {

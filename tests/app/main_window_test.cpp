@@ -12,9 +12,11 @@
 #include "app/link_label.h"
 #include "export/csv_export.h"
 #include "export/html_export.h"
+#include "export/odf/odf_export.h"
 #include "export/export_filter.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
+#include "export/xlsx/xls_export.h"
 #include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -83,17 +85,24 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   QStringList formats;
   const TfrxExportFilterCollection& registry = ExportFilterRegistry();
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
-  EXPECT_EQ(formats, (QStringList{"Archivo HTML", "Tabla Excel (XML)", "Imagen BMP", "Imagen JPEG", "Imagen TIFF", "Archivo CSV",
-                                  "Archivo PDF", "Archivo de Texto", "Imagen Gif"}));
-  auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(0).Filter);
-  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(1).Filter);
-  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(5).Filter);
-  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(7).Filter);
+  EXPECT_EQ(formats, (QStringList{"Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
+                                  "Imagen JPEG", "Imagen TIFF", "Archivo CSV", "Archivo PDF", "Archivo de Texto",
+                                  "Imagen Gif", "Texto OpenOffice", "Hoja de Cálculo OpenOffice"}));
+  auto* xls = dynamic_cast<TfrxXLSExport*>(registry.Items(0).Filter);
+  auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(1).Filter);
+  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(2).Filter);
+  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(6).Filter);
+  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(8).Filter);
+  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(11).Filter);
   for (int i = 0; i < registry.Count(); ++i) {
     const TfrxCustomExportFilter& filter = *registry.Items(i).Filter;
     EXPECT_TRUE(filter.UseFileCache && filter.ShowProgress && !filter.OverwritePrompt) << formats[i].toStdString();
   }
-  ASSERT_TRUE(html && xml && csv && text);
+  ASSERT_TRUE(xls && html && xml && csv && text && ods);
+  EXPECT_TRUE(xls->ExportEMF && xls->Background && xls->FastExport && xls->PageBreaks && xls->EmptyLines);
+  EXPECT_FALSE(xls->AsText || xls->SuppressPageHeadersFooters);
+  EXPECT_TRUE(ods->ExportEMF && ods->Background && ods->EmptyLines);
+  EXPECT_EQ(ods->Creator, "Folioforge");
   EXPECT_TRUE(html->FixedWidth && html->EmptyLines);
   EXPECT_FALSE(html->Background || html->Centered || html->Print);
   EXPECT_TRUE(xml->Background && xml->EmptyLines && xml->ShowProgress);
