@@ -8,9 +8,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "export/html_export.h"
+#include "export/confirm_dialog.h"
 #include "preview/export_dialog_parts.h"
 #include "storage/report.h"
 
@@ -108,19 +108,14 @@ TEST(HTMLExportDialog, ShowModalAsksForTheFileAfterTheSettings) {
     proposed << Filter.ProposedFileName();
     return QStringLiteral("/datos/factura.html");
   });
-  const auto confirmSettings = [] {
-    QTimer::singleShot(0, [] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
-    });
-  };
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(filter.ShowModal(), 1);
   EXPECT_EQ(filter.FileName, "/datos/factura.html");
   EXPECT_EQ(proposed, QStringList{"factura.html"});
 
   filter.SlaveExport = true;
   filter.Navigator = true;
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(filter.ShowModal(), 1);
   EXPECT_EQ(proposed.size(), 1) << "a slave is given its file by its master";
   EXPECT_FALSE(filter.Navigator);

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -24,6 +23,8 @@
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 #include "test_printers.h"
+
+#include "run_program.h"
 
 namespace {
 
@@ -69,23 +70,6 @@ for name in sys.argv[1:]:
     print(json.dumps({"file": name, "errors": checker.errors, "pictures": checker.pictures,
                       "names": checker.names, "links": checker.links}))
 )PY";
-
-struct TRun {
-  int Exit = -1;
-  QString Out;
-};
-
-TRun RunProgram(const QString& Program, const QStringList& Args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(Program, Args);
-  if (!process.waitForFinished(180000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError())};
-}
 
 class HtmlInteropTest : public ::testing::Test {
  protected:

@@ -6,9 +6,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "export/image_export.h"
+#include "export/confirm_dialog.h"
 #include "preview/export_dialog_parts.h"
 #include "platform/exception.h"
 #include "storage/report.h"
@@ -62,23 +62,18 @@ TEST(ImageExportDialog, SaveDialogFollowsTheSettings) {
     proposed << Filter.ProposedFileName();
     return answer;
   });
-  const auto confirmSettings = [] {
-    QTimer::singleShot(0, [] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
-    });
-  };
   SetReportFileName(report, "/informes/factura.fp3");
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(bmp.ShowModal(), 1);
   EXPECT_EQ(bmp.FileName, "/datos/paginas.bmp");
   EXPECT_EQ(proposed, QStringList{"factura.bmp"});
 
   answer.clear();
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(bmp.ShowModal(), 2);
   // A slave is given its file by its master: no save dialog.
   bmp.SlaveExport = true;
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(bmp.ShowModal(), 1);
   EXPECT_EQ(proposed.size(), 2);
   frxSetExportFileChooser(nullptr);

@@ -5,22 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include "run_program.h"
 
 namespace {
 
 const QString kExamples = QStringLiteral(VISOR_EXAMPLES);
 
-QString RunProgram(const QString& Program, const QStringList& Args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(Program, Args);
-  if (!process.waitForFinished(120000)) process.kill();
-  process.waitForFinished();
-  EXPECT_EQ(process.exitCode(), 0) << Program.toStdString() << " " << Args.join(' ').toStdString();
-  return QString::fromUtf8(process.readAll());
+// The output of a program that must succeed.
+QString Output(const QString& Program, const QStringList& Args) {
+  const TRun run = RunProgram(Program, Args);
+  EXPECT_EQ(run.Exit, 0) << Program.toStdString() << " " << Args.join(' ').toStdString() << ": "
+                         << run.Out.toStdString();
+  return run.Out;
 }
 
 // What every reader should find in one file.
@@ -44,7 +43,7 @@ QString PillowLine(const QString& File) {
       "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
       "print(im.size[0], im.size[1], im.mode, getattr(im, 'n_frames', 1))");
   // Debian's interpreter, which has Pillow, whatever else comes first in PATH.
-  return RunProgram("/usr/bin/python3", {"-c", script, File}).trimmed();
+  return Output("/usr/bin/python3", {"-c", script, File}).trimmed();
 }
 
 TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
@@ -63,7 +62,7 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
     QStringList args{"export", c.Format, kExamples + "/" + c.Example + ".fp3", "-o", dir.filePath("out")};
     for (const QString& setting : c.Settings)
       args << (setting.startsWith("--") ? setting.split('=') : QStringList{"--set", setting});
-    RunProgram(VISOR_PROGRAM, args);
+    Output(VISOR_PROGRAM, args);
     QStringList expectedFiles;
     for (const TExpectedImage& image : c.Images) expectedFiles << image.File;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expectedFiles);
@@ -77,7 +76,7 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
                 QStringLiteral("%1 %2 %3 %4").arg(image.Width).arg(image.Height).arg(mode).arg(image.Count).toStdString());
 
       const QStringList identified =
-          RunProgram("identify", {"-format", "%w %h %z\\n", file}).split('\n', Qt::SkipEmptyParts);
+          Output("identify", {"-format", "%w %h %z\\n", file}).split('\n', Qt::SkipEmptyParts);
       EXPECT_EQ(identified.size(), image.Count);
       // ImageMagick reports its own quantum for one-bit BMP files; the size
       // is what matters here.
@@ -85,7 +84,7 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
           << identified.value(0).toStdString();
 
       if (c.Format == "tiff") {
-        const QString info = RunProgram("tiffinfo", {file});
+        const QString info = Output("tiffinfo", {file});
         EXPECT_EQ(info.count("TIFF Directory at offset"), image.Count);
         EXPECT_TRUE(info.contains(QStringLiteral("Image Width: %1 Image Length: %2").arg(image.Width).arg(image.Height)));
         EXPECT_TRUE(info.contains(image.OneBit ? "Bits/Sample: 1" : "Bits/Sample: 8"));
@@ -93,7 +92,7 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
         EXPECT_FALSE(info.contains("Warning")) << info.toStdString();
       }
       if (c.Format == "gif") {
-        const QString info = RunProgram("gifsicle", {"--info", file});
+        const QString info = Output("gifsicle", {"--info", file});
         EXPECT_TRUE(info.contains(QStringLiteral("logical screen %1x%2").arg(image.Width).arg(image.Height)));
         EXPECT_TRUE(info.contains("1 image"));
         EXPECT_TRUE(info.contains("global color table [256]"));

@@ -6,9 +6,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "export/odf/odf_export.h"
+#include "export/confirm_dialog.h"
 #include "preview/export_dialog_parts.h"
 #include "storage/report.h"
 
@@ -75,16 +75,11 @@ TEST(ODFExportDialog, SaveDialogFollowsTheSettings) {
     proposed << Filter.ProposedFileName();
     return QStringLiteral("/datos/factura.out");
   });
-  const auto confirmSettings = [] {
-    QTimer::singleShot(0, [] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
-    });
-  };
   TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
   TfrxODTExport odt{TfrxCustomExportFilter::NoRegister{}};
   for (TfrxCustomExportFilter* filter : {static_cast<TfrxCustomExportFilter*>(&ods), static_cast<TfrxCustomExportFilter*>(&odt)}) {
     filter->Report = &report;
-    confirmSettings();
+    ConfirmNextDialog();
     EXPECT_EQ(filter->ShowModal(), 1);
     EXPECT_EQ(filter->FileName, "/datos/factura.out");
   }

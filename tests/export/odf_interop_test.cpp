@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <map>
@@ -21,25 +20,11 @@
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
+#include "run_program.h"
+
 namespace {
 
 const QString kExamples = QStringLiteral(VISOR_EXAMPLES);
-
-struct TOutput {
-  int Exit = -1;
-  QByteArray Text;
-};
-
-TOutput Execute(const QString& Program, const QStringList& Args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(Program, Args);
-  if (!process.waitForFinished(240000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
-}
 
 // The texts of our table by (row, column), rows and columns counted as a
 // reader counts them: every row element, every cell element.
@@ -114,22 +99,22 @@ class ODFInteropTest : public ::testing::Test {
 
   // Python's zipfile reads an entry of the package.
   QByteArray Entry(const QString& Package, const QString& Name) {
-    const TOutput out = Execute("python3", {"-c",
+    const TRun out = RunProgram("python3", {"-c",
                                             "import sys, zipfile; "
                                             "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
                                             Package, Name});
-    EXPECT_EQ(out.Exit, 0) << out.Text.toStdString();
-    return out.Text;
+    EXPECT_EQ(out.Exit, 0) << out.Bytes.toStdString();
+    return out.Bytes;
   }
 
   // LibreOffice converts a file into the folder's "lo" subfolder, with a
   // profile of its own; the converted file's bytes.
   QByteArray Convert(const QString& File, const QString& Filter, const QString& Ext) {
-    const TOutput out = Execute("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless",
+    const TRun out = RunProgram("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless",
                                             "--convert-to", Filter, "--outdir", FDir.filePath("lo"), File});
-    EXPECT_EQ(out.Exit, 0) << out.Text.toStdString();
+    EXPECT_EQ(out.Exit, 0) << out.Bytes.toStdString();
     QFile converted(FDir.filePath("lo/" + QFileInfo(File).completeBaseName() + Ext));
-    EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << out.Text.toStdString();
+    EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << out.Bytes.toStdString();
     return converted.readAll();
   }
 
@@ -140,17 +125,17 @@ TEST_F(ODFInteropTest, ZipToolsReadThePackagesWithTheMediaTypeFirstAndStored) {
   for (const QString& file :
        {Export<TfrxODSExport>("invoice", ".ods"), Export<TfrxODTExport>("listing", ".odt")}) {
     SCOPED_TRACE(file.toStdString());
-    const TOutput test = Execute("unzip", {"-t", file});
-    EXPECT_EQ(test.Exit, 0) << test.Text.toStdString();
-    EXPECT_TRUE(test.Text.contains("No errors detected")) << test.Text.toStdString();
+    const TRun test = RunProgram("unzip", {"-t", file});
+    EXPECT_EQ(test.Exit, 0) << test.Bytes.toStdString();
+    EXPECT_TRUE(test.Bytes.contains("No errors detected")) << test.Bytes.toStdString();
 
-    const QList<QByteArray> info = Execute("zipinfo", {file}).Text.split('\n');
+    const QList<QByteArray> info = RunProgram("zipinfo", {file}).Bytes.split('\n');
     const auto first = std::find_if(info.begin(), info.end(), [](const QByteArray& l) { return l.startsWith('-'); });
     ASSERT_NE(first, info.end());
     EXPECT_TRUE(first->endsWith(" stor ") || first->contains(" stor ")) << first->toStdString();
     EXPECT_TRUE(first->endsWith("mimetype")) << first->toStdString();
 
-    const TOutput python = Execute(
+    const TRun python = RunProgram(
         "python3", {"-c",
                     "import sys, zipfile\n"
                     "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -158,8 +143,8 @@ TEST_F(ODFInteropTest, ZipToolsReadThePackagesWithTheMediaTypeFirstAndStored) {
                     "i = z.infolist()[0]\n"
                     "print(i.filename, i.compress_type, z.read('mimetype').decode(), len(z.infolist()))",
                     file});
-    ASSERT_EQ(python.Exit, 0) << python.Text.toStdString();
-    const QList<QByteArray> fields = python.Text.trimmed().split(' ');
+    ASSERT_EQ(python.Exit, 0) << python.Bytes.toStdString();
+    const QList<QByteArray> fields = python.Bytes.trimmed().split(' ');
     ASSERT_EQ(fields.size(), 4);
     EXPECT_EQ(fields[0], "mimetype");
     EXPECT_EQ(fields[1], "0");
@@ -178,13 +163,13 @@ TEST_F(ODFInteropTest, LibreOfficeCalcFindsEveryTextInItsCell) {
     Convert(ods, "csv:Text - txt - csv (StarCalc):44,34,76", ".csv");
     // Python's csv module reads what LibreOffice wrote (cells may hold
     // line breaks).
-    const TOutput rows = Execute("python3", {"-c",
+    const TRun rows = RunProgram("python3", {"-c",
                                              "import csv, json, sys\n"
                                              "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', "
                                              "encoding='utf-8')))))",
                                              FDir.filePath(QStringLiteral("lo/%1.csv").arg(example))});
-    ASSERT_EQ(rows.Exit, 0) << rows.Text.left(2000).toStdString();
-    const QJsonArray table = QJsonDocument::fromJson(rows.Text).array();
+    ASSERT_EQ(rows.Exit, 0) << rows.Bytes.left(2000).toStdString();
+    const QJsonArray table = QJsonDocument::fromJson(rows.Bytes).array();
     int found = 0;
     for (const auto& [place, text] : ours) {
       const QJsonArray row = table.at(place.first).toArray();

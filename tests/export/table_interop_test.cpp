@@ -6,13 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "export/gif_writer.h"
 #include "export/tiff_writer.h"
 #include "storage/code_page.h"
+#include "run_program.h"
 #include "test_printers.h"
 
 namespace {
@@ -21,25 +21,6 @@ const QString kExamples = QStringLiteral(VISOR_EXAMPLES);
 const QStringList kInvoiceHeader{"Código", "Descripción", "Cant.", "Precio", "Importe"};
 // The invoice lists articles ART-1000 to ART-1693, seven apart.
 constexpr int kInvoiceArticles = 100;
-
-struct TRun {
-  int Exit = -1;
-  QString Out;
-};
-
-TRun RunProgram(const QString& Program, const QStringList& Args, const QByteArray& Input = {}) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(Program, Args);
-  if (!Input.isEmpty()) process.write(Input);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(180000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput())};
-}
 
 QByteArray Read(const QString& Name) {
   QFile file(Name);

@@ -6,9 +6,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "export/xlsx/xls_export.h"
+#include "export/confirm_dialog.h"
 #include "preview/export_dialog_parts.h"
 #include "storage/report.h"
 #include "test_printers.h"
@@ -81,18 +81,13 @@ TEST(XLSExportDialog, SaveDialogFollowsTheSettings) {
     proposed << Filter.ProposedFileName();
     return answer;
   });
-  const auto confirmSettings = [] {
-    QTimer::singleShot(0, [] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
-    });
-  };
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(filter.ShowModal(), 1);
   EXPECT_EQ(filter.FileName, "/datos/factura.xlsx");
   EXPECT_EQ(proposed, QStringList{"factura.xlsx"});
   // Cancelling the save dialog cancels the export.
   answer.clear();
-  confirmSettings();
+  ConfirmNextDialog();
   EXPECT_EQ(filter.ShowModal(), 2);
   frxSetExportFileChooser(nullptr);
 }

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <set>
 
@@ -23,17 +22,9 @@
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
-namespace {
+#include "run_program.h"
 
-// Exit status and merged output of a program (-1 when it did not end).
-std::pair<int, QByteArray> RunTool(const QString& Program, const QStringList& Args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(Program, Args);
-  const bool ended = process.waitForFinished(180000);
-  if (!ended) process.kill();
-  return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
-}
+namespace {
 
 // Reads the workbook and LibreOffice's CSV of it; prints one JSON object.
 const char* const kReader = R"(
@@ -83,17 +74,17 @@ TEST_F(XlsInteropTest, InvoiceWorkbookReadsBackAsTheFilterFilledIt) {
   const QString workbook = FDir.filePath("invoice.xlsx");
   ExportInvoice(workbook);
 
-  const auto unzip = RunTool("unzip", {"-t", workbook});
-  ASSERT_EQ(unzip.first, 0) << unzip.second.toStdString();
+  const auto unzip = RunProgram("unzip", {"-t", workbook});
+  ASSERT_EQ(unzip.Exit, 0) << unzip.Bytes.toStdString();
 
-  const auto soffice = RunTool("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless",
+  const auto soffice = RunProgram("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless",
                                        "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76", "--outdir",
                                        FDir.filePath("lo"), workbook});
-  ASSERT_EQ(soffice.first, 0) << soffice.second.toStdString();
-  const auto python = RunTool("/usr/bin/python3", {"-c", kReader, workbook, FDir.filePath("lo/invoice.csv")});
-  ASSERT_EQ(python.first, 0) << python.second.toStdString();
-  const QJsonObject read = QJsonDocument::fromJson(python.second).object();
-  ASSERT_FALSE(read.isEmpty()) << python.second.toStdString();
+  ASSERT_EQ(soffice.Exit, 0) << soffice.Bytes.toStdString();
+  const auto python = RunProgram("/usr/bin/python3", {"-c", kReader, workbook, FDir.filePath("lo/invoice.csv")});
+  ASSERT_EQ(python.Exit, 0) << python.Bytes.toStdString();
+  const QJsonObject read = QJsonDocument::fromJson(python.Bytes).object();
+  ASSERT_FALSE(read.isEmpty()) << python.Bytes.toStdString();
 
   // Merged ranges: exactly the ones asked for.
   std::set<QString> merges;

@@ -69,7 +69,9 @@ TEST(ZipArchive, SmallFilesAreStoredLargerOnesDeflatedAndAllReadBack) {
     EXPECT_EQ(entries[i].Name, cases[i].Name);
     EXPECT_EQ(entries[i].Method, cases[i].Method);
     EXPECT_EQ(entries[i].Size, cases[i].Length);
-    if (cases[i].Method == 0) EXPECT_EQ(entries[i].CompressedSize, entries[i].Size);
+    if (cases[i].Method == 0) {
+      EXPECT_EQ(entries[i].CompressedSize, entries[i].Size);
+    }
     EXPECT_EQ(entries[i].Content, Text(cases[i].Length));
     EXPECT_EQ(entries[i].Crc, Crc32(Text(cases[i].Length)));
   }
