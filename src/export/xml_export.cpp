@@ -258,12 +258,12 @@ void TfrxXMLExport::TWorkbookWriter::CloseSheet() {
   Line(QStringLiteral("</Table>"));
   Line(QStringLiteral("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">"));
   Line(QStringLiteral("<PageSetup>"));
-  Line(F.FOrientation == TPrinterOrientation::poLandscape
+  Line(F.FSheetSetup.Orientation == TPrinterOrientation::poLandscape
            ? QStringLiteral("<Layout x:Orientation=\"Landscape\"/>")
            : QStringLiteral("<Layout/>"));
-  Line(QStringLiteral("<PageMargins") + Attr("x:Bottom", Two(F.FMarginBottom / 26.6)) +
-       Attr("x:Left", Two(F.FMarginLeft / 26.6)) + Attr("x:Right", Two(F.FMarginRight / 26.6)) +
-       Attr("x:Top", Two(F.FMarginTop / 26.6)) + "/>");
+  Line(QStringLiteral("<PageMargins") + Attr("x:Bottom", Two(F.FSheetSetup.Bottom / 26.6)) +
+       Attr("x:Left", Two(F.FSheetSetup.Left / 26.6)) + Attr("x:Right", Two(F.FSheetSetup.Right / 26.6)) +
+       Attr("x:Top", Two(F.FSheetSetup.Top / 26.6)) + "/>");
   Line(QStringLiteral("</PageSetup>"));
   Line(QStringLiteral("</WorksheetOptions>"));
   if (F.ExportPageBreaks) {
@@ -393,13 +393,7 @@ bool TfrxXMLExport::Start() {
 void TfrxXMLExport::StartPage(TfrxComponent& Page, int) {
   if (!FFirstPage) return;
   FFirstPage = false;
-  if (const auto* page = dynamic_cast<const TfrxReportPage*>(&Page)) {
-    FMarginLeft = page->LeftMargin;
-    FMarginTop = page->TopMargin;
-    FMarginRight = page->RightMargin;
-    FMarginBottom = page->BottomMargin;
-    FOrientation = page->Orientation();
-  }
+  FSheetSetup.Take(Page);
 }
 
 void TfrxXMLExport::ExportObject(TfrxComponent& Obj) {

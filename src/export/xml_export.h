@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "export/export_filter.h"
+#include "export/sheet_setup.h"
 #include "platform/print_settings.h"
 #include "platform/property_builder.h"
 
@@ -58,8 +59,7 @@ class TfrxXMLExport : public TfrxCustomExportFilter {
   std::unique_ptr<TfrxIEMatrix> FMatrix;
   bool FFirstPage = true;
   // The first page's margins (millimetres) and orientation, for every sheet.
-  double FMarginLeft = 0, FMarginTop = 0, FMarginRight = 0, FMarginBottom = 0;
-  TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
+  TfrxSheetSetup FSheetSetup;
 };
 
 // Lets the command line make the filter by its short name "xml".

@@ -263,11 +263,11 @@ void TfrxODFExport::TDocumentWriter::WriteStyles() {
   TfrxXMLItem* props = Add(layout, "style:page-layout-properties");
   Prop(props, "fo:page-width", Fixed(F.FPageWidth / kPagePixelsPerCm, 1) + QStringLiteral("cm"));
   Prop(props, "fo:page-height", Fixed(F.FPageHeight / kPagePixelsPerCm, 1) + QStringLiteral("cm"));
-  Prop(props, "fo:margin-top", Fixed(F.FMarginTop / 10, 3) + QStringLiteral("cm"));
-  Prop(props, "fo:margin-bottom", Fixed(F.FMarginBottom / 10, 3) + QStringLiteral("cm"));
-  Prop(props, "fo:margin-left", Fixed(F.FMarginLeft / 10, 3) + QStringLiteral("cm"));
-  Prop(props, "fo:margin-right", Fixed(F.FMarginRight / 10, 3) + QStringLiteral("cm"));
-  if (F.FOrientation == TPrinterOrientation::poLandscape)
+  Prop(props, "fo:margin-top", Fixed(F.FSheetSetup.Top / 10, 3) + QStringLiteral("cm"));
+  Prop(props, "fo:margin-bottom", Fixed(F.FSheetSetup.Bottom / 10, 3) + QStringLiteral("cm"));
+  Prop(props, "fo:margin-left", Fixed(F.FSheetSetup.Left / 10, 3) + QStringLiteral("cm"));
+  Prop(props, "fo:margin-right", Fixed(F.FSheetSetup.Right / 10, 3) + QStringLiteral("cm"));
+  if (F.FSheetSetup.Orientation == TPrinterOrientation::poLandscape)
     Prop(props, "style:print-orientation", QStringLiteral("landscape"));
   TfrxXMLItem* master = Add(Add(root, "office:master-styles"), "style:master-page");
   Prop(master, "style:name", QStringLiteral("PageDef"));
@@ -692,13 +692,7 @@ void TfrxODFExport::StartPage(TfrxComponent& Page, int) {
   if (!FFirstPage) return;
   FPageWidth = Page.Width();
   FPageHeight = Page.Height();
-  if (const auto* page = dynamic_cast<const TfrxReportPage*>(&Page)) {
-    FMarginLeft = page->LeftMargin;
-    FMarginTop = page->TopMargin;
-    FMarginRight = page->RightMargin;
-    FMarginBottom = page->BottomMargin;
-    FOrientation = page->Orientation();
-  }
+  FSheetSetup.Take(Page);
   // A page too large for a picture gets none.
   const int w = qRound(FPageWidth / 5), h = qRound(FPageHeight / 5);
   if (w > 0 && h > 0 && double(w) * h <= 16e6) {

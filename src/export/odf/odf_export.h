@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "export/export_filter.h"
+#include "export/sheet_setup.h"
 #include "platform/print_settings.h"
 
 class TfrxIEMatrix;
@@ -72,8 +73,7 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   int FPageCount = 0;
   // The first exported page: its size in pixels, margins in millimetres.
   double FPageWidth = 0, FPageHeight = 0;
-  double FMarginLeft = 0, FMarginTop = 0, FMarginRight = 0, FMarginBottom = 0;
-  TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
+  TfrxSheetSetup FSheetSetup;
   // The first page drawn at a fifth of its size.
   QImage FThumbnail;
 };

@@ -235,13 +235,13 @@ void TfrxXLSExport::TSheetFiller::PageSetup() {
   TAutomationRef setup = TfrxExcel::Obj(TfrxExcel::Obj(X.Excel->Get(QStringLiteral("ActiveSheet")))->Get(QStringLiteral("PageSetup")));
   // The application measures margins in points.
   const auto points = [](double Millimetres) { return Millimetres * 72 / 25.4; };
-  Try([&] { setup->Set(QStringLiteral("LeftMargin"), points(F.FMarginLeft)); });
-  Try([&] { setup->Set(QStringLiteral("RightMargin"), points(F.FMarginRight)); });
-  Try([&] { setup->Set(QStringLiteral("TopMargin"), points(F.FMarginTop)); });
-  Try([&] { setup->Set(QStringLiteral("BottomMargin"), points(F.FMarginBottom)); });
+  Try([&] { setup->Set(QStringLiteral("LeftMargin"), points(F.FSheetSetup.Left)); });
+  Try([&] { setup->Set(QStringLiteral("RightMargin"), points(F.FSheetSetup.Right)); });
+  Try([&] { setup->Set(QStringLiteral("TopMargin"), points(F.FSheetSetup.Top)); });
+  Try([&] { setup->Set(QStringLiteral("BottomMargin"), points(F.FSheetSetup.Bottom)); });
   Try([&] {
     TfrxExcel::Obj(X.WorkSheet->Get(QStringLiteral("PageSetup")))
-        ->Set(QStringLiteral("Orientation"), F.FOrientation == TPrinterOrientation::poLandscape ? 2 : 1);
+        ->Set(QStringLiteral("Orientation"), F.FSheetSetup.Orientation == TPrinterOrientation::poLandscape ? 2 : 1);
   });
 }
 
@@ -604,13 +604,7 @@ bool TfrxXLSExport::Start() {
 void TfrxXLSExport::StartPage(TfrxComponent& Page, int) {
   if (!FFirstPage) return;
   FFirstPage = false;
-  if (const auto* page = dynamic_cast<const TfrxReportPage*>(&Page)) {
-    FMarginLeft = page->LeftMargin;
-    FMarginTop = page->TopMargin;
-    FMarginRight = page->RightMargin;
-    FMarginBottom = page->BottomMargin;
-    FOrientation = page->Orientation();
-  }
+  FSheetSetup.Take(Page);
 }
 
 void TfrxXLSExport::ExportObject(TfrxComponent& Obj) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "export/export_filter.h"
+#include "export/sheet_setup.h"
 #include "platform/print_settings.h"
 
 class TfrxIEMatrix;
@@ -60,8 +61,7 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   std::unique_ptr<TfrxExcel> FExcel;
   bool FFirstPage = true;
   // The first exported page's margins (millimetres) and orientation.
-  double FMarginLeft = 0, FMarginTop = 0, FMarginRight = 0, FMarginBottom = 0;
-  TPrinterOrientation FOrientation = TPrinterOrientation::poPortrait;
+  TfrxSheetSetup FSheetSetup;
 };
 
 // Lets the command line make the filter by its short name "xlsx"; also
