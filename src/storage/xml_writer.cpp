@@ -29,7 +29,7 @@ void TfrxXMLWriter::WriteLine(std::string_view Line) {
 
 void TfrxXMLWriter::WriteHeader() { WriteLine(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)"); }
 
-void TfrxXMLWriter::OpenTag(TfrxXMLItem& Item, int Level) {
+void TfrxXMLWriter::OpenTag(TfrxXMLItem& Item, int Level, bool KeepOpen) {
   FLine.assign(size_t(Level), ' ');
   FLine += '<';
   FLine += Item.NameBytes();
@@ -48,7 +48,7 @@ void TfrxXMLWriter::OpenTag(TfrxXMLItem& Item, int Level) {
     // empty element: blanks keep such a text from closing an open element.
     if (open && !marked && (text.ends_with('/') || text.ends_with("/ "))) FLine += text.back() == '/' ? "  " : " ";
   }
-  if (Item.Count() > 0) {
+  if (Item.Count() > 0 || KeepOpen) {
     FLine += '>';
   } else if (open) {
     FLine += '>';
@@ -71,6 +71,18 @@ void TfrxXMLWriter::CloseTag(const TfrxXMLItem& Item, int Level) {
 }
 
 void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& RootItem) {
+  WriteItem(RootItem, 0);
+  Flush();
+}
+
+void TfrxXMLWriter::BeginItem(TfrxXMLItem& Item, int Depth) {
+  OpenTag(Item, Depth * Step(), true);
+  for (int i = 0; i < Item.Count(); ++i) WriteItem(*Item.ChildAt(i), (Depth + 1) * Step());
+}
+
+void TfrxXMLWriter::EndItem(const TfrxXMLItem& Item, int Depth) { CloseTag(Item, Depth * Step()); }
+
+void TfrxXMLWriter::WriteItem(TfrxXMLItem& Item, int Level) {
   // Depth-first without recursion. A swapped-out item is read back from the
   // temporary stream for the time it is written, then swapped out again.
   struct Pending {
@@ -96,13 +108,12 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& RootItem) {
     OpenTag(*item, level);
     stack.push_back({item, level, 0, fetched});
   };
-  const int step = AutoIndent ? 2 : 0;
-  open(&RootItem, 0);
+  open(&Item, Level);
   while (!stack.empty()) {
     Pending& top = stack.back();
     if (top.NextChild < top.Item->Count()) {
       TfrxXMLItem* child = top.Item->ChildAt(top.NextChild++);
-      open(child, top.Level + step);
+      open(child, top.Level + Step());
       continue;
     }
     if (top.Item->Count() > 0) CloseTag(*top.Item, top.Level);
@@ -112,5 +123,4 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& RootItem) {
     }
     stack.pop_back();
   }
-  Flush();
 }

@@ -23,11 +23,21 @@ class TfrxXMLWriter {
   void WriteHeader();
   void WriteRootItem(TfrxXMLItem& RootItem);
 
- private:
+  // For documents whose bulk is made elsewhere and written as it is made:
+  // BeginItem writes the start tag of Item (open even without children) and
+  // its children, Depth levels deep; lines of markup follow with WriteLine;
+  // EndItem closes the item. Flush hands what is buffered to the stream.
+  void BeginItem(TfrxXMLItem& Item, int Depth);
+  void EndItem(const TfrxXMLItem& Item, int Depth);
+  // A line written as it stands (followed by a line break when indenting).
   void WriteLine(std::string_view Line);
   void Flush();
-  void OpenTag(TfrxXMLItem& Item, int Level);
+
+ private:
+  void WriteItem(TfrxXMLItem& Item, int Level);
+  void OpenTag(TfrxXMLItem& Item, int Level, bool KeepOpen = false);
   void CloseTag(const TfrxXMLItem& Item, int Level);
+  int Step() const { return AutoIndent ? 2 : 0; }
 
   QIODevice& FStream;
   std::string FBuffer;

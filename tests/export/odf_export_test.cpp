@@ -114,8 +114,9 @@ TEST(ODFExport, CellTextsAreEscapedOrSplitIntoSpans) {
   EXPECT_NE(content.find("<text:p>second</text:p>"), std::string::npos);
   // Runs of equal look; the bold run and the italic one get styles.
   EXPECT_NE(content.find(R"(<text:span text:style-name="ss-1">plain<text:s/></text:span>)"), std::string::npos);
-  EXPECT_NE(content.find(R"(<text:span text:style-name="ss-2">bold</text:span>)"), std::string::npos);
-  EXPECT_NE(content.find(R"(<text:span text:style-name="ss-3">x</text:span>)"), std::string::npos);
+  // Side by side: anything between two spans would be read as a blank.
+  EXPECT_NE(content.find(R"(<text:span text:style-name="ss-2">bold</text:span><text:span text:style-name="ss-3">x</text:span>)"),
+            std::string::npos);
   EXPECT_NE(From(content, R"(style:name="ss-2")").find(R"(fo:font-weight="bold")"), std::string::npos);
   EXPECT_NE(From(content, R"(style:name="ss-3")").find(R"(fo:font-style="italic")"), std::string::npos);
   // Blanks that readers would collapse or drop are written as elements.

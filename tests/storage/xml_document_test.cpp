@@ -151,6 +151,27 @@ TEST(TfrxXMLWriterOutput, OneLineAndIndentedForms) {
                            "    <m1/>\r\n  </page1>\r\n  <v><raw></v>\r\n</preparedreport>\r\n");
 }
 
+TEST(TfrxXMLWriterOutput, ItemsBegunAndEndedAroundLinesMadeElsewhere) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  TfrxXMLItem body;
+  body.SetName("body");
+  TfrxXMLItem table;
+  table.SetName("table");
+  table.WriteProp("n", "T");
+  table.Add()->SetName("col");
+  TfrxXMLWriter writer(out);
+  writer.AutoIndent = true;
+  writer.BeginItem(body, 0);
+  writer.BeginItem(table, 1);
+  writer.WriteLine("<row/>");
+  writer.EndItem(table, 1);
+  writer.EndItem(body, 0);
+  writer.Flush();
+  // An item without children stays open; its children come first, indented.
+  EXPECT_EQ(out.data(), "<body>\r\n  <table n=\"T\">\r\n    <col/>\r\n<row/>\r\n  </table>\r\n</body>\r\n");
+}
+
 TEST(TfrxXMLWriterOutput, MarkerOfAnItemWithAttributesIsSeparated) {
   TfrxXMLDocument doc;
   doc.Root()->SetName("r");

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/registry.h"
 #include "storage/value_text.h"
 #include "storage/xml_document.h"
+#include "storage/xml_writer.h"
 
 namespace {
 
@@ -91,20 +93,23 @@ TfrxXMLItem* AddStyle(TfrxXMLItem* Parent, const QString& Name, const char* Fami
   return style;
 }
 
-void SaveDocument(TfrxXMLDocument& Document, const QString& FileName) {
+// Writes a file of the package through Write; any failure raises.
+void WriteFile(const QString& FileName, const std::function<void(QIODevice&)>& Write) {
   QFile file(FileName);
   if (!file.open(QIODevice::WriteOnly))
     throw EStreamError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, file.errorString()));
-  Document.AutoIndent = true;
-  Document.SaveToStream(file);
+  Write(file);
   if (!file.flush() || file.error() != QFileDevice::NoError)
     throw EStreamError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
 }
 
+void SaveDocument(TfrxXMLDocument& Document, const QString& FileName) {
+  Document.AutoIndent = true;
+  WriteFile(FileName, [&](QIODevice& File) { Document.SaveToStream(File); });
+}
+
 void SaveBytes(const QByteArray& Data, const QString& FileName) {
-  QFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.flush())
-    throw EStreamError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
+  WriteFile(FileName, [&](QIODevice& File) { File.write(Data); });
 }
 
 void MakeFolder(const QString& Path) {
@@ -194,12 +199,24 @@ class TfrxODFExport::TDocumentWriter {
   void WriteContent();
   void ContentStyles(TfrxXMLItem* Styles);
   void TextProperties(TfrxXMLItem* Style, const TfrxIEMStyle& S);
-  void Rows(TfrxXMLItem* Table);
-  void Cell(TfrxXMLItem* Row, int x, int y);
-  void TextContent(TfrxXMLItem* Cell, const TfrxIEMObject& Obj);
-  void Spans(TfrxXMLItem* Paragraph, QString Line, const TfrxIEMStyle* Style);
+  // The table rows are written as markup lines as they are made, never
+  // held as a tree: a document of thousands of pages would not fit.
+  void Rows(TfrxXMLWriter& Writer);
+  void Cell(int x, int y);
+  void TextContent(const TfrxIEMObject& Obj);
+  void Picture(const TfrxIEMObject& Obj);
+  // Attribute (its name, "=" and opening quote) + Value + closing quote.
+  void Number(const char* Attribute, qint64 Value);
+  // A cell's paragraphs: the text escaped (unless marked up), a number
+  // reduced to its digits.
+  static QStringList CellLines(const TfrxIEMObject& Obj);
+  // The runs of one look in a marked-up line: text, colour, font style.
+  void ForEachRun(QString Line, const TfrxIEMStyle* Style,
+                  const std::function<void(const QString&, TColor, int)>& Visit);
+  // Automatic styles precede the body: the span styles are made before the
+  // rows are written.
+  void CollectSpanStyles();
   QString SpanStyle(TColor Color, int FontStyle);
-  void Picture(TfrxXMLItem* Cell, const TfrxIEMObject& Obj);
   void WriteManifest();
   void WriteMeta();
   void Pack();
@@ -220,6 +237,8 @@ class TfrxODFExport::TDocumentWriter {
   QStringList FPictures;
   QString FPictureExt;
   TfrxHTMLTagsList FTags;
+  // The row being made.
+  std::string FRow;
 };
 
 void TfrxODFExport::TDocumentWriter::Write() {
@@ -300,19 +319,36 @@ void TfrxODFExport::TDocumentWriter::WriteContent() {
 
   FAutomaticStyles = Add(root, "office:automatic-styles");
   ContentStyles(FAutomaticStyles);
+  CollectSpanStyles();
 
   // Both kinds hold the same table: a spreadsheet's body, or a text
   // document's (a text document's body must be text for readers to show it).
-  TfrxXMLItem* body = Add(Add(root, "office:body"), FText ? "office:text" : "office:spreadsheet");
-  TfrxXMLItem* table = Add(body, "table:table");
-  Prop(table, "table:name", QStringLiteral("Table"));
-  Prop(table, "table:style-name", QStringLiteral("ta1"));
-  Prop(table, "table:print", QStringLiteral("false"));
+  TfrxXMLItem body, kind, table;
+  body.SetNameBytes("office:body");
+  kind.SetNameBytes(FText ? "office:text" : "office:spreadsheet");
+  table.SetNameBytes("table:table");
+  Prop(&table, "table:name", QStringLiteral("Table"));
+  Prop(&table, "table:style-name", QStringLiteral("ta1"));
+  Prop(&table, "table:print", QStringLiteral("false"));
   for (int i = 1; i < M.Width(); ++i)
-    Prop(Add(table, "table:table-column"), "table:style-name",
+    Prop(Add(&table, "table:table-column"), "table:style-name",
          QStringLiteral("co") + Fixed((M.GetXPosById(i) - M.GetXPosById(i - 1)) / kPixelsPerCm, 3));
-  Rows(table);
-  SaveDocument(doc, Path(QStringLiteral("content.xml")));
+
+  WriteFile(Path(QStringLiteral("content.xml")), [&](QIODevice& File) {
+    TfrxXMLWriter writer(File);
+    writer.AutoIndent = true;
+    writer.WriteHeader();
+    writer.BeginItem(*root, 0);
+    writer.BeginItem(body, 1);
+    writer.BeginItem(kind, 2);
+    writer.BeginItem(table, 3);
+    Rows(writer);
+    writer.EndItem(table, 3);
+    writer.EndItem(kind, 2);
+    writer.EndItem(body, 1);
+    writer.EndItem(*root, 0);
+    writer.Flush();
+  });
 }
 
 void TfrxODFExport::TDocumentWriter::ContentStyles(TfrxXMLItem* Styles) {
@@ -420,7 +456,7 @@ void TfrxODFExport::TDocumentWriter::TextProperties(TfrxXMLItem* Style, const Tf
   }
 }
 
-void TfrxODFExport::TDocumentWriter::Rows(TfrxXMLItem* Table) {
+void TfrxODFExport::TDocumentWriter::Rows(TfrxXMLWriter& Writer) {
   int page = 0;
   for (int y = 0; y + 1 < M.Height(); ++y) {
     if (FUI && y % 64 == 0) FUI->ProcessMessages();
@@ -428,38 +464,56 @@ void TfrxODFExport::TDocumentWriter::Rows(TfrxXMLItem* Table) {
     if (Cancelled()) break;
     if (page < M.GetPagesCount() && M.GetPageBreak(page) <= M.GetYPosById(y)) {
       ++page;
-      if (F.ExportPageBreaks) Prop(Add(Table, "table:table-row"), "table:style-name", QStringLiteral("ro_breaked"));
+      if (F.ExportPageBreaks) Writer.WriteLine(R"(<table:table-row table:style-name="ro_breaked"/>)");
     }
-    TfrxXMLItem* row = Add(Table, "table:table-row");
-    Prop(row, "table:style-name",
-         QStringLiteral("ro") + Fixed((M.GetYPosById(y + 1) - M.GetYPosById(y)) / kPixelsPerCm, 3));
-    for (int x = 0; x < M.Width(); ++x) Cell(row, x, y);
+    FRow.clear();
+    FRow += R"(<table:table-row table:style-name="ro)";
+    FRow += Fixed((M.GetYPosById(y + 1) - M.GetYPosById(y)) / kPixelsPerCm, 3).toLatin1();
+    FRow += "\">";
+    for (int x = 0; x < M.Width(); ++x) Cell(x, y);
+    FRow += "</table:table-row>";
+    Writer.WriteLine(FRow);
   }
 }
 
-void TfrxODFExport::TDocumentWriter::Cell(TfrxXMLItem* Row, int x, int y) {
+void TfrxODFExport::TDocumentWriter::Cell(int x, int y) {
   const int owner = M.GetCell(x, y);
   TfrxIEMObject* obj = owner >= 0 ? M.GetObjectById(owner) : nullptr;
   if (!obj || obj->Counter != 0) {
-    TfrxXMLItem* cell = Add(Row, obj ? "table:covered-table-cell" : "table:table-cell");
-    if (obj) Prop(cell, "table:style-name", QStringLiteral("ceb"));
-    if (FText) Prop(Add(cell, "text:p"), "text:style-name", QStringLiteral("pb"));
+    const char* name = obj ? "table:covered-table-cell" : "table:table-cell";
+    FRow += '<';
+    FRow += name;
+    if (obj) FRow += R"( table:style-name="ceb")";
+    if (!FText) {
+      FRow += "/>";
+      return;
+    }
+    FRow += R"(><text:p text:style-name="pb"/></)";
+    FRow += name;
+    FRow += '>';
     return;
   }
   obj->Counter = 1;
-  TfrxXMLItem* cell = Add(Row, "table:table-cell");
-  if (obj->StyleIndex >= 0) Prop(cell, "table:style-name", QStringLiteral("ce%1").arg(obj->StyleIndex));
+  FRow += "<table:table-cell";
+  if (obj->StyleIndex >= 0) Number(R"( table:style-name="ce)", obj->StyleIndex);
   int ox = 0, oy = 0, dx = 1, dy = 1;
   M.GetObjectPos(owner, ox, oy, dx, dy);
-  if (dx > 1) Prop(cell, "table:number-columns-spanned", QString::number(dx));
-  if (dy > 1) Prop(cell, "table:number-rows-spanned", QString::number(dy));
+  if (dx > 1) Number(R"( table:number-columns-spanned=")", dx);
+  if (dy > 1) Number(R"( table:number-rows-spanned=")", dy);
   if (obj->IsText)
-    TextContent(cell, *obj);
+    TextContent(*obj);
   else
-    Picture(cell, *obj);
+    Picture(*obj);
+  FRow += "</table:table-cell>";
 }
 
-void TfrxODFExport::TDocumentWriter::TextContent(TfrxXMLItem* Cell, const TfrxIEMObject& Obj) {
+void TfrxODFExport::TDocumentWriter::Number(const char* Attribute, qint64 Value) {
+  FRow += Attribute;
+  FRow += std::to_string(Value);
+  FRow += '"';
+}
+
+QStringList TfrxODFExport::TDocumentWriter::CellLines(const TfrxIEMObject& Obj) {
   QString text = Obj.Memo.join(QStringLiteral("\r\n"));
   if (Obj.HTMLTags) {
     if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
@@ -482,19 +536,49 @@ void TfrxODFExport::TDocumentWriter::TextContent(TfrxXMLItem* Cell, const TfrxIE
     }
     text = number;
   }
-  Prop(Cell, "office:value-type", QStringLiteral("string"));
   static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-  for (const QString& line : text.split(lineBreak)) {
-    TfrxXMLItem* paragraph = Add(Cell, "text:p");
-    if (FText) Prop(paragraph, "text:style-name", QStringLiteral("p%1").arg(Obj.StyleIndex));
-    if (Obj.HTMLTags)
-      Spans(paragraph, line, Obj.Style);
-    else
-      paragraph->SetValue(KeepBlanks(line));
+  return text.split(lineBreak);
+}
+
+void TfrxODFExport::TDocumentWriter::TextContent(const TfrxIEMObject& Obj) {
+  FRow += R"( office:value-type="string">)";
+  for (const QString& line : CellLines(Obj)) {
+    FRow += "<text:p";
+    if (FText) Number(R"( text:style-name="p)", Obj.StyleIndex);
+    if (Obj.HTMLTags) {
+      FRow += '>';
+      ForEachRun(line, Obj.Style, [&](const QString& Run, TColor Color, int FontStyle) {
+        FRow += R"(<text:span text:style-name=")";
+        FRow += SpanStyle(Color, FontStyle).toLatin1();
+        FRow += "\">";
+        FRow += KeepBlanks(frxODFCellText(Run)).toUtf8();
+        FRow += "</text:span>";
+      });
+      FRow += "</text:p>";
+      continue;
+    }
+    const QString value = KeepBlanks(line);
+    if (value.isEmpty()) {
+      FRow += "/>";
+      continue;
+    }
+    FRow += '>';
+    FRow += value.toUtf8();
+    FRow += "</text:p>";
   }
 }
 
-void TfrxODFExport::TDocumentWriter::Spans(TfrxXMLItem* Paragraph, QString Line, const TfrxIEMStyle* Style) {
+void TfrxODFExport::TDocumentWriter::CollectSpanStyles() {
+  for (int i = 0; i < M.GetObjectsCount(); ++i) {
+    const TfrxIEMObject& obj = *M.GetObjectById(i);
+    if (!obj.IsText || !obj.HTMLTags) continue;
+    for (const QString& line : CellLines(obj))
+      ForEachRun(line, obj.Style, [&](const QString&, TColor Color, int FontStyle) { SpanStyle(Color, FontStyle); });
+  }
+}
+
+void TfrxODFExport::TDocumentWriter::ForEachRun(
+    QString Line, const TfrxIEMStyle* Style, const std::function<void(const QString&, TColor, int)>& Visit) {
   FTags.Clear();
   FTags.AllowTags = true;
   if (Style) FTags.SetDefaults(Style->Font.Color, Style->Font.Size(), Style->Font.Style);
@@ -506,9 +590,7 @@ void TfrxODFExport::TDocumentWriter::Spans(TfrxXMLItem* Paragraph, QString Line,
     if (i < count && tags[size_t(i)].Color == tags[size_t(start)].Color &&
         tags[size_t(i)].Style == tags[size_t(start)].Style)
       continue;
-    TfrxXMLItem* span = Add(Paragraph, "text:span");
-    Prop(span, "text:style-name", SpanStyle(tags[size_t(start)].Color, tags[size_t(start)].Style));
-    span->SetValue(KeepBlanks(frxODFCellText(Line.mid(start, i - start))));
+    Visit(Line.mid(start, i - start), tags[size_t(start)].Color, tags[size_t(start)].Style);
     start = i;
   }
 }
@@ -541,7 +623,8 @@ QString TfrxODFExport::TDocumentWriter::SpanStyle(TColor Color, int FontStyle) {
   return name;
 }
 
-void TfrxODFExport::TDocumentWriter::Picture(TfrxXMLItem* Cell, const TfrxIEMObject& Obj) {
+void TfrxODFExport::TDocumentWriter::Picture(const TfrxIEMObject& Obj) {
+  FRow += '>';
   if (Obj.Image.isNull() || Obj.Image.width() < 1) return;
   const int k = int(FPictures.size()) + 1;
   const QString name = QStringLiteral("pic%1").arg(k) + FPictureExt;
@@ -557,22 +640,16 @@ void TfrxODFExport::TDocumentWriter::Picture(TfrxXMLItem* Cell, const TfrxIEMObj
     SaveBytes(bmp, path);
   }
   FPictures << name;
-  TfrxXMLItem* holder = FText ? Add(Cell, "text:p") : Cell;
-  TfrxXMLItem* frame = Add(holder, "draw:frame");
-  Prop(frame, "draw:z-index", QStringLiteral("0"));
-  Prop(frame, "draw:name", QStringLiteral("Picture%1").arg(k));
-  Prop(frame, "draw:style-name", QStringLiteral("gr1"));
-  Prop(frame, "draw:text-style-name", QStringLiteral("P1"));
-  Prop(frame, "svg:width", Cm(Obj.Width));
-  Prop(frame, "svg:height", Cm(Obj.Height));
-  Prop(frame, "svg:x", QStringLiteral("0cm"));
-  Prop(frame, "svg:y", QStringLiteral("0cm"));
-  TfrxXMLItem* image = Add(frame, "draw:image");
-  Prop(image, "xlink:href", QStringLiteral("Pictures/") + name);
-  Prop(image, "xlink:type", QStringLiteral("simple"));
-  Prop(image, "xlink:show", QStringLiteral("embed"));
-  Prop(image, "text:anchor-type", QStringLiteral("frame"));
-  Prop(image, "xlink:actuate", QStringLiteral("onLoad"));
+  if (FText) FRow += "<text:p>";
+  Number(R"(<draw:frame draw:z-index="0" draw:name="Picture)", k);
+  FRow += R"( draw:style-name="gr1" draw:text-style-name="P1" svg:width=")";
+  FRow += Cm(Obj.Width).toLatin1();
+  FRow += R"(" svg:height=")";
+  FRow += Cm(Obj.Height).toLatin1();
+  FRow += R"(" svg:x="0cm" svg:y="0cm"><draw:image xlink:href="Pictures/)";
+  FRow += name.toUtf8();
+  FRow += R"(" xlink:type="simple" xlink:show="embed" text:anchor-type="frame" xlink:actuate="onLoad"/></draw:frame>)";
+  if (FText) FRow += "</text:p>";
 }
 
 void TfrxODFExport::TDocumentWriter::WriteManifest() {

@@ -8,9 +8,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "platform/exception.h"
 #include "storage/code_page.h"
@@ -22,21 +23,9 @@ namespace {
 // ones.
 constexpr qint64 kStoredLimit = 128;
 
-// The standard CRC-32: reflected polynomial 0xEDB88320, all ones at the
-// start, inverted at the end.
+// The standard CRC-32 (reflected polynomial 0xEDB88320), zlib's fast form.
 quint32 Crc32(const QByteArray& Data) {
-  static const std::array<quint32, 256> table = [] {
-    std::array<quint32, 256> t{};
-    for (quint32 n = 0; n < 256; ++n) {
-      quint32 c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  quint32 crc = 0xFFFFFFFFu;
-  for (const char byte : Data) crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(Data.constData()), size_t(Data.size())));
 }
 
 // What the central directory repeats of a local header.
