@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/automation.h"
@@ -102,7 +101,10 @@ struct TXlSheet {
   std::map<int, double> ColumnWidths;
   // Rows with a manual break above them.
   std::set<int> PageBreaks;
-  std::unordered_map<quint64, TXlCell> Cells;
+  // The cells by row, each row by column (both from 0), grown as cells are
+  // touched: no lookup costs more than two indexes, and the cells are
+  // written to the workbook in sheet order.
+  std::vector<std::vector<TXlCell>> Rows;
   std::vector<TArea> Merges;
   std::vector<TXlPicture> Pictures;
   bool WrapAll = false;
@@ -110,12 +112,17 @@ struct TXlSheet {
   double LeftMargin = -1, RightMargin = -1, TopMargin = -1, BottomMargin = -1;
   bool Landscape = false;
 
-  static quint64 Key(int Row, int Col) { return (quint64(Row) << 16) | quint64(Col); }
-  TXlCell& Cell(int Row, int Col) { return Cells[Key(Row, Col)]; }
-  const TXlCell* Find(int Row, int Col) const {
-    const auto found = Cells.find(Key(Row, Col));
-    return found == Cells.end() ? nullptr : &found->second;
+  TXlCell& Cell(int Row, int Col) {
+    if (size_t(Row) > Rows.size()) Rows.resize(size_t(Row));
+    std::vector<TXlCell>& row = Rows[size_t(Row - 1)];
+    if (size_t(Col) > row.size()) row.resize(size_t(Col));
+    return row[size_t(Col - 1)];
   }
+  const TXlCell* Find(int Row, int Col) const {
+    if (size_t(Row) > Rows.size() || size_t(Col) > Rows[size_t(Row - 1)].size()) return nullptr;
+    return &Rows[size_t(Row - 1)][size_t(Col - 1)];
+  }
+  TXlCell* Find(int Row, int Col) { return const_cast<TXlCell*>(std::as_const(*this).Find(Row, Col)); }
   double RowHeight(int Row) const {
     const auto found = RowHeights.find(Row);
     return found == RowHeights.end() ? kDefaultRowHeight : found->second;
@@ -451,8 +458,7 @@ class TRangeObject : public TSheetPart {
         const QVariant& v = cells[j];
         const bool empty = !v.isValid() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
         if (empty) {
-          if (const auto found = FSheet->Cells.find(TXlSheet::Key(a.Row1 + i, a.Col1 + j)); found != FSheet->Cells.end())
-            found->second.Value = QVariant();
+          if (TXlCell* cell = FSheet->Find(a.Row1 + i, a.Col1 + j)) cell->Value = QVariant();
           continue;
         }
         FSheet->Cell(a.Row1 + i, a.Col1 + j).Value = v;
@@ -705,6 +711,16 @@ class TStylesObject : public TAutomationObject {
 
 // --- writing the workbook ---
 
+// Whether a text can read as a finite number: only digits, signs and points
+// start one (blanks aside). Saves converting every other text.
+bool MayBeNumber(const QString& Text) {
+  for (const QChar c : Text) {
+    if (c.isSpace()) continue;
+    return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.');
+  }
+  return false;
+}
+
 lxw_color_t ToLxwColor(TColor Color) {
   const TColor rgb = ColorToRGB(Color);
   return lxw_color_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
@@ -760,6 +776,19 @@ class TWorkbookFile {
     const TXlCell& c = Cell ? *Cell : empty;
     const bool wrap = Sheet.WrapAll || c.Wrap;
     if (c.Style.isEmpty() && c.NumberFormat.isEmpty() && c.Borders == 0 && !wrap) return nullptr;
+    // Neighbouring cells mostly look alike.
+    if (FLastFormat && c.Style == FLastCell.Style && c.NumberFormat == FLastCell.NumberFormat &&
+        c.Borders == FLastCell.Borders && wrap == FLastCell.Wrap)
+      return FLastFormat;
+    FLastCell.Style = c.Style;
+    FLastCell.NumberFormat = c.NumberFormat;
+    FLastCell.Borders = c.Borders;
+    FLastCell.Wrap = wrap;
+    FLastFormat = LookUpFormat(c, wrap);
+    return FLastFormat;
+  }
+
+  lxw_format* LookUpFormat(const TXlCell& c, bool wrap) {
     const QString key = c.Style + QLatin1Char('\n') + c.NumberFormat + QLatin1Char('\n') + QString::number(c.Borders) +
                         (wrap ? QLatin1String("w") : QLatin1String(""));
     if (const auto found = FFormats.find(key); found != FFormats.end()) return found->second;
@@ -810,7 +839,7 @@ class TWorkbookFile {
     // as a number (with a point as decimal separator) becomes one.
     if (text.startsWith(QLatin1Char('\''))) {
       text.remove(0, 1);
-    } else {
+    } else if (MayBeNumber(text)) {
       bool ok = false;
       const double number = QLocale::c().toDouble(text.trimmed(), &ok);
       if (ok && std::isfinite(number) && !text.trimmed().isEmpty()) {
@@ -838,8 +867,11 @@ class TWorkbookFile {
       Check(worksheet_merge_range(ws, lxw_row_t(m.Row1 - 1), lxw_col_t(m.Col1 - 1), lxw_row_t(m.Row2 - 1),
                                   lxw_col_t(m.Col2 - 1), "", Format(Sheet, Sheet.Find(m.Row1, m.Col1))));
     }
-    for (const auto& [key, cell] : Sheet.Cells)
-      WriteValue(ws, int(key >> 16), int(key & 0xFFFF), cell.Value, Format(Sheet, &cell));
+    for (size_t r = 0; r < Sheet.Rows.size(); ++r)
+      for (size_t c = 0; c < Sheet.Rows[r].size(); ++c) {
+        const TXlCell& cell = Sheet.Rows[r][c];
+        WriteValue(ws, int(r + 1), int(c + 1), cell.Value, Format(Sheet, &cell));
+      }
 
     std::vector<lxw_row_t> breaks;
     for (int row : Sheet.PageBreaks) breaks.push_back(lxw_row_t(row - 1));
@@ -889,6 +921,9 @@ class TWorkbookFile {
   QByteArray FPath;
   lxw_workbook* FWorkbook = nullptr;
   std::map<QString, lxw_format*> FFormats;
+  // The last format asked for and the look it was asked for.
+  TXlCell FLastCell;
+  lxw_format* FLastFormat = nullptr;
   // The pictures' bytes, alive until the workbook is closed.
   std::vector<QByteArray> FImages;
 };
