@@ -405,6 +405,15 @@ TEST(ExcelAutomation, RangesTakeWhatIsSetAndReadItBack) {
   s.Range("B2:C3")->Set("MergeCells", -1);
   EXPECT_EQ(s.Range("C3")->Get("MergeCells").toInt(), -1);
   EXPECT_EQ(s.Range("A1")->Get("MergeCells").toInt(), 0);
+  // A merge replaces the merges it overlaps; large ranges are looked up
+  // through the list of merges, small ones through their cells.
+  s.Range("C3:D4")->Set("MergeCells", -1);
+  EXPECT_EQ(s.Range("B2")->Get("MergeCells").toInt(), 0);
+  EXPECT_EQ(s.Range("D4")->Get("MergeCells").toInt(), -1);
+  EXPECT_EQ(s.Range("A1:Z100")->Get("MergeCells").toInt(), -1);
+  s.Range("D4")->Set("MergeCells", 0);
+  EXPECT_EQ(s.Range("A1:Z100")->Get("MergeCells").toInt(), 0);
+  EXPECT_EQ(s.Range("C3")->Get("MergeCells").toInt(), 0);
   TAutomationRef style = Obj(Obj(s.Book->Get("Styles"))->Call("Add", {"S0"}));
   Obj(style->Get("Font"))->Set("Bold", -1);
   s.Range("A1,B2")->Set("Style", "S0");

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -88,6 +89,8 @@ struct TXlCell {
   QString NumberFormat;
   int Borders = 0;
   bool Wrap = false;
+  // The merged area the cell lies in (its index in the sheet's list), or -1.
+  int Merge = -1;
 };
 
 struct TXlPicture {
@@ -105,6 +108,8 @@ struct TXlSheet {
   // touched: no lookup costs more than two indexes, and the cells are
   // written to the workbook in sheet order.
   std::vector<std::vector<TXlCell>> Rows;
+  // Merged areas. One that is unmerged is emptied (Row1 0), not removed, so
+  // that the cells' indexes stay valid.
   std::vector<TArea> Merges;
   std::vector<TXlPicture> Pictures;
   bool WrapAll = false;
@@ -123,6 +128,41 @@ struct TXlSheet {
     return &Rows[size_t(Row - 1)][size_t(Col - 1)];
   }
   TXlCell* Find(int Row, int Col) { return const_cast<TXlCell*>(std::as_const(*this).Find(Row, Col)); }
+
+  // The merged areas that overlap A: found through the marks of A's cells,
+  // or through the list when that is shorter, so that merging area after
+  // area never compares each with all the others.
+  std::vector<int> MergesIn(const TArea& A) const {
+    std::vector<int> found;
+    if (A.Cells() > qint64(Merges.size())) {
+      for (size_t i = 0; i < Merges.size(); ++i)
+        if (Merges[i].Row1 != 0 && Merges[i].Overlaps(A)) found.push_back(int(i));
+      return found;
+    }
+    for (int r = A.Row1; r <= A.Row2; ++r)
+      for (int c = A.Col1; c <= A.Col2; ++c) {
+        const TXlCell* cell = Find(r, c);
+        if (cell && cell->Merge >= 0 && std::find(found.begin(), found.end(), cell->Merge) == found.end())
+          found.push_back(cell->Merge);
+      }
+    return found;
+  }
+  void Unmerge(const TArea& A) {
+    for (const int i : MergesIn(A)) {
+      Mark(Merges[size_t(i)], -1);
+      Merges[size_t(i)] = {};
+    }
+  }
+  void Merge(const TArea& A) {
+    Unmerge(A);
+    Mark(A, int(Merges.size()));
+    Merges.push_back(A);
+  }
+  void Mark(const TArea& A, int Index) {
+    for (int r = A.Row1; r <= A.Row2; ++r)
+      for (int c = A.Col1; c <= A.Col2; ++c)
+        if (TXlCell* cell = Index < 0 ? Find(r, c) : &Cell(r, c)) cell->Merge = Index;
+  }
   double RowHeight(int Row) const {
     const auto found = RowHeights.find(Row);
     return found == RowHeights.end() ? kDefaultRowHeight : found->second;
@@ -327,9 +367,7 @@ class TRangeObject : public TSheetPart {
     if (Is(Name, "ColumnWidth")) return FSheet->ColumnWidth(a.Col1);
     if (Is(Name, "PageBreak")) return FSheet->PageBreaks.count(a.Row1) ? xlPageBreakManual : xlNone;
     if (Is(Name, "MergeCells")) {
-      for (const TArea& m : FSheet->Merges)
-        if (m.Overlaps(a)) return OleBoolValue(true);
-      return OleBoolValue(false);
+      return OleBoolValue(!FSheet->MergesIn(a).empty());
     }
     if (Is(Name, "WrapText")) {
       const TXlCell* cell = FSheet->Find(a.Row1, a.Col1);
@@ -376,9 +414,13 @@ class TRangeObject : public TSheetPart {
     }
     if (Is(Name, "MergeCells")) {
       const bool merge = OleBool(Value);
+      for (const TArea& a : FAreas)
+        if (merge && a.Cells() > kMaxCellsPerCall) Fail(QStringLiteral("The range is too large"));
       for (const TArea& a : FAreas) {
-        std::erase_if(FSheet->Merges, [&](const TArea& m) { return m.Overlaps(a); });
-        if (merge && a.Cells() > 1) FSheet->Merges.push_back(a);
+        if (merge && a.Cells() > 1)
+          FSheet->Merge(a);
+        else
+          FSheet->Unmerge(a);
       }
       return;
     }
@@ -864,6 +906,7 @@ class TWorkbookFile {
     for (const auto& [col, width] : Sheet.ColumnWidths)
       Check(worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, nullptr));
     for (const TArea& m : Sheet.Merges) {
+      if (m.Row1 == 0) continue;  // unmerged again
       Check(worksheet_merge_range(ws, lxw_row_t(m.Row1 - 1), lxw_col_t(m.Col1 - 1), lxw_row_t(m.Row2 - 1),
                                   lxw_col_t(m.Col2 - 1), "", Format(Sheet, Sheet.Find(m.Row1, m.Col1))));
     }
