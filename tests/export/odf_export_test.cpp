@@ -11,7 +11,10 @@
 
 #include "export/table_report.h"
 #include "export/zip_reading.h"
+#include "objects/class_registration.h"
+#include "platform/canvas_test_fonts.h"
 #include "platform/exception.h"
+#include "storage/report.h"
 
 namespace {
 
@@ -185,6 +188,49 @@ TEST(ODFExport, PicturesBecomeFilesOfThePackage) {
       EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), qRgb(255, 0, 0));
     }
   }
+}
+
+TEST(ODFExport, APictureThatFailsToDecodeBecomesABlankPicture) {
+  // The invoice with the compressed data of its first picture overwritten.
+  QFile source(QStringLiteral(VISOR_EXAMPLES) + "/invoice.fp3");
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QByteArray fp3 = source.readAll();
+  const qsizetype data = fp3.indexOf("49444154", fp3.indexOf("<picturecache"));  // "IDAT"
+  ASSERT_GT(data, 0);
+  fp3.replace(data + 8, 400, QByteArray(400, '0'));
+  QTemporaryDir dir;
+  QFile broken(dir.filePath("broken.fp3"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write(fp3);
+  broken.close();
+
+  EnsureFontDatabase();
+  frxRegisterClasses();
+  TfrxReport report;
+  ASSERT_TRUE(report.PreviewPages().LoadFromFile(broken.fileName(), true));
+  report.EngineOptions.NewSilentMode = simReThrow;
+  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  ods.ExportEMF = false;
+  ods.FileName = dir.filePath("broken.ods");
+  ods.ShowDialog = ods.ShowProgress = false;
+  ASSERT_TRUE(Export(report, &ods));
+  QFile out(ods.FileName);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  const TPackage p{ReadArchive(out.readAll().toStdString())};
+  EXPECT_NE(p.Content().find("FACTURA"), std::string::npos);
+  // Every picture keeps its cell and file; the broken ones are blank.
+  int blank = 0, drawn = 0;
+  for (const TEntry& e : p.Entries) {
+    if (e.Name.rfind("Pictures/", 0) != 0) continue;
+    const QImage image = QImage::fromData(QByteArray::fromStdString(e.Content), "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull()) << e.Name;
+    bool white = true;
+    for (int y = 0; y < image.height() && white; ++y)
+      for (int x = 0; x < image.width() && white; ++x) white = image.pixel(x, y) == qRgb(255, 255, 255);
+    (white ? blank : drawn) += 1;
+  }
+  EXPECT_GT(blank, 0);
+  EXPECT_GT(drawn, 0);
 }
 
 TEST(ODFExport, TextDocumentHoldsTheTableInItsTextBody) {
