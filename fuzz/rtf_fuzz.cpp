@@ -1,0 +1,65 @@
+// Fuzz target: the RTF document tree with any text.
+//
+// Each input is read into a tree, its font and colour tables are read, it
+// is written back, and what was written is read and written again. A
+// sanitizer report, a crash or a broken invariant (abort) is a finding:
+// - reading never fails but for a text shorter than two characters or a
+//   broken colour table, and then with an Exception;
+// - a document the tree wrote is written again byte for byte the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "storage/gml_rtf.h"
+
+namespace {
+
+QByteArray Written(const QByteArray& Text) {
+  const TGmlRtf doc(Text);
+  for (int i = 0; i < doc.FontsCount(); ++i) {
+    try {
+      (void)doc.Font(i)->GetIndex();
+      (void)doc.Font(i)->GetCharset();
+    } catch (const Exception&) {
+      // A font word without its number.
+    }
+    (void)doc.Font(i)->GetName();
+  }
+  for (int i = 0; i < doc.ColorsCount(); ++i) {
+    try {
+      (void)doc.Color(i)->Serialize();
+    } catch (const Exception&) {
+      // A colour word without its number.
+    }
+  }
+  QByteArray out;
+  doc.Serialize(out);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const QByteArray text(reinterpret_cast<const char*>(Data), qsizetype(Size));
+  QByteArray first;
+  try {
+    first = Written(text);
+  } catch (const Exception&) {
+    return 0;
+  }
+  if (first.size() < 2) return 0;
+  QByteArray second;
+  try {
+    second = Written(first);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "what the tree wrote does not read back: %s\n", qPrintable(e.Message()));
+    std::abort();
+  }
+  if (second != first) {
+    std::fprintf(stderr, "written twice, not the same:\n%s\n%s\n", first.constData(), second.constData());
+    std::abort();
+  }
+  return 0;
+}
