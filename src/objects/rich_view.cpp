@@ -1,5 +1,9 @@
 #include "objects/rich_view.h"
 
+#include <cmath>
+
+#include "objects/draw_text.h"
+#include "objects/rich_text_layout.h"
 #include "platform/property_builder.h"
 #include "storage/code_page.h"
 #include "storage/resources.h"
@@ -41,11 +45,45 @@ const TClassInfo& TfrxRichView::StaticClassInfo() {
   return info;
 }
 
+TfrxRichView::TfrxRichView() = default;
+TfrxRichView::~TfrxRichView() = default;
+
 QString TfrxRichView::GetDescription() const { return frxResources().Get(QStringLiteral("obRich")); }
+
+void TfrxRichView::SetRichText(std::optional<QByteArray> Value) {
+  FRichText = std::move(Value);
+  FLayout.reset();
+}
 
 QString TfrxRichView::GetComponentText() const {
   if (!FRichText) return {};
+  if (PlainText) return Layout().PlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
   return DecodeCodePage(std::string_view(FRichText->constData(), size_t(FRichText->size())));
+}
+
+const TfrxRichTextLayout& TfrxRichView::Layout() const {
+  const double width = Width() - 2 * GapX;
+  const int dpi = Wysiwyg ? TfrxDrawText::DefPPI : TfrxDrawText::ScrPPI;
+  if (!FLayout || width != FLayoutWidth || dpi != FLayoutDpi) {
+    FLayout = std::make_unique<TfrxRichTextLayout>(FRichText.value_or(QByteArray()), width, dpi);
+    FLayoutWidth = width;
+    FLayoutDpi = dpi;
+  }
+  return *FLayout;
+}
+
+void TfrxRichView::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
+  PrepareDraw(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
+  DrawBackground();
+  if (FRichText) {
+    // The document stays inside the view's rectangle.
+    ACanvas.SaveClip();
+    ACanvas.IntersectClipRect({FX, FY, FX1, FY1});
+    Layout().Draw(ACanvas, FX + int(std::lround(GapX * ScaleX)), FY + int(std::lround(GapY * ScaleY)), ScaleX,
+                  ScaleY);
+    ACanvas.RestoreClip();
+  }
+  DrawFrame();
 }
 
 void TfrxRichView::DefineProperties(std::vector<std::pair<QString, QByteArray>>& Records) const {
@@ -55,7 +93,7 @@ void TfrxRichView::DefineProperties(std::vector<std::pair<QString, QByteArray>>&
 
 void TfrxRichView::ReadProperty(const QString& Name, QByteArrayView Value) {
   if (Name.compare(RichEditRecord, Qt::CaseInsensitive) == 0)
-    FRichText = Value.toByteArray();
+    SetRichText(Value.toByteArray());
   else
     TfrxStretcheable::ReadProperty(Name, Value);
 }

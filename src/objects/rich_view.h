@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,11 +10,17 @@
 #include "objects/component_ref.h"
 #include "objects/view.h"
 
+class TfrxRichTextLayout;
+
 // A formatted Rich Text Format document inside the view's rectangle. The
 // document travels as the custom data record "RichEdit" and is kept exactly
-// as it was read.
+// as it was read. It is laid out between the gaps against a reference
+// resolution (that of the text engine's printer-like layout when Wysiwyg,
+// else the screen's) and drawn between the fill and the frame.
 class TfrxRichView : public TfrxStretcheable {
  public:
+  TfrxRichView();
+  ~TfrxRichView() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override;
@@ -29,15 +36,25 @@ class TfrxRichView : public TfrxStretcheable {
 
   // The RTF bytes; none when the view was given no document.
   const std::optional<QByteArray>& RichText() const { return FRichText; }
-  void SetRichText(std::optional<QByteArray> Value) { FRichText = std::move(Value); }
+  void SetRichText(std::optional<QByteArray> Value);
 
-  // The RTF text, each byte a character of the system code page.
+  // The RTF text, each byte a character of the system code page; while
+  // PlainText is set, the document's text instead, paragraphs separated by
+  // CR LF.
   QString GetComponentText() const override;
+
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
 
   void DefineProperties(std::vector<std::pair<QString, QByteArray>>& Records) const override;
   void ReadProperty(const QString& Name, QByteArrayView Value) override;
 
  private:
+  // The document laid out for the view's current width and resolution.
+  const TfrxRichTextLayout& Layout() const;
+
   TfrxComponentRef<TfrxRichView> FFlowTo;
   std::optional<QByteArray> FRichText;
+  mutable std::unique_ptr<TfrxRichTextLayout> FLayout;
+  mutable double FLayoutWidth = -1;
+  mutable int FLayoutDpi = 0;
 };
