@@ -11,6 +11,7 @@
 #include "objects/memo_view.h"
 #include "objects/picture_view.h"
 #include "objects/report_page.h"
+#include "objects/rich_view.h"
 #include "objects/shape_view.h"
 #include "report_run.h"
 #include "storage/preview_pages.h"
@@ -186,7 +187,7 @@ void GenerateInvoice(TfrxReport& Report) {
     if (c >= 2) cells[c]->HAlign = TfrxHAlign::haRight;
   }
 
-  auto& photoBand = Make<TfrxReportSummary>(*page, "ReportSummary1", 0, 0, width, 150);
+  auto& photoBand = Make<TfrxReportSummary>(*page, "ReportSummary1", 0, 0, width, 204);
   auto& photo = Make<TfrxPictureView>(photoBand, "Foto", 0, 10, 160, 120);
   LoadPicture(photo, PhotoJpeg());
   auto& total = Memo(photoBand, "Total", width - 260, 10, 260, 26, {});
@@ -203,6 +204,16 @@ void GenerateInvoice(TfrxReport& Report) {
   auto& oval = Make<TfrxShapeView>(photoBand, "Sello", width - 120, 60, 110, 70);
   oval.Shape = TfrxShapeKind::skEllipse;
   oval.Frame().SetColor(0x0000C0);
+  // Conditions of sale as formatted text: bold and coloured words.
+  auto& conditions = Make<TfrxRichView>(photoBand, "Condiciones", 0, 142, width - 130, 58);
+  conditions.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+  conditions.SetRichText(QByteArray(
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+      "{\\colortbl;\\red192\\green0\\blue0;\\red31\\green78\\blue121;}\r\n"
+      "\\pard\\sa60\\f0\\fs18\\b\\cf2 Condiciones de venta\\b0\\cf0\\par\r\n"
+      "\\pard\\qj\\fs16 Los precios incluyen el \\b IVA del 21 %\\b0 . La mercanc\\'eda viaja por cuenta del "
+      "cliente; las reclamaciones se atender\\'e1n en un plazo de \\cf1\\b 15 d\\'edas\\cf0\\b0  desde la "
+      "entrega. \\i Gracias por su pedido.\\i0\\par\r\n}"));
 
   auto& footer = Make<TfrxPageFooter>(*page, "PageFooter1", 0, 0, width, 24);
   auto& pageNo = Memo(footer, "Pagina", width - 200, 4, 200, 18, {});
