@@ -110,6 +110,11 @@ class TfrxRichTextLayout::TBuilder {
         Text(node->GetBody());
       }
     }
+    // The paragraph mark that ends the last paragraph opens no new one.
+    if (FCursor.block().length() == 1 && FCursor.block().previous().isValid()) {
+      FCursor.deletePreviousChar();
+      return;
+    }
     FCursor.setBlockFormat(BlockFormat());
   }
 

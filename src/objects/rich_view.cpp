@@ -72,6 +72,8 @@ const TfrxRichTextLayout& TfrxRichView::Layout() const {
   return *FLayout;
 }
 
+double TfrxRichView::CalcHeight() { return FRichText ? Layout().Height() + 2 * GapY : Height(); }
+
 void TfrxRichView::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
   PrepareDraw(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
   DrawBackground();

@@ -44,6 +44,8 @@ class TfrxRichView : public TfrxStretcheable {
   QString GetComponentText() const override;
 
   void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+  // The height the laid-out document needs, gaps included (stretching).
+  double CalcHeight() override;
 
   void DefineProperties(std::vector<std::pair<QString, QByteArray>>& Records) const override;
   void ReadProperty(const QString& Name, QByteArrayView Value) override;

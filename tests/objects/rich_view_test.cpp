@@ -162,6 +162,13 @@ TEST_F(RichViewTest, ParagraphsAreAlignedAndWrappedAgainstTheReference) {
   EXPECT_GT(TextsOf(one).size(), 2u);
   EXPECT_EQ(lines(one), lines(two));
   EXPECT_GT(TextsOf(one).back().Origin.y(), TextsOf(one).front().Origin.y());
+
+  // Stretching asks for the height of the lines and the gaps: more lines,
+  // more height.
+  const double oneLine = View(R"({\rtf1\fs24 uno\par})", 100, 10)->CalcHeight();
+  EXPECT_GT(oneLine, 2 + 12);
+  EXPECT_LT(oneLine, 2 + 30);
+  EXPECT_GT(wrapped->CalcHeight(), 3 * (oneLine - 2));
 }
 
 TEST_F(RichViewTest, PicturesAreDrawnAtTheirGoalSize) {
