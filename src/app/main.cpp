@@ -13,6 +13,7 @@
 #include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/odf/odf_export.h"
+#include "export/rtf/rtf_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
 #include "export/xlsx/xls_export.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   frxRegisterImageExports();
   frxRegisterHTMLExport();
   frxRegisterODFExports();
+  frxRegisterRTFExport();
   frxRegisterXLSExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();

@@ -33,6 +33,7 @@
 #include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/odf/odf_export.h"
+#include "export/rtf/rtf_export.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
 #include "export/xlsx/xls_export.h"
@@ -41,6 +42,7 @@
 #include "preview/html_export_dialog.h"
 #include "preview/image_export_dialog.h"
 #include "preview/odf_export_dialog.h"
+#include "preview/rtf_export_dialog.h"
 #include "preview/print_dialog.h"
 #include "preview/text_export_dialogs.h"
 #include "preview/xls_export_dialog.h"
@@ -151,9 +153,19 @@ void TFVisor_Fp3::SetUpExports() {
   frxRegisterHTMLExportDialog();
   frxRegisterODFExportDialogs();
   frxRegisterXLSExportDialog();
+  frxRegisterRTFExportDialog();
   frxRegisterPrintDialogs();
 
   // Made in the order the export menu lists them.
+  FfrxRTFExport1 = MakeFilter<TfrxRTFExport>();
+  TfrxRTFExport& rtf = *FfrxRTFExport1;
+  rtf.ExportEMF = true;
+  rtf.Wysiwyg = true;
+  rtf.Creator = "Folioforge (www.folioforge.example)";
+  rtf.SuppressPageHeadersFooters = false;
+  rtf.HeaderFooterMode = hfText;
+  rtf.AutoSize = false;
+
   FfrxXLSExport1 = MakeFilter<TfrxXLSExport>();
   TfrxXLSExport& xls = *FfrxXLSExport1;
   xls.ExportEMF = true;

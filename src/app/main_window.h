@@ -12,6 +12,7 @@ class TfrxPDFExport;
 class TfrxXMLExport;
 class TfrxCSVExport;
 class TfrxSimpleTextExport;
+class TfrxRTFExport;
 class TfrxXLSExport;
 class TfrxHTMLExport;
 class TfrxODTExport;
@@ -107,6 +108,7 @@ class TFVisor_Fp3 : public QWidget {
   std::unique_ptr<TfrxXMLExport> FfrxXMLExport1;
   std::unique_ptr<TfrxCSVExport> FfrxCSVExport1;
   std::unique_ptr<TfrxSimpleTextExport> FfrxSimpleTextExport1;
+  std::unique_ptr<TfrxRTFExport> FfrxRTFExport1;
   std::unique_ptr<TfrxXLSExport> FfrxXLSExport1;
   std::unique_ptr<TfrxHTMLExport> FfrxHTMLExport1;
   std::unique_ptr<TfrxBMPExport> FfrxBMPExport1;

@@ -357,7 +357,7 @@ QString UsageText() {
       "  visor-fp3 dump FILE --page N             JSON of built page N (1-based)\n"
       "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
-      "                                           FORMAT: pdf xlsx html xml ods odt csv txt bmp jpeg tiff gif\n"
+      "                                           FORMAT: pdf rtf xlsx html xml ods odt csv txt bmp jpeg tiff gif\n"
       "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"
       "  visor-fp3 resave FILE -o OUT             load and save again as .fp3\n"
       "  visor-fp3 --help                         this text\n");

@@ -8,9 +8,11 @@
 #include "objects/gradient_view.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
+#include "objects/rich_view.h"
 #include "objects/shape_view.h"
 #include "objects/view.h"
 #include "platform/exception.h"
+#include "platform/scope_exit.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -285,7 +287,23 @@ void TfrxIEMatrix::AddTemporaryLine(const TfrxView& Shape, double Left, double T
   AddView(line);
 }
 
-void TfrxIEMatrix::AddView(TfrxView& Obj) {
+void TfrxIEMatrix::AddPlainRich(TfrxView& Rich) {
+  // The view gives its plain text while its flag is set.
+  const bool wasPlain = Rich.PlainText;
+  Rich.PlainText = true;
+  QString text;
+  {
+    TScopeExit restore([&] { Rich.PlainText = wasPlain; });
+    text = Rich.GetComponentText();
+  }
+  TfrxMemoView memo;
+  memo.SetName(Rich.Name());
+  memo.SetBounds(Rich.AbsLeft(), Rich.AbsTop(), Rich.Width(), Rich.Height());
+  memo.SetText(text);
+  AddView(memo, &Rich);
+}
+
+void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
   // Text objects are nearly all there is: the other kinds are asked for
   // only when it is not one.
   auto* memo = dynamic_cast<TfrxCustomMemoView*>(&Obj);
@@ -305,6 +323,12 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
     } else {
       AddTemporaryMemo(QStringLiteral("Rect"), l, t, w, h, Obj.Color(), &Obj.Frame());
     }
+    return;
+  }
+  // Only the rich-text view itself, not a kind derived from it.
+  const bool rich = RichText && !memo && !line && &Obj.ClassInfo() == &TfrxRichView::StaticClassInfo();
+  if (rich && PlainRich) {
+    AddPlainRich(Obj);
     return;
   }
 
@@ -328,6 +352,12 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
     item->HTMLTags = memo->AllowHTMLTags && !DeleteHTMLTags;
     item->IsText = true;
     item->RTL = memo->RTLReading;
+  } else if (rich) {
+    // The document's bytes whole, as one line: readers of RTF need them
+    // exactly as they are.
+    item->Memo = QStringList{Obj.GetComponentText()};
+    item->IsText = true;
+    item->IsRichText = true;
   } else if (straightLine) {
     item->IsText = true;
     if (item->Width < 0) {
@@ -345,7 +375,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj) {
     if (!Images || (background && !BackgroundImage)) return;
     AddPicture(Obj, *item);
   }
-  AddItem(std::move(item), Obj);
+  AddItem(std::move(item), Source ? *Source : Obj);
 }
 
 void TfrxIEMatrix::AddPicture(TfrxView& Obj, TfrxIEMObject& Item) {

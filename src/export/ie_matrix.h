@@ -122,6 +122,10 @@ class TfrxIEMatrix {
   // Boundaries closer than this merge.
   double Inaccuracy = 0;
   bool RotatedAsImage = false;
+  // Rich-text objects are text cells rather than pictures: their plain text
+  // (PlainRich) or their RTF document as the text (IsRichText).
+  bool RichText = false;
+  bool PlainRich = true;
   bool AreaFill = false;
   bool CropAreaFill = false;
   bool FramesOptimization = false;
@@ -200,7 +204,11 @@ class TfrxIEMatrix {
 
  private:
   void AddMemo(TfrxCustomMemoView& Memo);
-  void AddView(TfrxView& Obj);
+  // Source: the report object Obj stands for (its band marks the item as
+  // page header or footer); Obj itself when null.
+  void AddView(TfrxView& Obj, const TfrxComponent* Source = nullptr);
+  // A rich-text object as a temporary text object of its plain text.
+  void AddPlainRich(TfrxView& Rich);
   void AddPicture(TfrxView& Obj, TfrxIEMObject& Item);
   void AddTemporaryMemo(const QString& Name, double Left, double Top, double Width, double Height, TColor Fill,
                         const TfrxFrame* Frame);

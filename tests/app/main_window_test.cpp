@@ -13,6 +13,7 @@
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/odf/odf_export.h"
+#include "export/rtf/rtf_export.h"
 #include "export/export_filter.h"
 #include "export/text_export.h"
 #include "export/xml_export.h"
@@ -85,20 +86,25 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   QStringList formats;
   const TfrxExportFilterCollection& registry = ExportFilterRegistry();
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
-  EXPECT_EQ(formats, (QStringList{"Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
+  EXPECT_EQ(formats, (QStringList{"Archivo RTF", "Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
                                   "Imagen JPEG", "Imagen TIFF", "Archivo CSV", "Archivo PDF", "Archivo de Texto",
                                   "Imagen Gif", "Texto OpenOffice", "Hoja de Cálculo OpenOffice"}));
-  auto* xls = dynamic_cast<TfrxXLSExport*>(registry.Items(0).Filter);
-  auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(1).Filter);
-  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(2).Filter);
-  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(6).Filter);
-  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(8).Filter);
-  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(11).Filter);
+  auto* rtf = dynamic_cast<TfrxRTFExport*>(registry.Items(0).Filter);
+  auto* xls = dynamic_cast<TfrxXLSExport*>(registry.Items(1).Filter);
+  auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(2).Filter);
+  auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(3).Filter);
+  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(7).Filter);
+  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(9).Filter);
+  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(12).Filter);
   for (int i = 0; i < registry.Count(); ++i) {
     const TfrxCustomExportFilter& filter = *registry.Items(i).Filter;
     EXPECT_TRUE(filter.UseFileCache && filter.ShowProgress && !filter.OverwritePrompt) << formats[i].toStdString();
   }
-  ASSERT_TRUE(xls && html && xml && csv && text && ods);
+  ASSERT_TRUE(rtf && xls && html && xml && csv && text && ods);
+  EXPECT_TRUE(rtf->ExportEMF && rtf->Wysiwyg);
+  EXPECT_FALSE(rtf->SuppressPageHeadersFooters || rtf->AutoSize);
+  EXPECT_EQ(rtf->HeaderFooterMode, hfText);
+  EXPECT_EQ(rtf->Creator, "Folioforge (www.folioforge.example)");
   EXPECT_TRUE(xls->ExportEMF && xls->Background && xls->FastExport && xls->PageBreaks && xls->EmptyLines);
   EXPECT_FALSE(xls->AsText || xls->SuppressPageHeadersFooters);
   EXPECT_TRUE(ods->ExportEMF && ods->Background && ods->EmptyLines);

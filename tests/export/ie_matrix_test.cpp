@@ -6,7 +6,9 @@
 #include "platform/exception.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
+#include "objects/bands.h"
 #include "objects/picture_view.h"
+#include "objects/rich_view.h"
 #include "objects/shape_view.h"
 #include "platform/canvas_test_fonts.h"
 #include "test_printers.h"
@@ -282,6 +284,48 @@ TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
     ADD_FAILURE() << "no error";
   } catch (const Exception& E) {
     EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: 40000 columns")) << E.Message().toStdString();
+  }
+}
+
+TEST_F(IEMatrixTest, RichTextIsAPictureItsDocumentOrItsPlainText) {
+  const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Hola {\\b mundo}\\par}";
+  struct TCase {
+    const char* Name;
+    bool RichText, PlainRich;
+    bool IsText, IsRichText;
+    QString Memo;
+  };
+  const std::vector<TCase> cases{
+      {"a picture by default", false, true, false, false, ""},
+      {"its document", true, false, true, true, QString::fromLatin1(rtf)},
+      {"its plain text", true, true, true, false, "Hola mundo"},
+  };
+  for (const TCase& c : cases) {
+    // In a page header: the object is marked whichever way it is added.
+    TfrxPageHeader band;
+    band.SetName("PageHeader1");
+    band.SetBounds(0, 0, 300, 60);
+    auto* rich = static_cast<TfrxRichView*>(band.Add(std::make_unique<TfrxRichView>()));
+    rich->SetName("Rich1");
+    rich->SetBounds(10, 10, 200, 40);
+    rich->SetRichText(rtf);
+    TfrxIEMatrix matrix;
+    matrix.ShowProgress = false;
+    matrix.RichText = c.RichText;
+    matrix.PlainRich = c.PlainRich;
+    matrix.SetPageHeader(&band);
+    matrix.AddObject(*rich);
+    matrix.Prepare();
+    ASSERT_EQ(matrix.GetObjectsCount(), 1) << c.Name;
+    const TfrxIEMObject& obj = *matrix.GetObjectById(0);
+    EXPECT_EQ(obj.IsText, c.IsText) << c.Name;
+    EXPECT_EQ(obj.IsRichText, c.IsRichText) << c.Name;
+    EXPECT_EQ(obj.Memo.join("\r\n").trimmed(), c.Memo) << c.Name;
+    EXPECT_EQ(obj.Name, "Rich1") << c.Name;
+    EXPECT_EQ(obj.Left, 10) << c.Name;
+    EXPECT_EQ(obj.Top, 10) << c.Name;
+    EXPECT_TRUE(obj.Header) << c.Name;
+    EXPECT_FALSE(rich->PlainText) << c.Name << ": the view gives its document again";
   }
 }
 
