@@ -42,7 +42,8 @@ class TfrxIEMStyle {
   double GapY = 0;
   double CharSpacing = 0;
   bool WordBreak = false;
-  int Charset = 1;
+  // The western set unless the object's font says otherwise.
+  int Charset = 0;
   bool WordWrap = false;
 
   void Assign(const TfrxIEMStyle& Source);

@@ -200,8 +200,8 @@ TEST(RTFExport, DocumentHasTablesInfoSectionAndRows) {
   const QStringList lines = Lines(doc);
   ASSERT_GE(lines.size(), 8);
   EXPECT_EQ(lines[0], "{\\rtf1\\ansi");
-  // The area fill's look comes first, with the default character set.
-  EXPECT_EQ(lines[1], "{\\fonttbl{\\f0\\fcharset1 Arial}}");
+  // The area fill's look comes first.
+  EXPECT_EQ(lines[1], "{\\fonttbl{\\f0\\fcharset0 Arial}}");
   EXPECT_TRUE(lines[2].startsWith("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;")) << lines[2].toStdString();
   EXPECT_TRUE(lines[3].startsWith("{\\info{\\title Informe \\{A\\u241\\'3fo\\}}{\\author Contabilidad \\{central\\}}"
                                   "{\\creatim\\yr" +

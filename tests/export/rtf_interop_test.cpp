@@ -118,6 +118,13 @@ TEST_F(RTFInteropTest, LibreOfficeAndUnrtfReadTheExamplesTextsInOrder) {
 
     const QString office = QString::fromUtf8(Convert(rtf, "txt:Text (encoded):UTF8", ".txt"));
     EXPECT_EQ(FirstMissing(lines, office), QString()) << office.left(3000).toStdString();
+    // The invoice's formatted conditions of sale, merged from its own RTF.
+    if (QLatin1String(example) == QLatin1String("invoice")) {
+      EXPECT_EQ(FirstMissing({"Condiciones de venta", QString::fromUtf8("15 días desde la entrega"),
+                              "Gracias por su pedido."},
+                             office),
+                QString());
+    }
 
     const TRun unrtf = RunProgram("unrtf", {"--text", rtf});
     ASSERT_EQ(unrtf.Exit, 0) << unrtf.Bytes.left(2000).toStdString();
