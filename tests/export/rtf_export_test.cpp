@@ -14,6 +14,7 @@
 
 #include "export/export_ui.h"
 #include "export/preview_pages_export.h"
+#include "export/table_report.h"
 #include "objects/bands.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
@@ -53,15 +54,7 @@ struct TRtfReport {
   }
 
   // The document the filter writes, without dialogs or progress.
-  QString Export(TfrxRTFExport& Filter) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    Filter.Stream = &buffer;
-    Filter.ShowDialog = false;
-    Filter.ShowProgress = false;
-    EXPECT_TRUE(::Export(Pages, &Filter));
-    return QString::fromLatin1(buffer.data());
-  }
+  QString Export(TfrxRTFExport& Filter) { return QString::fromLatin1(ExportToBytes(Pages, Filter)); }
 };
 
 template <class T>
@@ -438,14 +431,7 @@ TRtfReport PictureReport(int Size) {
   return TRtfReport(1, [Size](TfrxReportPage& Page, TfrxPreviewPages& Pages) {
     auto* picture = AddView<TfrxPictureView>(Page, "Picture1", 40, 40, Size - 1, Size - 1);
     picture->KeepAspectRatio = false;
-    QImage image(Size, Size, QImage::Format_RGB32);
-    image.fill(QColor(0, 0, 255));
-    QBuffer png;
-    png.open(QIODevice::ReadWrite);
-    image.save(&png, "PNG");
-    png.seek(0);
-    picture->Picture().LoadFromStream(png);
-    picture->ImageIndex = Pages.AddPicture(picture->Picture());
+    SetSolidPicture(*picture, Pages, QColor(0, 0, 255), {Size, Size});
     AddMemo(Page, "Texto", 40, 100);
   });
 }

@@ -15,6 +15,7 @@
 
 #include "export/preview_pages_export.h"
 #include "export/rtf/rtf_export.h"
+#include "export/table_report.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
 #include "objects/picture_view.h"
@@ -165,18 +166,11 @@ struct TPictureReport {
     picture->SetName("Picture1");
     picture->SetBounds(20, 50, 120, 80);
     picture->KeepAspectRatio = false;
-    QImage image(120, 80, QImage::Format_RGB32);
-    image.fill(QColor(220, 0, 0));
-    QBuffer png;
-    png.open(QIODevice::ReadWrite);
-    image.save(&png, "PNG");
-    png.seek(0);
-    picture->Picture().LoadFromStream(png);
     pages.Initialize();
     pages.Engine.Running = true;
     pages.AddSourcePage(&page);
     pages.AddPage(&page);
-    picture->ImageIndex = pages.AddPicture(picture->Picture());
+    SetSolidPicture(*picture, pages, QColor(220, 0, 0), {120, 80});
     for (int c = 0; c < page.ObjectCount(); ++c) pages.AddObject(page.Objects(c));
     pages.Finish();
     pages.Engine.Running = false;

@@ -19,6 +19,30 @@
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
+// What the filter writes of the pages, without dialogs or progress.
+inline QByteArray ExportToBytes(TfrxPreviewPages& Pages, TfrxCustomExportFilter& Filter) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  Filter.Stream = &buffer;
+  Filter.ShowDialog = false;
+  Filter.ShowProgress = false;
+  EXPECT_TRUE(::Export(Pages, &Filter));
+  return buffer.data();
+}
+
+// Gives the picture view a picture of one colour, kept in the pages'
+// picture cache.
+inline void SetSolidPicture(TfrxPictureView& View, TfrxPreviewPages& Pages, const QColor& Color, QSize Size) {
+  QImage image(Size, QImage::Format_RGB32);
+  image.fill(Color);
+  QBuffer png;
+  png.open(QIODevice::ReadWrite);
+  image.save(&png, "PNG");
+  png.seek(0);
+  View.Picture().LoadFromStream(png);
+  View.ImageIndex = Pages.AddPicture(View.Picture());
+}
+
 // A text object of a test page: text, place and size in pixels, and the
 // settings the table writers read.
 struct TMemoSpec {
@@ -83,14 +107,8 @@ struct TTableReport {
         if (spec.Picture != clNone) {
           // A picture view's fill does not survive loading: the colour is
           // the picture's.
-          QImage image(8, 8, QImage::Format_RGB32);
-          image.fill(QColor(spec.Picture & 0xFF, (spec.Picture >> 8) & 0xFF, (spec.Picture >> 16) & 0xFF));
-          QBuffer png;
-          png.open(QIODevice::ReadWrite);
-          image.save(&png, "PNG");
-          png.seek(0);
-          picture->Picture().LoadFromStream(png);
-          picture->ImageIndex = Pages.AddPicture(picture->Picture());
+          SetSolidPicture(*picture, Pages,
+                          QColor(spec.Picture & 0xFF, (spec.Picture >> 8) & 0xFF, (spec.Picture >> 16) & 0xFF), {8, 8});
           picture->SetBounds(spec.Left, spec.Top, spec.Width, spec.Height);
           Pages.AddObject(picture);
           continue;
@@ -110,13 +128,5 @@ struct TTableReport {
   }
 
   // What the filter writes of the pages, without dialogs or progress.
-  QByteArray Export(TfrxCustomExportFilter& Filter) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    Filter.Stream = &buffer;
-    Filter.ShowDialog = false;
-    Filter.ShowProgress = false;
-    EXPECT_TRUE(::Export(Pages, &Filter));
-    return buffer.data();
-  }
+  QByteArray Export(TfrxCustomExportFilter& Filter) { return ExportToBytes(Pages, Filter); }
 };
