@@ -213,7 +213,7 @@ void GenerateInvoice(TfrxReport& Report) {
       "\\pard\\sa60\\f0\\fs18\\b\\cf2 Condiciones de venta\\b0\\cf0\\par\r\n"
       "\\pard\\qj\\fs16 Los precios incluyen el \\b IVA del 21 %\\b0 . La mercanc\\'eda viaja por cuenta del "
       "cliente; las reclamaciones se atender\\'e1n en un plazo de \\cf1\\b 15 d\\'edas\\cf0\\b0  desde la "
-      "entrega. \\i Gracias por su pedido.\\i0\\par\r\n}"));
+      "entrega. \\i Le agradecemos su pedido.\\i0\\par\r\n}"));
 
   auto& footer = Make<TfrxPageFooter>(*page, "PageFooter1", 0, 0, width, 24);
   auto& pageNo = Memo(footer, "Pagina", width - 200, 4, 200, 18, {});
