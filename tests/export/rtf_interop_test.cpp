@@ -122,7 +122,7 @@ TEST_F(RTFInteropTest, LibreOfficeAndUnrtfReadTheExamplesTextsInOrder) {
     // The invoice's formatted conditions of sale, merged from its own RTF.
     if (QLatin1String(example) == QLatin1String("invoice")) {
       EXPECT_EQ(FirstMissing({"Condiciones de venta", QString::fromUtf8("15 días desde la entrega"),
-                              "Gracias por su pedido."},
+                              "Le agradecemos su pedido."},
                              office),
                 QString());
     }
