@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "export/export_ui.h"
@@ -85,7 +86,9 @@ class TfrxRTFExport::TDocumentWriter {
   // changes as control words, characters encoded. Collect only registers
   // the colours.
   QString MarkupText(const TfrxIEMObject& Obj, bool Collect);
-  int ColorIndexOf(TColor Color) { return F.ColorIndex(ColorEntry(Color)); }
+  // ColorIndex of the colour's entry, remembered per colour: nearly every
+  // cell asks for a few colours.
+  int ColorIndexOf(TColor Color);
   static QString HexLines(const QByteArray& Data);
 
   void Line(const QString& Text) { Put(Text + QStringLiteral("\r\n")); }
@@ -99,6 +102,7 @@ class TfrxRTFExport::TDocumentWriter {
   double FFactor = kRowTwips;
   int FPage = 0;
   TfrxHTMLTagsList FTags;
+  std::unordered_map<TColor, int> FColorNumbers;
   std::string FBuffer;
 };
 
@@ -223,18 +227,20 @@ bool TfrxRTFExport::TDocumentWriter::Row(TPass Pass, int j) {
     int ox = 0, oy = 0, dx = 1, dy = 1;
     M.GetObjectPos(owner, ox, oy, dx, dy);
     const TfrxIEMStyle& s = *obj->Style;
-    const QString cellx = QStringLiteral("\\cellx") + Num(frxRound((obj->Left + obj->Width - left) * kCellTwips));
+    const auto cellx = [&] {
+      return QStringLiteral("\\cellx") + Num(frxRound((obj->Left + obj->Width - left) * kCellTwips));
+    };
     if (obj->Counter == -1) {
       if (dy > 1) definition += QStringLiteral("\\clvmgf");
       if (!IsWhiteOrNone(s.Color)) definition += QStringLiteral("\\clcbpat") + Num(ColorIndexOf(s.Color));
       definition += s.VAlign == TfrxVAlign::vaTop      ? QStringLiteral("\\clvertalt")
                     : s.VAlign == TfrxVAlign::vaBottom ? QStringLiteral("\\clvertalb")
                                                        : QStringLiteral("\\clvertalc");
-      definition += Borders(s) + QStringLiteral("\\cltxlrtb") + cellx;
+      definition += Borders(s) + QStringLiteral("\\cltxlrtb") + cellx();
       content += obj->IsText ? TextCell(*obj, h) : PictureCell(*obj);
       obj->Counter = j + 1;
     } else if (obj->Counter != j + 1 && dy > 1) {
-      definition += QStringLiteral("\\clvmrg") + Borders(s) + QStringLiteral("\\cltxlrtb") + cellx;
+      definition += QStringLiteral("\\clvmrg") + Borders(s) + QStringLiteral("\\cltxlrtb") + cellx();
       content += QStringLiteral("{\\fs") + Num(std::min(h / 15, 20)) + QStringLiteral("\\cell}");
       obj->Counter = j + 1;
     }
@@ -380,8 +386,27 @@ QString TfrxRTFExport::TDocumentWriter::HexLines(const QByteArray& Data) {
   return out;
 }
 
+int TfrxRTFExport::TDocumentWriter::ColorIndexOf(TColor Color) {
+  const auto found = FColorNumbers.find(Color);
+  if (found != FColorNumbers.end()) return found->second;
+  const int number = F.ColorIndex(ColorEntry(Color));
+  FColorNumbers.emplace(Color, number);
+  return number;
+}
+
 void TfrxRTFExport::TDocumentWriter::Put(const QString& Text) {
-  FBuffer += EncodeCodePage(Text);
+  // Nearly everything written is ASCII, which the code page keeps.
+  const QChar* const end = Text.constEnd();
+  for (const QChar* c = Text.constBegin(); c != end;) {
+    if (c->unicode() < 0x80) {
+      FBuffer += char(c->unicode());
+      ++c;
+      continue;
+    }
+    const QChar* run = c;
+    while (c != end && c->unicode() >= 0x80) ++c;
+    FBuffer += EncodeCodePage(QString(run, c - run));
+  }
   if (FBuffer.size() >= 1 << 16) Flush();
 }
 
