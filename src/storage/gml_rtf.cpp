@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -122,16 +123,56 @@ QByteArray TGmlRtfNode::GetBody() const { return FDoc->Text(FBody); }
 
 namespace {
 
-// Whether Node is a text that writes at least one character.
-bool WritesText(const TGmlNode* Node) {
+bool IsGroup(const TGmlNode* Node) { return dynamic_cast<const TGmlRtfGroup*>(Node) != nullptr; }
+
+// Whether Node is a text that writes nothing: line breaks alone.
+bool IsBlankText(const TGmlNode* Node) {
   if (!dynamic_cast<const TGmlRtfText*>(Node)) return false;
   const QByteArray body = Node->GetBody();
-  return std::any_of(body.begin(), body.end(), [](char c) { return c != '\r' && c != '\n'; });
+  return std::all_of(body.begin(), body.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+// The groups among Nodes[First, End) and below them that would write
+// nothing but braces: texts of line breaks alone, or such groups. Written
+// as "{}" they would read back as no group at all, and an empty group ends
+// every list around it, so such groups are left out. One pass, children
+// before their group, without recursion.
+std::unordered_set<const TGmlNode*> SilentGroups(const std::vector<TGmlNode*>& Nodes, size_t First, size_t End) {
+  std::unordered_set<const TGmlNode*> silent;
+  struct TPending {
+    const TGmlNode* Group;
+    size_t Next;
+    bool Silent;
+  };
+  std::vector<TPending> stack;
+  for (size_t i = First; i < End; ++i) {
+    if (!IsGroup(Nodes[i])) continue;
+    stack.push_back({Nodes[i], 0, true});
+    while (!stack.empty()) {
+      TPending& top = stack.back();
+      const std::vector<TGmlNode*>& list = top.Group->Nodes();
+      if (top.Next >= list.size()) {
+        const TPending done = top;
+        stack.pop_back();
+        if (done.Silent) silent.insert(done.Group);
+        if (!stack.empty() && !done.Silent) stack.back().Silent = false;
+        continue;
+      }
+      const TGmlNode* node = list[top.Next++];
+      if (IsGroup(node))
+        stack.push_back({node, 0, true});
+      else if (!IsBlankText(node))
+        top.Silent = false;
+    }
+  }
+  return silent;
 }
 
 // Writes Nodes[First, End) and, without recursion, every group among them
 // with its contents: a deeply nested document must not exhaust the stack.
 void WriteNodes(QByteArray& Out, const std::vector<TGmlNode*>& Nodes, size_t First, size_t End) {
+  const std::unordered_set<const TGmlNode*> silent = SilentGroups(Nodes, First, End);
+  const auto writesNothing = [&](const TGmlNode* Node) { return IsBlankText(Node) || silent.count(Node) > 0; };
   struct TPending {
     const std::vector<TGmlNode*>* List;
     size_t Next, End;
@@ -148,17 +189,22 @@ void WriteNodes(QByteArray& Out, const std::vector<TGmlNode*>& Nodes, size_t Fir
     const std::vector<TGmlNode*>& list = *top.List;
     const size_t index = top.Next++;
     const TGmlNode* node = list[index];
-    if (dynamic_cast<const TGmlRtfGroup*>(node)) {
+    if (silent.count(node)) continue;
+    if (IsGroup(node)) {
       Out += '{';
       stack.push_back({&node->Nodes(), 0, node->Nodes().size()});
       continue;
     }
     static_cast<const TGmlRtfNode*>(node)->Serialize(Out);
-    // A control word and the text after it are kept apart by one blank;
-    // not before a text of line breaks alone, which writes nothing (the
-    // blank would be read as the word's delimiter and lost).
-    if (dynamic_cast<const TGmlRtfControl*>(node) && index + 1 < list.size() && WritesText(list[index + 1]))
-      Out += ' ';
+    // A control word and the text written after it are kept apart by one
+    // blank. Nodes that write nothing are looked past: a blank before them
+    // would be read as the word's delimiter and lost, and without one a
+    // text after them would run into the word.
+    if (dynamic_cast<const TGmlRtfControl*>(node)) {
+      size_t next = index + 1;
+      while (next < list.size() && writesNothing(list[next])) ++next;
+      if (next < list.size() && dynamic_cast<const TGmlRtfText*>(list[next])) Out += ' ';
+    }
   }
 }
 

@@ -58,6 +58,11 @@ TEST(TGmlRtfParser, NodesOfEachKind) {
       // Line breaks belong to text and are not written back.
       // No blank before a text of line breaks alone: it writes nothing.
       {"\\b\r\n\\i x", "\\b \"\r\n\" \\i \"x\"", R"(\b\i x)"},
+      // Groups of line breaks alone would write as "{}", which reads back as
+      // nothing at all: they are left out, and a text after them is still
+      // kept apart from the word before them.
+      {"\\b{\r\n}5", "\\b {1} \"5\"", R"(\b 5)"},
+      {"{\\b x{\r\n{\n}}}", "{3}", R"({\b x})"},
       {"a\r\nb\\par\nc", "\"a\r\nb\" \\par \"\nc\"", R"(ab\par c)"},
   };
   for (const auto& c : cases) {
