@@ -131,6 +131,24 @@ void TfrxCustomExportFilter::CloseOutput() {
     throw EStreamError(QStringLiteral("Cannot write file \"%1\": %2").arg(File->fileName(), File->errorString()));
 }
 
+bool TfrxCustomExportFilter::WriteDocument(int PageCount, const std::function<void()>& Write) {
+  if (ExportFailed()) {
+    CloseOutput();
+    return false;
+  }
+  try {
+    if (PageCount == 0) throw Exception(QStringLiteral("No page was exported: the page range selects none"));
+    Write();
+    CloseOutput();
+  } catch (...) {
+    // No half-written document replaces the target.
+    SetExportFailed(true);
+    CloseOutput();
+    throw;
+  }
+  return true;
+}
+
 void TfrxCustomExportFilter::ReportError(const Exception& Error) const {
   const QString Text = QStringLiteral("Ha ocurrido el siguiente error:\n") + Error.Message();
   switch (Report ? Report->EngineOptions.NewSilentMode : simReThrow) {

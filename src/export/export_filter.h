@@ -122,6 +122,12 @@ class TfrxCustomExportFilter : public TPersistent {
   // failed. Nothing for a stream. EStreamError when the file cannot be
   // written.
   void CloseOutput();
+  // The end of an export that writes its document at Finish: unless the
+  // walk failed, writes it through Write into the output and commits it.
+  // A failure (raised again) or a range without pages (PageCount 0)
+  // discards the output, so an existing file stays as it was. True when
+  // the document was written.
+  bool WriteDocument(int PageCount, const std::function<void()>& Write);
 
   // Reports a failure as the report's NewSilentMode asks: ignored, shown in
   // an error box ("Ha ocurrido el siguiente error:" and the message), or

@@ -800,22 +800,16 @@ void TfrxODFExport::FinishPage(TfrxComponent& Page, int Index) {
 
 void TfrxODFExport::Finish() {
   const std::unique_ptr<TfrxIEMatrix> matrix = std::move(FMatrix);
-  if (!matrix || ExportFailed()) {
+  if (!matrix) {
     CloseOutput();
     return;
   }
-  try {
-    if (FPageCount == 0) throw Exception(QStringLiteral("No page was exported: the page range selects none"));
+  const bool written = WriteDocument(FPageCount, [&] {
     matrix->Prepare();
     TDocumentWriter(*this, *matrix).Write();
-    CloseOutput();
-  } catch (...) {
-    // No half-written document replaces the target.
-    SetExportFailed(true);
-    CloseOutput();
-    throw;
-  }
+  });
   FThumbnail = QImage();
+  if (!written) return;
   if (OpenAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
 }
 

@@ -618,22 +618,15 @@ void TfrxRTFExport::FinishPage(TfrxComponent& Page, int Index) {
 void TfrxRTFExport::Finish() {
   const std::unique_ptr<TfrxIEMatrix> matrix = std::move(FMatrix);
   TScopeExit release([this] { ClearTables(); });
-  if (!matrix || ExportFailed()) {
+  if (!matrix) {
     CloseOutput();
     return;
   }
-  try {
-    if (FPageCount == 0) throw Exception(QStringLiteral("No page was exported: the page range selects none"));
+  const bool written = WriteDocument(FPageCount, [&] {
     matrix->Prepare();
     TDocumentWriter(*this, *matrix).Write();
-    CloseOutput();
-  } catch (...) {
-    // No half-written document replaces the target.
-    SetExportFailed(true);
-    CloseOutput();
-    throw;
-  }
-  if (OpenAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+  });
+  if (written && OpenAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
 }
 
 void frxRegisterRTFExport() {
