@@ -24,6 +24,7 @@
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
+#include "libreoffice.h"
 #include "run_program.h"
 
 namespace {
@@ -91,15 +92,8 @@ class RTFInteropTest : public ::testing::Test {
     return rtf.FileName;
   }
 
-  // LibreOffice converts a file into the folder's "lo" subfolder, with a
-  // profile of its own; the converted file's bytes.
   QByteArray Convert(const QString& File, const QString& Filter, const QString& Ext) {
-    const TRun out = RunProgram("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless",
-                                            "--convert-to", Filter, "--outdir", FDir.filePath("lo"), File});
-    EXPECT_EQ(out.Exit, 0) << out.Bytes.toStdString();
-    QFile converted(FDir.filePath("lo/" + QFileInfo(File).completeBaseName() + Ext));
-    EXPECT_TRUE(converted.open(QIODevice::ReadOnly)) << out.Bytes.toStdString();
-    return converted.readAll();
+    return ConvertWithLibreOffice(FDir.path(), File, Filter, Ext);
   }
 
   QTemporaryDir FDir;

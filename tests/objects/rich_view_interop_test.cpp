@@ -14,7 +14,7 @@
 #include "platform/font.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
-#include "run_program.h"
+#include "libreoffice.h"
 
 namespace {
 
@@ -29,13 +29,8 @@ TEST(RichViewInterop, LibreOfficeRtfIsDrawnWithItsLooks) {
     source.write(R"({\rtf1\ansi{\fonttbl{\f0 Liberation Sans;}}{\colortbl;\red255\green0\blue0;})"
                  R"(\pard\f0\fs28 {\b negrita} {\i cursiva} {\cf1 rojo}\par segundo p\'e1rrafo\par})");
   }
-  const TRun run = RunProgram("soffice", {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
-                                          "--convert-to", "rtf:Rich Text Format", "--outdir", dir.filePath("lo"),
-                                          dir.filePath("fuente.rtf")});
-  ASSERT_EQ(run.Exit, 0) << run.Bytes.toStdString();
-  QFile written(dir.filePath("lo/fuente.rtf"));
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  const QByteArray rtf = written.readAll();
+  const QByteArray rtf =
+      ConvertWithLibreOffice(dir.path(), dir.filePath("fuente.rtf"), "rtf:Rich Text Format", ".rtf");
   ASSERT_TRUE(rtf.contains("\\stylesheet")) << "not LibreOffice's own RTF";
 
   TfrxRichView view;
