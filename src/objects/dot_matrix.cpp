@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/paper_sizes.h"
 #include "platform/property_builder.h"
 #include "storage/xml_escape.h"
 
@@ -92,19 +93,28 @@ void TfrxDMPPage::RoundPaperToCells() {
   UpdateDimensions();
 }
 
+// A stored page is read width, height, then paper number. What was stored
+// is the page's paper and is taken as it is: rounding it again, or applying
+// the paper number's full size, would change the page (A4's 82 cells cut
+// down by SetDefaults would come back as 83, a turned page would lose a row).
 void TfrxDMPPage::SetPaperSize(int Value) {
+  if (IsLoading && PaperSize() == DMPAPER_USER) {
+    SetSizeAndDimensions(Value, PaperWidth(), PaperHeight());
+    UpdateDimensions();
+    return;
+  }
   TfrxReportPage::SetPaperSize(Value);
   RoundPaperToCells();
 }
 
 void TfrxDMPPage::SetPaperWidth(double Value) {
   TfrxReportPage::SetPaperWidth(Value);
-  RoundPaperToCells();
+  if (!IsLoading) RoundPaperToCells();
 }
 
 void TfrxDMPPage::SetPaperHeight(double Value) {
   TfrxReportPage::SetPaperHeight(Value);
-  RoundPaperToCells();
+  if (!IsLoading) RoundPaperToCells();
 }
 
 void TfrxDMPPage::SetDefaults() {
@@ -173,6 +183,21 @@ QString TfrxDMPMemoView::Diff(const TfrxComponent* Source) const {
   QString s = TfrxCustomMemoView::Diff(Source);
   AppendFontStyleDiff(s, *this, Source);
   return s;
+}
+
+double TfrxDMPMemoView::CalcHeight() { return Round(TfrxCustomMemoView::CalcHeight() / CellHeight) * CellHeight; }
+
+double TfrxDMPMemoView::CalcWidth() { return Round(TfrxCustomMemoView::CalcWidth() / CellWidth) * CellWidth; }
+
+void TfrxDMPMemoView::DrawFrame() {
+  const double left = AbsLeft(), top = AbsTop();
+  FX = frxRound((left - CellWidth / 2) * FScaleX + FOffsetX);
+  FY = frxRound((top - CellHeight / 2) * FScaleY + FOffsetY);
+  FX1 = frxRound((left + Width() + CellWidth / 2) * FScaleX + FOffsetX);
+  FY1 = frxRound((top + Height() + CellHeight / 2) * FScaleY + FOffsetY);
+  FDX = FX1 - FX;
+  FDY = FY1 - FY;
+  TfrxCustomMemoView::DrawFrame();
 }
 
 // --- TfrxDMPLineView ---

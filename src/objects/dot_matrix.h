@@ -35,6 +35,7 @@ class TfrxDMPPage : public TfrxReportPage {
   void SetFontStyle(int Value);
 
   // The report page's behaviour, then the paper rounded to whole cells.
+  // A page being read keeps the paper it was stored with.
   void SetPaperSize(int Value) override;
   void SetPaperWidth(double Value) override;
   void SetPaperHeight(double Value) override;
@@ -71,6 +72,16 @@ class TfrxDMPMemoView : public TfrxCustomMemoView {
 
   // The memo's difference, then FontStyle where it differs from Source's.
   QString Diff(const TfrxComponent* Source) const override;
+
+  // The memo's height and width for its text, in whole cells.
+  double CalcHeight() override;
+  double CalcWidth();
+
+ protected:
+  // The frame goes round the cells widened by half a cell on every side, so
+  // that adjacent framed memos share their frame lines as the printer's line
+  // characters do.
+  void DrawFrame() override;
 
  private:
   void ApplyFixedFont();

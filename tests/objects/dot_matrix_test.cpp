@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <functional>
 
+#include "drawn_image.h"
 #include "objects/bands.h"
+#include "platform/canvas_test_fonts.h"
+#include "platform/painter_canvas.h"
 #include "view_test_support.h"
 
 namespace {
@@ -149,6 +154,36 @@ TEST_F(DotMatrixTest, NewPageHasWholeCellsAndMarginsOfOneCell) {
   EXPECT_EQ(page.Width(), std::nearbyint(page.PaperWidth() * fr01cm));
 }
 
+// A page read back keeps the paper it was stored with, on the cells it had,
+// whether they were cut down (defaults) or rounded (paper setters).
+TEST_F(DotMatrixTest, StoredPageReadsBackOnTheSameCells) {
+  struct Case {
+    const char* Name;
+    std::function<void(TfrxDMPPage&)> Set;
+  };
+  const Case cases[] = {
+      {"defaults", [](auto& p) { p.SetDefaults(); }},
+      {"defaults, landscape", [](auto& p) { p.SetDefaults(), p.SetOrientation(TPrinterOrientation::poLandscape); }},
+      {"paper size", [](auto& p) { p.SetPaperSize(11); }},
+      {"custom width", [](auto& p) { p.SetPaperWidth(100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrxDMPPage page;
+    c.Set(page);
+    TfrxXMLItem item;
+    TfrxXMLSerializer().WriteRootComponent(&page, true, false, &item);
+    TfrxDMPPage read;
+    TfrxXMLSerializer().ReadRootComponent(&read, &item);
+    EXPECT_EQ(read.PaperSize(), page.PaperSize());
+    EXPECT_DOUBLE_EQ(read.PaperWidth(), page.PaperWidth());
+    EXPECT_DOUBLE_EQ(read.PaperHeight(), page.PaperHeight());
+    EXPECT_EQ(read.Width(), page.Width());
+    EXPECT_EQ(read.Height(), page.Height());
+    EXPECT_EQ(read.Orientation(), page.Orientation());
+  }
+}
+
 TEST_F(DotMatrixTest, PaperSettersRoundToTheNearestCell) {
   struct Case {
     const char* Name;
@@ -263,6 +298,39 @@ TEST_F(DotMatrixTest, DifferenceTextsAddTheirOwnSettings) {
   EXPECT_EQ(command.Diff(&commandSource), "");
   command.Command = "1B\"40";
   EXPECT_EQ(command.Diff(&commandSource), R"( Command="1B&#34;40")");
+}
+
+// The frame goes round the memo's cells widened by half a cell, so that the
+// frames of adjacent memos meet on one line; the fill stays on the cells.
+TEST_F(DotMatrixTest, FrameIsDrawnHalfACellOutside) {
+  TfrxDMPMemoView memo;
+  memo.SetBounds(2 * fr1CharX, 2 * fr1CharY, 3 * fr1CharX, fr1CharY);  // 19.2, 34, 28.8 x 17
+  memo.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+  memo.Frame().SetColor(0x0000FF);  // red
+  memo.SetColor(0xFF0000);        // blue
+  TDrawn drawn{QImage(60, 80, QImage::Format_ARGB32)};
+  drawn.Image.fill(0xFFFFFFFF);
+  {
+    QPainter painter(&drawn.Image);
+    TPainterCanvas canvas(painter, false);
+    memo.Draw(canvas, 1, 1, 0, 0);
+  }
+  // Frame: round(19.2 - 4.8) = 14, round(34 - 8.5) = 26 (halves to even),
+  // round(48 + 4.8) = 53, round(51 + 8.5) = 60; fill: the cells, 19 to 48
+  // and 34 to 51, right and bottom edges excluded.
+  EXPECT_EQ(drawn.BoundsOf(0xFFFF0000), QRect(QPoint(14, 26), QPoint(53, 60)));
+  EXPECT_EQ(drawn.BoundsOf(0xFF0000FF), QRect(QPoint(19, 34), QPoint(47, 50)));
+}
+
+TEST_F(DotMatrixTest, CalculatedSizesAreWholeCells) {
+  EnsureFontDatabase();
+  TfrxDMPMemoView memo;
+  memo.SetBounds(0, 0, 20 * fr1CharX, fr1CharY);
+  memo.SetText("uno dos tres\r\ncuatro");
+  const double height = memo.CalcHeight(), width = memo.CalcWidth();
+  EXPECT_DOUBLE_EQ(height, 2 * fr1CharY);
+  EXPECT_DOUBLE_EQ(width, std::nearbyint(width / fr1CharX) * fr1CharX);
+  EXPECT_NEAR(width, 12 * fr1CharX, fr1CharX);
 }
 
 }  // namespace
