@@ -2,38 +2,9 @@
 
 #include <QString>
 
+#include "objects/barcode.h"
 #include "objects/memo_view.h"
 #include "objects/view.h"
-
-// The symbologies a barcode view can show.
-enum class TfrxBarcodeType {
-  bcCode_2_5_interleaved,
-  bcCode_2_5_industrial,
-  bcCode_2_5_matrix,
-  bcCode39,
-  bcCode39Extended,
-  bcCode128A,
-  bcCode128B,
-  bcCode128C,
-  bcCode93,
-  bcCode93Extended,
-  bcCodeMSI,
-  bcCodePostNet,
-  bcCodeCodabar,
-  bcCodeEAN8,
-  bcCodeEAN13,
-  bcCodeUPC_A,
-  bcCodeUPC_E0,
-  bcCodeUPC_E1,
-  bcCodeUPC_Supp2,
-  bcCodeUPC_Supp5,
-  bcCodeEAN128A,
-  bcCodeEAN128B,
-  bcCodeEAN128C,
-};
-
-template <>
-const TEnumInfo& EnumInfoOf<TfrxBarcodeType>();
 
 // A one-dimensional barcode with its human-readable text. Prepared pages keep
 // it by its full property set.
@@ -60,4 +31,34 @@ class TfrxBarCodeView : public TfrxView {
 
   // The text is never larger than 9 points.
   void FontChanged() override;
+
+  // Sets Width (Height when turned by a quarter) from the symbol and moves
+  // Left as HAlign says; a text the symbology cannot encode leaves the size
+  // and sets ErrorMessage.
+  void FollowSymbol();
+  // FollowSymbol, then fill, the symbol or the error message in red, and
+  // frame.
+  void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+  // The rectangle the next Draw covers, widened for text that stands
+  // outside the bars.
+  TfrxRect GetRealBounds() const override;
+
+  // The generator as the last Draw set it up.
+  const TfrxBarcode& Barcode() const { return FBarcode; }
+  // The message of a text the symbology cannot encode, from the last Draw;
+  // empty when the symbol was drawn.
+  const QString& ErrorMessage() const { return FErrorMessage; }
+
+ private:
+  // What Draw makes of the current properties: the generator set up, the
+  // symbol's geometry and the encoder's message, if any.
+  struct TSymbolLayout {
+    double Left = 0, Width = 0, Height = 0, Zoom = 1;
+    QString Error;
+  };
+  TSymbolLayout Layout(TfrxBarcode& Generator) const;
+  void DrawError();
+
+  TfrxBarcode FBarcode;
+  QString FErrorMessage;
 };
