@@ -7,12 +7,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include "barcode_sheet.h"
 #include "objects/barcode.h"
+#include "objects/class_registration.h"
 #include "platform/canvas_test_fonts.h"
 #include "report_run.h"
 #include "run_program.h"
@@ -33,6 +35,7 @@ struct TSymbol {
   const char* ZintType;  // zint's symbology; empty when it draws the symbology differently
   const char* ZintText;
   const char* ZintOptions;
+  double Ratio = 2;  // zint draws interleaved 2 of 5 with wide elements of 3 modules
 };
 
 const std::vector<TSymbol>& Symbols() {
@@ -46,10 +49,12 @@ const std::vector<TSymbol>& Symbols() {
       {T::bcCode128C, "123456", false, "CODE-128:123456", "CODE128", "123456", ""},
       {T::bcCode39, "CODE39", true, "CODE-39:CODE39W", "CODE39", "CODE39", "--vers=1"},
       {T::bcCode39Extended, "Code 39", false, "CODE-39:C+O+D+E 39", "", "", ""},
-      {T::bcCode_2_5_interleaved, "1234567", true, "I2/5:12345670", "C25INTER", "12345670", ""},
-      {T::bcCodeCodabar, "40156", false, "CODABAR:A40156B", "CODABAR", "A40156B", ""},
+      {T::bcCode_2_5_interleaved, "1234567", true, "I2/5:12345670", "C25INTER", "12345670", "", 3},
+      {T::bcCodeCodabar, "40156", false, "Codabar:A40156B", "CODABAR", "A40156B", ""},
       {T::bcCode93, "TEST93", false, "CODE-93:TEST93", "CODE93", "TEST93", ""},
-      {T::bcCodeEAN128C, "&FNC1;0012345678901234567", true, "", "GS1_128", "[00]123456789012345675", ""},
+      {T::bcCode93Extended, "Code 93", false, "CODE-93:Code 93", "CODE93", "Code 93", ""},
+      {T::bcCodeEAN128C, "0012345678901234567", true, "CODE-128:00123456789012345675", "GS1_128",
+       "[00]123456789012345675", ""},
       {T::bcCodeUPC_Supp2, "12", false, "", "EANX", "12", ""},
       {T::bcCodeUPC_Supp5, "52495", false, "", "EANX", "52495", ""},
       {T::bcCodeMSI, "12", false, "", "MSI_PLESSEY", "12", "--vers=1"},
@@ -71,10 +76,11 @@ void WriteSymbolPages(const QString& File) {
       v.BarType = s.Type;
       v.Text = QString::fromLatin1(s.Text);
       v.CalcCheckSum = s.Checksum;
+      v.WideBarRatio = s.Ratio;
       v.Rotation = turned ? 90 : 0;
       // Upright: two columns of 60-pixel symbols; turned: rows of columns.
       const int column = int(i % 2), line = int(i / 2);
-      if (turned) v.SetBounds(20 + line * 85, 20 + column * 320, 60, 60);
+      if (turned) v.SetBounds(20 + line * 78, 20 + column * 320, 60, 60);
       else v.SetBounds(20 + column * 340, 20 + line * 110, 60, 60);
       v.FollowSymbol();
     }
@@ -84,12 +90,18 @@ void WriteSymbolPages(const QString& File) {
   report.PreviewPages().SaveToFile(File);
 }
 
-// The symbols zbarimg finds in an image, one "TYPE:text" each.
+// The symbols zbarimg finds in an image, one "TYPE:text" each; UPC-A and
+// UPC-E are reported as such rather than as the EAN-13 they stand for.
 QSet<QString> Scan(const QString& Image) {
-  const TRun run = RunProgram(QStringLiteral("zbarimg"),
-                              {QStringLiteral("--quiet"), QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable"), Image});
+  QProcess zbar;
+  // Its standard error carries the desktop bus's complaints, not results.
+  zbar.setStandardErrorFile(QProcess::nullDevice());
+  zbar.start(QStringLiteral("zbarimg"),
+             {QStringLiteral("--quiet"), QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable"), Image});
+  EXPECT_TRUE(zbar.waitForFinished(120000));
   QSet<QString> found;
-  for (const QString& line : run.Out.split(u'\n', Qt::SkipEmptyParts)) found.insert(line.trimmed());
+  for (const QString& line : QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+    found.insert(line.trimmed());
   return found;
 }
 
@@ -105,6 +117,7 @@ class BarcodeInterop : public testing::Test {
  protected:
   void SetUp() override {
     EnsureFontDatabase();
+    frxRegisterClasses();
     ASSERT_TRUE(FDir.isValid());
     FReport = FDir.filePath(QStringLiteral("symbols.fp3"));
     WriteSymbolPages(FReport);
@@ -159,9 +172,15 @@ TEST(BarcodeZint, SameModulesAsAnIndependentGenerator) {
   for (const TSymbol& s : Symbols()) {
     if (*s.ZintType == 0) continue;
     SCOPED_TRACE(s.Text);
+    TfrxBarcode barcode;
+    barcode.Typ = s.Type;
+    barcode.Text = s.Text;
+    barcode.Checksum = s.Checksum;
+    barcode.Ratio = s.Ratio;
+    int w[4];
+    barcode.ModuleWidths(w);
     QByteArray ours;
-    for (char c : frxEncodeBarcode(s.Type, s.Text, s.Checksum, TfrxCheckSumMethod::csmModulo10).Pattern)
-      ours += QByteArray(c <= '3' ? c - '0' + 1 : c - '5' + 1, c <= '3' ? '0' : '1');
+    for (char c : barcode.Encode().Pattern) ours += QByteArray(w[c <= '3' ? c - '0' : c - '5'], c <= '3' ? '0' : '1');
     const QByteArray theirs = ZintModules(s);
     ASSERT_GE(theirs.size(), ours.size());
     EXPECT_EQ(theirs.left(ours.size()), ours);
