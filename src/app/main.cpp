@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
+#include "export/dmp/dot_matrix_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/odf/odf_export.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   frxRegisterODFExports();
   frxRegisterRTFExport();
   frxRegisterXLSExport();
+  frxRegisterDotMatrixExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

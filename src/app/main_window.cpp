@@ -30,6 +30,7 @@
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
+#include "export/dmp/dot_matrix_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/odf/odf_export.h"
@@ -39,6 +40,7 @@
 #include "export/xlsx/xls_export.h"
 #include "platform/exception.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/dmp_export_dialog.h"
 #include "preview/html_export_dialog.h"
 #include "preview/image_export_dialog.h"
 #include "preview/odf_export_dialog.h"
@@ -154,6 +156,7 @@ void TFVisor_Fp3::SetUpExports() {
   frxRegisterODFExportDialogs();
   frxRegisterXLSExportDialog();
   frxRegisterRTFExportDialog();
+  frxRegisterDotMatrixExportDialog();
   frxRegisterPrintDialogs();
 
   // Made in the order the export menu lists them.
@@ -221,6 +224,14 @@ void TFVisor_Fp3::SetUpExports() {
   text.OEMCodepage = false;
 
   FfrxGIFExport1 = MakeFilter<TfrxGIFExport>();
+
+  // Not in the export menu: it prints dot-matrix reports.
+  FfrxDotMatrixExport1 = MakeFilter<TfrxDotMatrixExport>();
+  TfrxDotMatrixExport& dotMatrix = *FfrxDotMatrixExport1;
+  dotMatrix.EscModel = 0;
+  dotMatrix.GraphicFrames = false;
+  dotMatrix.SaveToFile = false;
+  dotMatrix.UseIniSettings = true;
 
   FfrxODTExport1 = MakeFilter<TfrxODTExport>();
   FfrxODSExport1 = MakeFilter<TfrxODSExport>();

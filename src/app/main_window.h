@@ -21,6 +21,7 @@ class TfrxBMPExport;
 class TfrxJPEGExport;
 class TfrxTIFFExport;
 class TfrxGIFExport;
+class TfrxDotMatrixExport;
 class TfrxReport;
 class TImageButton;
 class TLinkLabel;
@@ -115,6 +116,7 @@ class TFVisor_Fp3 : public QWidget {
   std::unique_ptr<TfrxJPEGExport> FfrxJPEGExport1;
   std::unique_ptr<TfrxTIFFExport> FfrxTIFFExport1;
   std::unique_ptr<TfrxGIFExport> FfrxGIFExport1;
+  std::unique_ptr<TfrxDotMatrixExport> FfrxDotMatrixExport1;
   std::unique_ptr<TfrxODTExport> FfrxODTExport1;
   std::unique_ptr<TfrxODSExport> FfrxODSExport1;
   QTabWidget* FpcUso;

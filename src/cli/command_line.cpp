@@ -13,7 +13,9 @@
 
 #include "cli/json_writer.h"
 #include "cli/report_json.h"
+#include "export/dmp/dot_matrix_export.h"
 #include "export/export_filter.h"
+#include "export/export_menu.h"
 #include "export/image_export.h"
 #include "export/page_range.h"
 #include "export/preview_pages_export.h"
@@ -310,7 +312,18 @@ int PrintCommand(const QStringList& Words) {
   options.Printer = args.Has("--printer") ? args.Option("--printer") : QString();
   QStringList assignments = args.Options.values("--set");
   std::reverse(assignments.begin(), assignments.end());
-  for (const QString& assignment : assignments) SetPrintOption(options, assignment);
+  // A dot-matrix report prints through the dot-matrix filter, which the
+  // window would own; the command line makes its own, whose settings
+  // (EscModel, PageBreaks, ...) --set reaches as well.
+  std::unique_ptr<TfrxDotMatrixExport> dotMatrix;
+  if (report.DotMatrixReport && !frxDotMatrixExport()) dotMatrix = std::make_unique<TfrxDotMatrixExport>();
+  for (const QString& assignment : assignments) {
+    const QString name = assignment.section('=', 0, 0).trimmed();
+    if (dotMatrix && dotMatrix->ClassInfo().FindProp(name))
+      SetPublished(*dotMatrix, assignment);
+    else
+      SetPrintOption(options, assignment);
+  }
   options.ShowDialog = false;
   options.PageNumbers = args.Option("--pages");
   try {
@@ -357,7 +370,7 @@ QString UsageText() {
       "  visor-fp3 dump FILE --page N             JSON of built page N (1-based)\n"
       "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
-      "                                           FORMAT: pdf rtf xlsx html xml ods odt csv txt bmp jpeg tiff gif\n"
+      "                                           FORMAT: pdf rtf xlsx html xml ods odt csv txt bmp jpeg tiff gif prn\n"
       "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"
       "  visor-fp3 resave FILE -o OUT             load and save again as .fp3\n"
       "  visor-fp3 --help                         this text\n");

@@ -112,6 +112,7 @@ TfrxPrinter::TfrxPrinter(QString Name, QString Port) : TfrxCustomPrinter(std::mo
 
 TfrxPrinter::~TfrxPrinter() {
   if (FPrinting) CloseDocument();
+  if (FRawJob != 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, FName.toUtf8().constData(), FRawJob, 0);
 }
 
 void TfrxPrinter::Init() {
@@ -310,7 +311,65 @@ void TfrxPrinter::CloseDocument() {
   FBin = FDuplex = -1;
 }
 
+void TfrxPrinter::BeginRAWDoc() {
+  if (FRawJob != 0 || FRawFile) throw EPrinterError(QStringLiteral("A raw document is already open"));
+  if (!FFileName.isEmpty()) {
+    FRawFile = std::make_unique<QSaveFile>(FFileName);
+    if (!FRawFile->open(QIODevice::WriteOnly)) {
+      const QString reason = FRawFile->errorString();
+      FRawFile.reset();
+      throw EPrinterError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(FFileName, reason));
+    }
+    return;
+  }
+  const QByteArray name = FName.toUtf8();
+  const QByteArray title = (FTitle.isEmpty() ? QStringLiteral("Folioforge Document") : FTitle).toUtf8();
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
+  if (job == 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW,
+                                    1) != HTTP_STATUS_CONTINUE) {
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    if (job != 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+    throw EPrinterError(QStringLiteral("La impresora %1 no ha aceptado el trabajo: %2").arg(FName, reason));
+  }
+  FRawJob = job;
+}
+
+void TfrxPrinter::WriteRAWDoc(const QByteArray& Buffer) {
+  if (FRawFile) {
+    if (FRawFile->write(Buffer) != Buffer.size())
+      throw EPrinterError(
+          QStringLiteral("No se puede escribir el fichero %1: %2").arg(FFileName, FRawFile->errorString()));
+    return;
+  }
+  if (FRawJob == 0) throw EPrinterError(QStringLiteral("No raw document is open"));
+  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, Buffer.constData(), size_t(Buffer.size())) != HTTP_STATUS_CONTINUE)
+    throw EPrinterError(QStringLiteral("La impresora %1 no ha aceptado el trabajo: %2")
+                            .arg(FName, QString::fromUtf8(cupsLastErrorString())));
+}
+
+void TfrxPrinter::EndRAWDoc() {
+  if (FRawFile) {
+    const std::unique_ptr<QSaveFile> file = std::move(FRawFile);
+    if (!file->commit())
+      throw EPrinterError(QStringLiteral("No se puede escribir el fichero %1: %2").arg(FFileName, file->errorString()));
+    return;
+  }
+  if (FRawJob == 0) return;
+  FRawJob = 0;
+  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, FName.toUtf8().constData()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+    throw EPrinterError(QStringLiteral("La impresora %1 no ha aceptado el trabajo: %2")
+                            .arg(FName, QString::fromUtf8(cupsLastErrorString())));
+}
+
 void TfrxPrinter::Abort() {
+  // A raw document: the file stays as it was, the job is cancelled.
+  FRawFile.reset();
+  if (FRawJob != 0) {
+    const QByteArray name = FName.toUtf8();
+    cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), FRawJob, 0);
+    FRawJob = 0;
+  }
   if (!FPrinting) return;
   CloseDocument();
   FSpool.reset();

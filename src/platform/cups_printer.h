@@ -8,6 +8,7 @@
 
 class QPainter;
 class QPdfWriter;
+class QSaveFile;
 class QTemporaryFile;
 class TPainterCanvas;
 
@@ -33,6 +34,11 @@ class TfrxPrinter final : public TfrxCustomPrinter {
   void SetPrintParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth, double APaperHeight,
                       int ABin, TfrxDuplexMode ADuplex, int ACopies) override;
   Canvas& GetCanvas() override;
+  // A job of the raw format on the destination (or FFileName), its bytes
+  // streamed to CUPS as they come.
+  void BeginRAWDoc() override;
+  void WriteRAWDoc(const QByteArray& Buffer) override;
+  void EndRAWDoc() override;
 
  private:
   // A paper of the destination: its CUPS name, portrait size and margins.
@@ -69,6 +75,9 @@ class TfrxPrinter final : public TfrxCustomPrinter {
   std::unique_ptr<QPdfWriter> FWriter;
   std::unique_ptr<QPainter> FPainter;
   std::unique_ptr<TPainterCanvas> FCanvas;
+  // The raw document being written: a CUPS job, or the output file.
+  int FRawJob = 0;
+  std::unique_ptr<QSaveFile> FRawFile;
 };
 
 // The CUPS destinations in CUPS's order, its default destination current.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -62,6 +63,13 @@ class TfrxCustomPrinter {
   // The canvas of the open document's current page; EPrinterError when no
   // document is open.
   virtual Canvas& GetCanvas() = 0;
+
+  // A raw document titled FTitle: bytes the device takes as they are (a
+  // dot-matrix printer's characters and escape sequences), in one page.
+  // A printer that cannot take them drops them.
+  virtual void BeginRAWDoc() {}
+  virtual void WriteRAWDoc(const QByteArray& Buffer) { (void)Buffer; }
+  virtual void EndRAWDoc() {}
 
   // Shows the installed properties dialog (a tray and duplex for the next
   // document); false when it was not confirmed or none is installed.

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "export/export_filter.h"
+#include "export/export_menu.h"
 #include "export/export_ui.h"
 #include "export/page_range.h"
+#include "export/preview_pages_export.h"
 #include "objects/report_page.h"
 #include "platform/canvas.h"
 #include "platform/paper_sizes.h"
@@ -366,6 +368,33 @@ void TPrintJob::JoinPass() {
 
 void frxSetPrintDialog(TfrxPrintDialogFunction Dialog) { InstalledDialog() = std::move(Dialog); }
 
+namespace {
+
+// A dot-matrix report prints as characters through the dot-matrix filter,
+// which asks its own questions and writes its printer's escape sequences.
+bool PrintDotMatrix(TfrxPreviewPages& Pages, TfrxCustomExportFilter& Filter, TfrxExportPreview* Preview,
+                    int* SheetsPrinted) {
+  TfrxPrintOptions& options = Pages.Report().PrintOptions;
+  TfrxPrinters& printers = frxPrinters();
+  const int named = printers.IndexOf(options.Printer);
+  if (named >= 0) printers.SetPrinterIndex(named);
+  Filter.ShowDialog = options.ShowDialog;
+  Filter.PageNumbers = options.PageNumbers;
+  Filter.CurPage = false;
+  if (!Export(Pages, &Filter, Preview)) return false;
+  if (SheetsPrinted) {
+    // Every page of the range is one page of the continuous paper.
+    const QStringList range = ExpandPageRange(Filter.PageNumbers, Pages.Count());
+    *SheetsPrinted = range.isEmpty() ? Pages.Count()
+                                     : int(std::count_if(range.begin(), range.end(), [&](const QString& Page) {
+                                         return Page.toInt() >= 1 && Page.toInt() <= Pages.Count();
+                                       }));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Print(TfrxPreviewPages& Pages, TfrxExportPreview* Preview, int* SheetsPrinted) {
   if (SheetsPrinted) *SheetsPrinted = 0;
   TfrxExportUserInterface* ui = frxExportUserInterface();
@@ -380,6 +409,8 @@ bool Print(TfrxPreviewPages& Pages, TfrxExportPreview* Preview, int* SheetsPrint
     return false;
   }
   TfrxReport& report = Pages.Report();
+  if (TfrxCustomExportFilter* dotMatrix = report.DotMatrixReport ? frxDotMatrixExport() : nullptr)
+    return PrintDotMatrix(Pages, *dotMatrix, Preview, SheetsPrinted);
   TfrxPrintOptions& options = report.PrintOptions;
   // The dialog's choices are for this job only; its duplex stays.
   TfrxPrintOptions saved;

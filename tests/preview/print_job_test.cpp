@@ -284,17 +284,6 @@ TEST_F(PrintJobTest, DialogChoicesLastOneJobExceptTheDuplex) {
 }
 
 // An error box that remembers what it showed.
-class TRecordingUserInterface final : public TfrxExportUserInterface {
- public:
-  explicit TRecordingUserInterface(QStringList& Errors) : FErrors(Errors) {}
-  std::unique_ptr<TfrxProgressDisplay> StartProgress() override { return nullptr; }
-  void ProcessMessages() override {}
-  void ShowError(const QString& Text) override { FErrors << Text; }
-
- private:
-  QStringList& FErrors;
-};
-
 TEST_F(PrintJobTest, WithoutPrintersNothingIsPrintedAndTheUserIsTold) {
   frxSetPrinters(std::make_unique<TfrxPrinters>(std::vector<std::unique_ptr<TfrxCustomPrinter>>{}, QString()));
   EXPECT_FALSE(frxPrinters().HasPhysicalPrinters());

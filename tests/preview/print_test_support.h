@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "export/export_ui.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
 #include "objects/report_page.h"
@@ -77,12 +78,32 @@ class TRecordingPrinter final : public TfrxCustomPrinter {
                .arg(ACopies);
   }
   Canvas& GetCanvas() override { return *Sheets.back(); }
+  void BeginRAWDoc() override {
+    Log << "BeginRAWDoc " + FTitle;
+    Raw.append(QByteArray());
+  }
+  void WriteRAWDoc(const QByteArray& Buffer) override { Raw.back() += Buffer; }
+  void EndRAWDoc() override { Log << "EndRAWDoc"; }
 
   QStringList Log;
+  // The bytes of each raw document.
+  QList<QByteArray> Raw;
   std::vector<std::unique_ptr<TRecordingCanvas>> Sheets;
 
  private:
   QList<int> FPaperNumbers;
+};
+
+// A user interface that writes down the errors it is asked to show.
+class TRecordingUserInterface final : public TfrxExportUserInterface {
+ public:
+  explicit TRecordingUserInterface(QStringList& Errors) : FErrors(Errors) {}
+  std::unique_ptr<TfrxProgressDisplay> StartProgress() override { return nullptr; }
+  void ProcessMessages() override {}
+  void ShowError(const QString& Text) override { FErrors << Text; }
+
+ private:
+  QStringList& FErrors;
 };
 
 struct TPageSpec {

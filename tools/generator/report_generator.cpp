@@ -319,15 +319,42 @@ void GenerateDotMatrix(TfrxReport& Report) {
   page->SetName("Page1");
   page->SetDefaults();
   const double width = PrintableWidth(*page);
-  const double cell = fr1CharY;
-  auto& header = Make<TfrxPageHeader>(*page, "PageHeader1", 0, 0, width, 3 * cell);
-  Make<TfrxDMPMemoView>(header, "Titulo", 0, 0, 40 * fr1CharX, cell).SetText("ALBARAN DE ENTREGA N. 8812");
-  Make<TfrxDMPLineView>(header, "Linea1", 0, 2 * cell, 80 * fr1CharX, 0).Frame().Typ = ftTop;
-  auto& row = Make<TfrxMasterData>(*page, "MasterData1", 0, 0, width, cell);
-  auto& code = Make<TfrxDMPMemoView>(row, "Codigo", 0, 0, 12 * fr1CharX, cell);
-  auto& name = Make<TfrxDMPMemoView>(row, "Nombre", 13 * fr1CharX, 0, 40 * fr1CharX, cell);
-  auto& quantity = Make<TfrxDMPMemoView>(row, "Cantidad", 54 * fr1CharX, 0, 8 * fr1CharX, cell);
+  const double column = fr1CharX, row = fr1CharY;
+  // Positions in whole cells of the band.
+  auto memo = [&](TfrxComponent& Band, const QString& Name, int Column, int Row, int Columns) -> TfrxDMPMemoView& {
+    return Make<TfrxDMPMemoView>(Band, Name, Column * column, Row * row, Columns * column, row);
+  };
+  auto& header = Make<TfrxPageHeader>(*page, "PageHeader1", 0, 0, width, 6 * row);
+  // Letter quality print on the printers that know the command.
+  Make<TfrxDMPCommand>(header, "Calidad", 0, 0, column, row).Command = QStringLiteral("1B7801");
+  auto& title = memo(header, "Titulo", 1, 1, 40);
+  title.SetText(QStringLiteral("ALBARÁN DE ENTREGA Nº 8812"));
+  title.SetFontStyle(fsxBold | fsxWide);
+  const int framed = ftLeft | ftRight | ftTop | ftBottom;
+  struct THeading {
+    const char* Name;
+    const char* Text;
+    int Column, Columns;
+  };
+  for (const THeading& h : {THeading{"TituloCodigo", "Código", 1, 12}, THeading{"TituloNombre", "Descripción", 14, 40},
+                            THeading{"TituloCantidad", "Cantidad", 55, 8}}) {
+    auto& heading = memo(header, h.Name, h.Column, 4, h.Columns);
+    heading.SetText(QString::fromUtf8(h.Text));
+    heading.HAlign = TfrxHAlign::haCenter;
+    heading.Frame().Typ = framed;
+    heading.SetFontStyle(fsxUnderline);
+  }
+  auto& data = Make<TfrxMasterData>(*page, "MasterData1", 0, 0, width, row);
+  auto& code = memo(data, "Codigo", 1, 0, 12);
+  auto& name = memo(data, "Nombre", 14, 0, 40);
+  auto& quantity = memo(data, "Cantidad", 55, 0, 8);
   quantity.HAlign = TfrxHAlign::haRight;
+  auto& footer = Make<TfrxReportSummary>(*page, "ReportSummary1", 0, 0, width, 3 * row);
+  // Under the table, from its left frame line to its right one.
+  Make<TfrxDMPLineView>(footer, "Linea1", 0, 0.5 * row, 63 * column, 0);
+  auto& note = memo(footer, "Nota", 1, 1, 60);
+  note.SetText(QStringLiteral("Recibí conforme: firma y sello del cliente"));
+  note.SetFontStyle(fsxCondensed | fsxItalic);
 
   TReportRun run(Report);
   run.AddTemplate(*page);
@@ -338,7 +365,8 @@ void GenerateDotMatrix(TfrxReport& Report) {
     code.SetText(a.Code);
     name.SetText(a.Description);
     quantity.SetText(QString::number(a.Quantity));
-    run.PrintBand(row);
+    run.PrintBand(data);
   }
+  run.PrintBand(footer);
   run.Finish();
 }
