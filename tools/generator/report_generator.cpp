@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "objects/bands.h"
+#include "objects/barcode_view.h"
 #include "objects/dot_matrix.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
@@ -187,7 +188,7 @@ void GenerateInvoice(TfrxReport& Report) {
     if (c >= 2) cells[c]->HAlign = TfrxHAlign::haRight;
   }
 
-  auto& photoBand = Make<TfrxReportSummary>(*page, "ReportSummary1", 0, 0, width, 204);
+  auto& photoBand = Make<TfrxReportSummary>(*page, "ReportSummary1", 0, 0, width, 452);
   auto& photo = Make<TfrxPictureView>(photoBand, "Foto", 0, 10, 160, 120);
   LoadPicture(photo, PhotoJpeg());
   auto& total = Memo(photoBand, "Total", width - 260, 10, 260, 26, {});
@@ -214,6 +215,26 @@ void GenerateInvoice(TfrxReport& Report) {
       "\\pard\\qj\\fs16 Los precios incluyen el \\b IVA del 21 %\\b0 . La mercanc\\'eda viaja por cuenta del "
       "cliente; las reclamaciones se atender\\'e1n en un plazo de \\cf1\\b 15 d\\'edas\\cf0\\b0  desde la "
       "entrega. \\i Le agradecemos su pedido.\\i0\\par\r\n}"));
+  // The invoice number in Code 128 and the article codes in EAN-13, each
+  // as wide as its symbol; the check digits are computed.
+  auto& codesTitle = Memo(photoBand, "CodigosTitulo", 0, 212, width, 18,
+                          "Número de factura (Code 128) y códigos de los artículos (EAN-13)");
+  SetFont(codesTitle, "Arial", 9, fsBold);
+  auto& invoiceCode = Make<TfrxBarCodeView>(photoBand, "CodigoFactura", 0, 236, 100, 60);
+  invoiceCode.BarType = TfrxBarcodeType::bcCode128B;
+  invoiceCode.Text = QStringLiteral("2026-0147");
+  invoiceCode.FollowSymbol();
+  for (int i = 0; i < 8; ++i) {
+    const double left = 12 + (i % 4) * (width / 4), top = 310 + (i / 4) * 72;
+    auto& code = Make<TfrxBarCodeView>(photoBand, QStringLiteral("EAN%1").arg(i + 1), left, top, 95, 50);
+    code.BarType = TfrxBarcodeType::bcCodeEAN13;
+    code.CalcCheckSum = true;
+    code.Text = QStringLiteral("84123450%1").arg(1000 + i * 7);
+    code.FollowSymbol();
+    auto& name = Memo(photoBand, QStringLiteral("EANNombre%1").arg(i + 1), left, top + 52, width / 4 - 16, 14,
+                      Article(i).Description);
+    SetFont(name, "Arial", 7);
+  }
 
   auto& footer = Make<TfrxPageFooter>(*page, "PageFooter1", 0, 0, width, 24);
   auto& pageNo = Memo(footer, "Pagina", width - 200, 4, 200, 18, {});
