@@ -37,6 +37,7 @@ TfrxDotMatrixExportDialog::TfrxDotMatrixExportDialog(TfrxDotMatrixExport& Filter
   layout->addWidget(printer);
 
   Range = new TfrxPageRangeGroup(Filter);
+  Range->setTitle(QStringLiteral("Páginas"));
   Range->PageNumbersE->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, -]*")), Range->PageNumbersE));
   layout->addWidget(Range);

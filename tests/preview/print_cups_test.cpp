@@ -17,10 +17,13 @@
 #include "platform/canvas_test_fonts.h"
 #include "platform/cups_printer.h"
 #include "preview/print_job.h"
+#include "preview/print_server.h"
 #include "preview/print_test_support.h"
 #include "test_printers.h"
 
 namespace {
+
+using namespace print_server;
 
 const QString kInvoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
 
@@ -93,115 +96,6 @@ const char* const kPrinterDescription = R"ppd(*PPD-Adobe: "4.3"
 *CloseUI: *Resolution
 )ppd";
 
-bool WriteFile(const QString& Name, const QByteArray& Data) {
-  QFile file(Name);
-  return file.open(QIODevice::WriteOnly) && file.write(Data) == Data.size();
-}
-
-QByteArray ReadFile(const QString& Name) {
-  QFile file(Name);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The output of a program, or of the program under test with the print
-// server given.
-struct TRun {
-  int Exit = -1;
-  QString Out, Err;
-};
-
-TRun RunProgram(const QString& Program, const QStringList& Args, const QString& Server) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("CUPS_SERVER", Server);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  process.setProcessEnvironment(env);
-  process.start(Program, Args);
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-// The cupsd of the test program.
-class TPrintServer {
- public:
-  // Why the server cannot run on this machine; empty when it can.
-  static QString CannotRun() {
-    if (geteuid() != 0) return "the print server runs its filters as another user, which needs root";
-    if (!QFile::exists("/usr/sbin/cupsd")) return "cupsd is not installed";
-    return {};
-  }
-
-  // Empty when the server runs; otherwise why it does not.
-  QString Start() {
-    const QString root = FDir.path();
-    QFile::setPermissions(root, QFile::Permissions(0x7755));
-    for (const char* sub : {"conf/ppd", "spool", "cache", "state", "tmp", "log", "run", "out"})
-      QDir(root).mkpath(sub);
-    // The queue's filters run as the print system's own user.
-    QFile::setPermissions(root + "/out", QFile::Permissions(0x7777));
-    const QString conf = root + "/conf";
-    WriteFile(conf + "/cupsd.conf", QStringLiteral("Listen %1\nLogLevel warn\nBrowsing No\nWebInterface No\n"
-                                                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
-                                        .arg(Socket())
-                                        .toUtf8());
-    WriteFile(conf + "/cups-files.conf",
-              QStringLiteral("FileDevice Yes\nServerRoot %1/conf\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                             "StateDir %1/state\nTempDir %1/tmp\nAccessLog %1/log/access_log\n"
-                             "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
-                             "DataDir /usr/share/cups\nServerBin /usr/lib/cups\n")
-                  .arg(root)
-                  .toUtf8());
-    WriteFile(conf + "/ppd/Q.ppd", kPrinterDescription);
-    WriteFile(conf + "/printers.conf",
-              QStringLiteral("<DefaultPrinter Q>\nPrinterId 1\nInfo Cola de prueba\nDeviceURI file://%1\n"
-                             "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n")
-                  .arg(JobFile())
-                  .toUtf8());
-    FDaemon.start("/usr/sbin/cupsd", {"-f", "-c", conf + "/cupsd.conf", "-s", conf + "/cups-files.conf"});
-    if (!FDaemon.waitForStarted()) return "cupsd does not start";
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && FDaemon.state() == QProcess::Running) {
-      if (RunProgram("lpstat", {"-r"}, Socket()).Out.contains("scheduler is running")) return {};
-      QThread::msleep(100);
-    }
-    return "cupsd does not answer: " + QString::fromUtf8(ReadFile(root + "/log/error_log"));
-  }
-
-  void Stop() {
-    FDaemon.terminate();
-    FDaemon.waitForFinished(10000);
-  }
-
-  QString Socket() const { return FDir.path() + "/run/cups.sock"; }
-  QString JobFile() const { return FDir.path() + "/out/job.pdf"; }
-  QString Folder() const { return FDir.path(); }
-
-  int CompletedJobs() const { return RunProgram("lpstat", {"-W", "completed", "-o", "Q"}, Socket()).Out.count('\n'); }
-
-  // The document of the next job to complete after Before jobs were
-  // completed: waits for it, then takes it from the device's file.
-  QByteArray TakeJob(int Before) {
-    QElapsedTimer clock;
-    clock.start();
-    while (CompletedJobs() <= Before) {
-      if (clock.elapsed() > 30000) return {};
-      QThread::msleep(100);
-    }
-    const QByteArray data = ReadFile(JobFile());
-    QFile::remove(JobFile());
-    return data;
-  }
-
- private:
-  QTemporaryDir FDir;
-  QProcess FDaemon;
-};
-
 TPrintServer* Server = nullptr;
 
 // A PDF's pages: their texts and sizes in points, read with poppler.
@@ -238,7 +132,7 @@ QStringList PageNumbersOf(const TPdfPages& Pages) {
 class PrintCupsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Server = new TPrintServer;
+    Server = new TPrintServer(kPrinterDescription);
     FSkip = TPrintServer::CannotRun();
     if (FSkip.isEmpty()) FFailure = Server->Start();
     qputenv("CUPS_SERVER", Server->Socket().toUtf8());
