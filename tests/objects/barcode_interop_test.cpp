@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -113,6 +114,38 @@ void ExpectAllFound(const QSet<QString>& Found, const char* Where) {
   }
 }
 
+// Each page of Report as `render --scale 2` draws it, scanned; empty when
+// the command failed (the failure is reported).
+std::vector<QSet<QString>> ScanRenderedPages(const QString& Report, int Pages, const QString& Dir) {
+  std::vector<QSet<QString>> found;
+  for (int page = 1; page <= Pages; ++page) {
+    const QString png = Dir + QStringLiteral("/page%1.png").arg(page);
+    const TRun run = RunProgram(kProgram, {QStringLiteral("render"), Report, QStringLiteral("--page"),
+                                           QString::number(page), QStringLiteral("--scale"), QStringLiteral("2"),
+                                           QStringLiteral("-o"), png});
+    EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
+    if (run.Exit != 0) return {};
+    found.push_back(Scan(png));
+  }
+  return found;
+}
+
+// Each page of Report's PDF export rasterised by pdftoppm at 300 dpi,
+// scanned; empty when a command failed (the failure is reported).
+std::vector<QSet<QString>> ScanPdfPages(const QString& Report, const QString& Dir) {
+  const QString pdf = Dir + QStringLiteral("/report.pdf");
+  TRun run = RunProgram(kProgram, {QStringLiteral("export"), QStringLiteral("pdf"), Report, QStringLiteral("-o"), pdf});
+  EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
+  if (run.Exit != 0) return {};
+  run = RunProgram(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf, Dir + QStringLiteral("/pdf")});
+  EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
+  std::vector<QSet<QString>> found;
+  for (const QString& page : QDir(Dir).entryList({QStringLiteral("pdf-*.png")}, QDir::Files, QDir::Name))
+    found.push_back(Scan(Dir + u'/' + page));
+  return found;
+}
+
 class BarcodeInterop : public testing::Test {
  protected:
   void SetUp() override {
@@ -127,28 +160,43 @@ class BarcodeInterop : public testing::Test {
 };
 
 TEST_F(BarcodeInterop, ZbarReadsTheRenderedSymbolsUprightAndTurned) {
-  for (int page = 1; page <= 2; ++page) {
-    SCOPED_TRACE(page);
-    const QString png = FDir.filePath(QStringLiteral("page%1.png").arg(page));
-    const TRun run = RunProgram(kProgram, {QStringLiteral("render"), FReport, QStringLiteral("--page"),
-                                           QString::number(page), QStringLiteral("--scale"), QStringLiteral("2"),
-                                           QStringLiteral("-o"), png});
-    ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
-    ExpectAllFound(Scan(png), page == 1 ? "rendered upright" : "rendered turned");
-  }
+  const std::vector<QSet<QString>> pages = ScanRenderedPages(FReport, 2, FDir.path());
+  ASSERT_EQ(pages.size(), 2u);
+  ExpectAllFound(pages[0], "rendered upright");
+  ExpectAllFound(pages[1], "rendered turned");
 }
 
 TEST_F(BarcodeInterop, ZbarReadsTheSymbolsOfThePdfExport) {
-  const QString pdf = FDir.filePath(QStringLiteral("symbols.pdf"));
-  TRun run = RunProgram(kProgram, {QStringLiteral("export"), QStringLiteral("pdf"), FReport, QStringLiteral("-o"), pdf});
-  ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
-  run = RunProgram(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf, FDir.filePath(QStringLiteral("pdf"))});
-  ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
-  const QStringList pages = QDir(FDir.path()).entryList({QStringLiteral("pdf-*.png")}, QDir::Files, QDir::Name);
-  ASSERT_EQ(pages.size(), 2);
-  ExpectAllFound(Scan(FDir.filePath(pages[0])), "PDF upright");
-  ExpectAllFound(Scan(FDir.filePath(pages[1])), "PDF turned");
+  const std::vector<QSet<QString>> pages = ScanPdfPages(FReport, FDir.path());
+  ASSERT_EQ(pages.size(), 2u);
+  ExpectAllFound(pages[0], "PDF upright");
+  ExpectAllFound(pages[1], "PDF turned");
+}
+
+// Every barcode of the invoice example (the invoice number in Code 128, the
+// eight article codes in EAN-13, whose check digits zbarimg verifies) is read
+// from every page rendered and from the PDF export.
+TEST(BarcodeExamples, EveryBarcodeOfTheInvoiceDecodes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+  QStringList expected{QStringLiteral("CODE-128:2026-0147")};
+  for (int i = 0; i < 8; ++i) expected << QStringLiteral("EAN-13:84123450%1").arg(1000 + i * 7);
+  // The EAN-13 results carry the check digit after the twelve digits given.
+  auto check = [&](const QSet<QString>& Found, const char* Where) {
+    for (const QString& e : expected) {
+      const bool ean = e.startsWith(QStringLiteral("EAN-13:"));
+      const bool seen = std::any_of(Found.begin(), Found.end(), [&](const QString& f) {
+        return ean ? f.size() == e.size() + 1 && f.startsWith(e) : f == e;
+      });
+      EXPECT_TRUE(seen) << Where << ": " << e.toStdString();
+    }
+  };
+  QSet<QString> rendered, fromPdf;
+  for (const QSet<QString>& page : ScanRenderedPages(invoice, 3, dir.path())) rendered.unite(page);
+  for (const QSet<QString>& page : ScanPdfPages(invoice, dir.path())) fromPdf.unite(page);
+  check(rendered, "rendered");
+  check(fromPdf, "PDF");
 }
 
 // zint's --dump: the modules of the symbol's row as hexadecimal digits, the

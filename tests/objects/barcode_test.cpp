@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"Ean128CheckOverDigits", T::bcCodeEAN128C, "&FNC1;0012345678901234567", true,
                   "00123456789012345675"},
         TTextCase{"Code128COddPadded", T::bcCode128C, "12345", false, "012345"},
+        // Each stretch between FNC1 marks is made even on its own, so that
+        // no pair straddles a mark.
+        TTextCase{"Code128CPairsAroundFnc1", T::bcCode128C, "12&FNC1;345", false, "120345"},
         TTextCase{"Code39ExtendedShowsItsText", T::bcCode39Extended, "ab", false, "ab"}),
     [](const testing::TestParamInfo<TTextCase>& Info) { return std::string(Info.param.Name); });
 
@@ -445,16 +448,23 @@ TEST_F(BarCodeView, RealBoundsMakeRoomForTextOutsideTheBars) {
 
 TEST_F(BarCodeView, TextWiderThanTheBarsWidensTheBoundsAtBothEnds) {
   // Code 128 C packs two digits into 11 modules, less than the width of
-  // the two digits in 9-point Arial: 60 digits stand out at both ends.
-  TfrxBarCodeView view;
-  view.BarType = T::bcCode128C;
-  view.Text = QString(60, u'8');
-  view.SetBounds(100, 50, 60, 60);
-  const TfrxRect r = view.GetRealBounds();
-  view.FollowSymbol();
-  EXPECT_LT(r.Left, 100);
-  EXPECT_GT(r.Right, 100 + view.Width());
-  EXPECT_DOUBLE_EQ(100 - r.Left, r.Right - (100 + view.Width()));
+  // the two digits in 9-point Arial: 60 digits stand out at both ends of
+  // the symbol, upright or turned.
+  for (int rotation : {0, 90}) {
+    SCOPED_TRACE(rotation);
+    TfrxBarCodeView view;
+    view.BarType = T::bcCode128C;
+    view.Text = QString(60, u'8');
+    view.Rotation = rotation;
+    view.SetBounds(100, 50, 60, 60);
+    const TfrxRect r = view.GetRealBounds();
+    view.FollowSymbol();
+    const double start = rotation ? r.Top : r.Left, end = rotation ? r.Bottom : r.Right;
+    const double from = rotation ? 50 : 100, length = rotation ? view.Height() : view.Width();
+    EXPECT_LT(start, from);
+    EXPECT_GT(end, from + length);
+    EXPECT_DOUBLE_EQ(from - start, end - (from + length));
+  }
 }
 
 TEST_F(BarCodeView, FontAboveNinePointsIsReduced) {
