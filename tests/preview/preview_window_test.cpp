@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -21,11 +22,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "export/dmp/dot_matrix_export.h"
 #include "export/export_filter.h"
+#include "export/preview_pages_export.h"
 #include "objects/bands.h"
 #include "objects/memo_view.h"
 #include "objects/report_page.h"
 #include "platform/registry.h"
+#include "preview/dmp_export_dialog.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
 #include "preview/preview.h"
@@ -118,6 +122,43 @@ TEST(PreviewWindow, PrintButtonPrintsThroughTheDialogAndKeepsThePages) {
   EXPECT_EQ(printer.Log.filter("BeginPage").size(), 2);
   frxSetPrinters(nullptr);
   frxSetPrintDialog(nullptr);
+}
+
+// A dot-matrix report prints through the dot-matrix filter's own dialog,
+// as characters in a raw document; nothing is drawn.
+TEST(PreviewWindow, PrintButtonSendsADotMatrixReportAsCharacters) {
+  std::vector<std::unique_ptr<TfrxCustomPrinter>> printers;
+  printers.push_back(std::make_unique<TRecordingPrinter>("Matricial"));
+  frxSetPrinters(std::make_unique<TfrxPrinters>(std::move(printers), "Matricial"));
+  frxRegisterDotMatrixExportDialog();
+  auto& printer = static_cast<TRecordingPrinter&>(*frxPrinters().Printer());
+  TfrxDotMatrixExport dotMatrix;
+  dotMatrix.UseIniSettings = false;
+  OpenPreview preview(QStringLiteral(VISOR_EXAMPLES "/dot-matrix.fp3"));
+  ASSERT_TRUE(preview.Report.DotMatrixReport);
+
+  QString seenTitle;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrxDotMatrixExportDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seenTitle = dialog->windowTitle();
+    dialog->EscCB->setCurrentIndex(1);
+    dialog->accept();
+  });
+  preview.Form.Button("PrintB")->trigger();
+  EXPECT_EQ(seenTitle, "Imprimir");
+  EXPECT_EQ(printer.Log, QStringList({QString::fromUtf8("BeginRAWDoc Albarán (matricial)"), "EndRAWDoc"}));
+  // What the same filter writes of the report as a file.
+  QBuffer expected;
+  expected.open(QIODevice::WriteOnly);
+  TfrxDotMatrixExport toFile{TfrxCustomExportFilter::NoRegister{}};
+  toFile.EscModel = 1;
+  toFile.Stream = &expected;
+  toFile.ShowDialog = false;
+  ASSERT_TRUE(Export(preview.Report.PreviewPages(), &toFile));
+  ASSERT_EQ(printer.Raw.size(), 1);
+  EXPECT_TRUE(printer.Raw[0] == expected.data()) << printer.Raw[0].size() << " bytes printed";
+  frxSetPrinters(nullptr);
 }
 
 TEST(PreviewWindow, ZoomBoxTakesTypedPercentagesAndModes) {
