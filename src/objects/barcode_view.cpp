@@ -15,9 +15,9 @@ constexpr int MaxFontSize = 9;
 // The width in pixels at 96 dpi of a text in a font, measured on a private
 // bitmap as the screen measures it.
 int TextWidthAt96(const TFont& Font, const QString& Text) {
-  thread_local QImage image(1, 1, QImage::Format_RGB32);
-  thread_local QPainter painter(&image);
-  thread_local TPainterCanvas canvas(painter);
+  QImage image(1, 1, QImage::Format_RGB32);
+  QPainter painter(&image);
+  TPainterCanvas canvas(painter);
   TCanvasFont font;
   font.Name = Font.Name;
   font.Style = Font.Style;
