@@ -11,6 +11,8 @@
 #include "app/image_button.h"
 #include "app/link_label.h"
 #include "export/csv_export.h"
+#include "export/dmp/dot_matrix_export.h"
+#include "export/export_menu.h"
 #include "export/html_export.h"
 #include "export/odf/odf_export.h"
 #include "export/rtf/rtf_export.h"
@@ -88,19 +90,25 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
   EXPECT_EQ(formats, (QStringList{"Archivo RTF", "Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
                                   "Imagen JPEG", "Imagen TIFF", "Archivo CSV", "Archivo PDF", "Archivo de Texto",
-                                  "Imagen Gif", "Texto OpenOffice", "Hoja de Cálculo OpenOffice"}));
+                                  "Imagen Gif", "", "Texto OpenOffice", "Hoja de Cálculo OpenOffice"}));
   auto* rtf = dynamic_cast<TfrxRTFExport*>(registry.Items(0).Filter);
   auto* xls = dynamic_cast<TfrxXLSExport*>(registry.Items(1).Filter);
   auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(2).Filter);
   auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(3).Filter);
   auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(7).Filter);
   auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(9).Filter);
-  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(12).Filter);
+  auto* dotMatrix = dynamic_cast<TfrxDotMatrixExport*>(registry.Items(11).Filter);
+  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(13).Filter);
   for (int i = 0; i < registry.Count(); ++i) {
     const TfrxCustomExportFilter& filter = *registry.Items(i).Filter;
     EXPECT_TRUE(filter.UseFileCache && filter.ShowProgress && !filter.OverwritePrompt) << formats[i].toStdString();
   }
-  ASSERT_TRUE(rtf && xls && html && xml && csv && text && ods);
+  ASSERT_TRUE(rtf && xls && html && xml && csv && text && dotMatrix && ods);
+  // The dot-matrix filter prints dot-matrix reports; it is not in the menu.
+  EXPECT_EQ(frxDotMatrixExport(), dotMatrix);
+  EXPECT_EQ(dotMatrix->EscModel, 0);
+  EXPECT_FALSE(dotMatrix->GraphicFrames || dotMatrix->SaveToFile);
+  EXPECT_TRUE(dotMatrix->UseIniSettings);
   EXPECT_TRUE(rtf->ExportEMF && rtf->Wysiwyg);
   EXPECT_FALSE(rtf->SuppressPageHeadersFooters || rtf->AutoSize);
   EXPECT_EQ(rtf->HeaderFooterMode, hfText);
