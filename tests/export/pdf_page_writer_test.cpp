@@ -160,10 +160,16 @@ TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
   EXPECT_TRUE(FBuffer.data().contains("/Width 153 /Height 123 "));
   FWriter.Settings.PrintOptimized = false;
 
+  // A barcode is drawn at twice the scale into a picture of its real
+  // bounds (the symbol with its text), not of the view's rectangle.
   TfrxBarCodeView barcode;
   barcode.SetBounds(0, 0, 100, 30);
+  const TfrxRect real = barcode.GetRealBounds();
+  ASSERT_NE(real.Right - real.Left, 100);
   Content(barcode);
-  EXPECT_TRUE(FBuffer.data().contains("/Width 202 /Height 62 "));
+  const QByteArray size = "/Width " + QByteArray::number(2 + PdfRoundEven(2 * (real.Right - real.Left))) +
+                          " /Height " + QByteArray::number(2 + PdfRoundEven(2 * (real.Bottom - real.Top))) + " ";
+  EXPECT_TRUE(FBuffer.data().contains(size)) << size.constData();
   EXPECT_EQ(FWriter.TakeImages(), "/Im2 2 0 R\r\n/Im3 3 0 R\r\n");
 }
 
