@@ -30,7 +30,7 @@
 #include "export/export_filter.h"
 #include "export/pdf/pdf_export.h"
 #include "export/csv_export.h"
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
 #include "export/odf/odf_export.h"

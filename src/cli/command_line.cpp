@@ -13,7 +13,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/report_json.h"
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 #include "export/export_filter.h"
 #include "export/export_menu.h"
 #include "export/image_export.h"

@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "export/dmp/dmp_printers.h"
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dmp_printers.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 #include "platform/printer.h"
 #include "preview/export_dialog_parts.h"
 #include "storage/report.h"

@@ -11,7 +11,7 @@
 #include "app/image_button.h"
 #include "app/link_label.h"
 #include "export/csv_export.h"
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 #include "export/export_menu.h"
 #include "export/html_export.h"
 #include "export/odf/odf_export.h"

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "export/confirm_dialog.h"
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 #include "platform/registry.h"
 #include "preview/export_dialog_parts.h"
 #include "preview/print_test_support.h"

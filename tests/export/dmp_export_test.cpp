@@ -1,4 +1,4 @@
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "export/dmp/dmp_printers.h"
+#include "export/dotmatrix/dmp_printers.h"
 #include "export/export_ui.h"
 #include "export/table_report.h"
 #include "objects/class_registration.h"

@@ -22,7 +22,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 #include "export/export_filter.h"
 #include "export/preview_pages_export.h"
 #include "objects/bands.h"

@@ -1,12 +1,12 @@
-#include "export/dmp/dot_matrix_export.h"
+#include "export/dotmatrix/dot_matrix_export.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cmath>
 
-#include "export/dmp/dmp_page_buffer.h"
-#include "export/dmp/dmp_printers.h"
+#include "export/dotmatrix/dmp_page_buffer.h"
+#include "export/dotmatrix/dmp_printers.h"
 #include "export/export_ui.h"
 #include "objects/dot_matrix.h"
 #include "platform/exception.h"

@@ -1,8 +1,8 @@
-#include "export/dmp/dmp_page_buffer.h"
+#include "export/dotmatrix/dmp_page_buffer.h"
 
 #include <algorithm>
 
-#include "export/dmp/dmp_printers.h"
+#include "export/dotmatrix/dmp_printers.h"
 #include "platform/exception.h"
 
 TfrxDMPPageBuffer::TfrxDMPPageBuffer(long long Width, long long Height, int PageStyle) {

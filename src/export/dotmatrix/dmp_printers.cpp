@@ -1,4 +1,4 @@
-#include "export/dmp/dmp_printers.h"
+#include "export/dotmatrix/dmp_printers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
