@@ -18,6 +18,9 @@ class TfrxProgressDisplay {
   virtual void SetMessage(const QString& Text) = 0;
   // The user asked to cancel since the window was shown.
   virtual bool Terminated() const = 0;
+  // Advances the bar of a window that has one by a step.
+  virtual void Tick() {}
+  virtual int Position() const { return 0; }
 };
 
 class TfrxExportUserInterface {
@@ -26,6 +29,14 @@ class TfrxExportUserInterface {
   // A shown progress window with no bar, an empty message and a Cancel
   // button; destroying it hides it.
   virtual std::unique_ptr<TfrxProgressDisplay> StartProgress() = 0;
+  // A shown progress window with Message, a bar from 0 to MaxValue and no
+  // Cancel button, for work that cannot be cancelled half-way.
+  virtual std::unique_ptr<TfrxProgressDisplay> StartBarProgress(int MaxValue, const QString& Message) {
+    (void)MaxValue;
+    auto Progress = StartProgress();
+    Progress->SetMessage(Message);
+    return Progress;
+  }
   // Lets the window system handle pending events once.
   virtual void ProcessMessages() = 0;
   // An error message box with the caption "Error".

@@ -80,6 +80,13 @@ std::unique_ptr<TfrxProgressDisplay> TfrxWidgetsExportUserInterface::StartProgre
   return Progress;
 }
 
+std::unique_ptr<TfrxProgressDisplay> TfrxWidgetsExportUserInterface::StartBarProgress(int MaxValue,
+                                                                                     const QString& Message) {
+  auto Progress = std::make_unique<TfrxProgress>(QApplication::activeWindow());
+  Progress->Execute(MaxValue, Message, false, true);
+  return Progress;
+}
+
 void TfrxWidgetsExportUserInterface::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TfrxWidgetsExportUserInterface::ShowError(const QString& Text) {

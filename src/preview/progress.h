@@ -27,8 +27,8 @@ class TfrxProgress final : public QDialog, public TfrxProgressDisplay {
   // the Cancel button when ShowCancel.
   void Execute(int MaxValue, const QString& Message, bool ShowCancel, bool ShowBar);
   // Advances the bar by one step.
-  void Tick();
-  int Position() const;
+  void Tick() override;
+  int Position() const override;
   void SetPosition(int Value);
   QString Message() const;
   void SetMessage(const QString& Text) override;
@@ -55,6 +55,7 @@ class TfrxProgress final : public QDialog, public TfrxProgressDisplay {
 class TfrxWidgetsExportUserInterface final : public TfrxExportUserInterface {
  public:
   std::unique_ptr<TfrxProgressDisplay> StartProgress() override;
+  std::unique_ptr<TfrxProgressDisplay> StartBarProgress(int MaxValue, const QString& Message) override;
   void ProcessMessages() override;
   void ShowError(const QString& Text) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <typeindex>
@@ -108,6 +109,11 @@ class TfrxReport : public TfrxComponent {
   TfrxReportOptions ReportOptions;
   TfrxEngineOptions EngineOptions;
   TfrxPrintOptions PrintOptions;
+  // The settings store of dialogs that remember their choices: a key of the
+  // user's Registry when it begins with "\Software\", else a settings file.
+  QString IniFile = QStringLiteral("\\Software\\Folioforge");
+  // Failures that a silent report collected instead of showing them.
+  QStringList Errors;
 
   TfrxPreviewPages& PreviewPages() const { return *FPreviewPages; }
 
