@@ -13,6 +13,7 @@
 #include "export/dotmatrix/dot_matrix_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
+#include "export/mail/mail_export.h"
 #include "export/odf/odf_export.h"
 #include "export/rtf/rtf_export.h"
 #include "export/text_export.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   frxRegisterRTFExport();
   frxRegisterXLSExport();
   frxRegisterDotMatrixExport();
+  frxRegisterMailExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

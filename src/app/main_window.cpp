@@ -33,6 +33,7 @@
 #include "export/dotmatrix/dot_matrix_export.h"
 #include "export/html_export.h"
 #include "export/image_export.h"
+#include "export/mail/mail_export.h"
 #include "export/odf/odf_export.h"
 #include "export/rtf/rtf_export.h"
 #include "export/text_export.h"
@@ -43,6 +44,7 @@
 #include "preview/dmp_export_dialog.h"
 #include "preview/html_export_dialog.h"
 #include "preview/image_export_dialog.h"
+#include "preview/mail_export_dialog.h"
 #include "preview/odf_export_dialog.h"
 #include "preview/rtf_export_dialog.h"
 #include "preview/print_dialog.h"
@@ -157,6 +159,7 @@ void TFVisor_Fp3::SetUpExports() {
   frxRegisterXLSExportDialog();
   frxRegisterRTFExportDialog();
   frxRegisterDotMatrixExportDialog();
+  frxRegisterMailExportDialog();
   frxRegisterPrintDialogs();
 
   // Made in the order the export menu lists them.
@@ -198,6 +201,14 @@ void TFVisor_Fp3::SetUpExports() {
   FfrxBMPExport1 = MakeFilter<TfrxBMPExport>();
   FfrxJPEGExport1 = MakeFilter<TfrxJPEGExport>();
   FfrxTIFFExport1 = MakeFilter<TfrxTIFFExport>();
+
+  FfrxMailExport1 = MakeFilter<TfrxMailExport>();
+  TfrxMailExport& mail = *FfrxMailExport1;
+  mail.ShowExportDialog = true;
+  mail.SmtpPort = 25;
+  mail.UseIniFile = true;
+  mail.TimeOut = 60;
+  mail.ConfurmReading = false;
 
   FfrxCSVExport1 = MakeFilter<TfrxCSVExport>();
   TfrxCSVExport& csv = *FfrxCSVExport1;

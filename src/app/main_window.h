@@ -22,6 +22,7 @@ class TfrxJPEGExport;
 class TfrxTIFFExport;
 class TfrxGIFExport;
 class TfrxDotMatrixExport;
+class TfrxMailExport;
 class TfrxReport;
 class TImageButton;
 class TLinkLabel;
@@ -117,6 +118,7 @@ class TFVisor_Fp3 : public QWidget {
   std::unique_ptr<TfrxTIFFExport> FfrxTIFFExport1;
   std::unique_ptr<TfrxGIFExport> FfrxGIFExport1;
   std::unique_ptr<TfrxDotMatrixExport> FfrxDotMatrixExport1;
+  std::unique_ptr<TfrxMailExport> FfrxMailExport1;
   std::unique_ptr<TfrxODTExport> FfrxODTExport1;
   std::unique_ptr<TfrxODSExport> FfrxODSExport1;
   QTabWidget* FpcUso;

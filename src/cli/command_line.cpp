@@ -17,11 +17,13 @@
 #include "export/export_filter.h"
 #include "export/export_menu.h"
 #include "export/image_export.h"
+#include "export/mail/mail_export.h"
 #include "export/page_range.h"
 #include "export/preview_pages_export.h"
 #include "platform/exception.h"
 #include "platform/painter_canvas.h"
 #include "platform/printer.h"
+#include "platform/string_list.h"
 #include "preview/print_job.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -221,12 +223,15 @@ void SetPublished(TPersistent& Object, const QString& Assignment) {
   for (qsizetype i = 0; i < parts.size(); ++i) {
     const TPropInfo* prop = target->ClassInfo().FindProp(parts[i]);
     if (!prop) throw EUsage(QStringLiteral("%1 has no property %2").arg(Object.ClassName(), name));
+    TPersistent* owned = prop->Kind == TTypeKind::tkClass && !prop->IsReference
+                             ? std::get<TPersistent*>(prop->Get(*target))
+                             : nullptr;
     if (i + 1 < parts.size()) {
-      TPersistent* owned = prop->Kind == TTypeKind::tkClass && !prop->IsReference
-                               ? std::get<TPersistent*>(prop->Get(*target))
-                               : nullptr;
       if (!owned) throw EUsage(QStringLiteral("%1 has no property %2").arg(Object.ClassName(), name));
       target = owned;
+    } else if (auto* lines = dynamic_cast<TStringList*>(owned)) {
+      // A list of lines in one argument: the two characters \n separate them.
+      lines->Lines = Assignment.mid(equals + 1).split(QStringLiteral("\\n"));
     } else {
       if (!prop->Set) throw EUsage(QStringLiteral("--set cannot set %1").arg(name));
       prop->Set(*target, PropertyValue(*prop, Assignment.mid(equals + 1)));
@@ -236,24 +241,58 @@ void SetPublished(TPersistent& Object, const QString& Assignment) {
 
 // export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]: through
 // the filter with that short name, without dialogs or progress.
+// The filter with that short name: the process's own, or a new one kept in
+// Made.
+TfrxCustomExportFilter& FilterNamed(const QString& Format, std::unique_ptr<TfrxCustomExportFilter>& Made) {
+  TfrxCustomExportFilter* filter = ExportFilterRegistry().FindByShortName(Format);
+  if (!filter) {
+    Made = frxMakeExportFilter(Format);
+    filter = Made.get();
+  }
+  if (!filter) throw EUsage(QStringLiteral("Unknown export format: %1").arg(Format));
+  return *filter;
+}
+
+// export mail FILE [--attach FORMAT] --set Address=... --set SmtpHost=...:
+// sends the report (through the filter FORMAT, or the prepared report
+// itself) without dialogs; a failure is the server's or the client's text.
+int MailCommand(const Arguments& Args, TfrxMailExport& Mail, const QString& File) {
+  if (Args.Has("-o")) throw EUsage(QStringLiteral("export mail writes no file: -o is not taken"));
+  std::unique_ptr<TfrxCustomExportFilter> made;
+  if (Args.Has("--attach")) {
+    const QString format = Args.Option("--attach");
+    if (format.compare(QStringLiteral("mail"), Qt::CaseInsensitive) == 0)
+      throw EUsage(QStringLiteral("--attach cannot be mail"));
+    Mail.ExportFilter = &FilterNamed(format, made);
+    Mail.ExportFilter->PageNumbers = Args.Option("--pages");
+  }
+  Mail.ShowDialog = false;
+  Mail.ShowExportDialog = false;
+  Mail.ShowProgress = false;
+  Mail.UseIniFile = false;
+  TfrxReport report;
+  Load(report, File);
+  SetReportFileName(report, File);
+  report.EngineOptions.NewSilentMode = simReThrow;
+  Export(report, &Mail);
+  return ExitOk;
+}
+
 int ExportCommand(const QStringList& Words) {
-  const Arguments args = Parse(Words, {"-o", "--pages", "--set"});
+  const Arguments args = Parse(Words, {"-o", "--pages", "--set", "--attach"});
   if (args.Positional.isEmpty()) throw EUsage(QStringLiteral("a FORMAT is needed"));
   const QString format = args.Positional[0];
   const QString file = TheFile(args, 1);
-  const QString out = TheOutput(args);
 
   std::unique_ptr<TfrxCustomExportFilter> made;
-  TfrxCustomExportFilter* filter = ExportFilterRegistry().FindByShortName(format);
-  if (!filter) {
-    made = frxMakeExportFilter(format);
-    filter = made.get();
-  }
-  if (!filter) throw EUsage(QStringLiteral("Unknown export format: %1").arg(format));
+  TfrxCustomExportFilter* filter = &FilterNamed(format, made);
   // The map gives repeated options last first; later settings win.
   QStringList assignments = args.Options.values("--set");
   std::reverse(assignments.begin(), assignments.end());
   for (const QString& assignment : assignments) SetPublished(*filter, assignment);
+  if (auto* mail = dynamic_cast<TfrxMailExport*>(filter)) return MailCommand(args, *mail, file);
+  if (args.Has("--attach")) throw EUsage(QStringLiteral("--attach is taken by export mail only"));
+  const QString out = TheOutput(args);
   filter->FileName = out;
   filter->ShowDialog = false;
   filter->ShowProgress = false;
@@ -371,6 +410,8 @@ QString UsageText() {
       "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
       "                                           FORMAT: pdf rtf xlsx html xml ods odt csv txt bmp jpeg tiff gif prn\n"
+      "  visor-fp3 export mail FILE [--attach FORMAT] --set Address=TO --set SmtpHost=HOST [--set NAME=VALUE ...]\n"
+      "                                           sends the report by e-mail (list settings: lines split by \\n)\n"
       "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"
       "  visor-fp3 resave FILE -o OUT             load and save again as .fp3\n"
       "  visor-fp3 --help                         this text\n");

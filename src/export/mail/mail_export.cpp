@@ -26,8 +26,8 @@ const QString kRecentSubjects = QStringLiteral("EmailExport.RecentSubjects");
 // allowed it; the allowance does not follow the settings to another host.
 const QString kInsecureAuthHost = QStringLiteral("InsecureAuthHost");
 
-TfrxMailExportDialog& MailDialog() {
-  static TfrxMailExportDialog dialog;
+TfrxMailDialogFunction& MailDialog() {
+  static TfrxMailDialogFunction dialog;
   return dialog;
 }
 
@@ -307,7 +307,7 @@ QString TfrxMailExport::Mail(const QString& Server, int Port, const QString& Use
   return errors;
 }
 
-void frxSetMailExportDialog(TfrxMailExportDialog Dialog) { MailDialog() = std::move(Dialog); }
+void frxSetMailExportDialog(TfrxMailDialogFunction Dialog) { MailDialog() = std::move(Dialog); }
 
 QStringList BuildMailSignature(const QString& FromName, const QString& FromAddress, const QString& Organization) {
   QStringList lines{QStringLiteral("--"), frxResources().Get(QStringLiteral("8923")) + ','};

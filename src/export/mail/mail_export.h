@@ -111,8 +111,8 @@ struct TfrxMailDialogFields {
 
 // The dialog the GUI installs; it returns the modal result (1 = OK). With
 // none installed ShowModal goes on without asking.
-using TfrxMailExportDialog = std::function<int(TfrxMailExport&, TfrxMailDialogFields&)>;
-void frxSetMailExportDialog(TfrxMailExportDialog Dialog);
+using TfrxMailDialogFunction = std::function<int(TfrxMailExport&, TfrxMailDialogFields&)>;
+void frxSetMailExportDialog(TfrxMailDialogFunction Dialog);
 
 // The signature the "Construir" button makes.
 QStringList BuildMailSignature(const QString& FromName, const QString& FromAddress, const QString& Organization);

@@ -220,6 +220,12 @@ bool TfrxSMTPClient::HandleLine(const QByteArray& Line) {
     FCode = 220;
     FAccepted = true;
   }
+  // The server's goodbye: the client closes the connection (servers may
+  // wait for that after a TLS session).
+  if (FCode == 221) {
+    EndWaiting();
+    return false;
+  }
   React();
   return true;
 }
