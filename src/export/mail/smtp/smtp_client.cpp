@@ -152,12 +152,19 @@ void TfrxSMTPClient::WaitLoop() {
   FLoop = nullptr;
 }
 
+// The domain EHLO names: that of the sender's address, without the angle
+// bracket a "Name <address>" sender would leave on it.
+QString TfrxSMTPClient::EhloDomain() const {
+  const QString bare = BareAddress(MailFrom);
+  return SenderDomain(bare.isEmpty() ? MailFrom : bare);
+}
+
 void TfrxSMTPClient::DoConnect() {
   FConnected = true;
   FRcptList = SplitRecipients(MailTo);
   FPhase = TPhase::Greeting;
   FOffersStartTls = false;
-  SendCommand(QStringLiteral("EHLO ") + SenderDomain(MailFrom));
+  SendCommand(QStringLiteral("EHLO ") + EhloDomain());
   FCode = 0;
   FAuth = User;
   FAccepted = false;
@@ -269,7 +276,7 @@ void TfrxSMTPClient::DoEncrypted() {
   // What the server said before TLS counts no more.
   FOffersStartTls = false;
   FPhase = TPhase::Ehlo;
-  SendCommand(QStringLiteral("EHLO ") + SenderDomain(MailFrom));
+  SendCommand(QStringLiteral("EHLO ") + EhloDomain());
 }
 
 void TfrxSMTPClient::React() {

@@ -110,6 +110,7 @@ class TfrxSMTPClient {
  private:
   void WaitLoop();
   void EndWaiting();
+  QString EhloDomain() const;
   // False when the rest of the read is not to be handled.
   bool HandleLine(const QByteArray& Line);
   void Negotiate(const QByteArray& Line);
