@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
@@ -21,10 +21,13 @@ namespace {
 class Application : public ::testing::Environment {
  public:
   void SetUp() override {
+    // Exporting measures text, which needs the font database.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "mail_export_test";
+    static char name[] = "mail_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    static QGuiApplication app(argc, argv);
+    frxRegisterClasses();
   }
 };
 const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
@@ -41,7 +44,6 @@ struct TSent {
 class MailExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    frxRegisterClasses();
     ASSERT_TRUE(Config.isValid());
     qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
     Report.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/invoice.fp3", true);
