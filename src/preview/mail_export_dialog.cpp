@@ -131,6 +131,8 @@ TfrxMailExportDialog::TfrxMailExportDialog(TfrxMailDialogFields& Fields, QWidget
       QStringLiteral("Atención: si el servidor no ofrece una conexión cifrada, cualquiera que vea la red "
                      "podrá leer el usuario y la contraseña."));
   InsecureAuthLB->setWordWrap(true);
+  // A wrapped label asks for one line when the fixed size is taken.
+  InsecureAuthLB->setMinimumHeight(InsecureAuthLB->fontMetrics().lineSpacing() * 3);
   accountForm->addRow(InsecureAuthLB);
   // The allowance belongs to one server: another host must be allowed anew.
   connect(HostE, &QLineEdit::textEdited, InsecureAuthCB, [this] { InsecureAuthCB->setChecked(false); });
