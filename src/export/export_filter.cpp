@@ -150,9 +150,13 @@ bool TfrxCustomExportFilter::WriteDocument(int PageCount, const std::function<vo
 }
 
 void TfrxCustomExportFilter::ReportError(const Exception& Error) const {
-  const QString Text = QStringLiteral("Ha ocurrido el siguiente error:\n") + Error.Message();
+  ReportMessage(QStringLiteral("Ha ocurrido el siguiente error:\n") + Error.Message());
+}
+
+void TfrxCustomExportFilter::ReportMessage(const QString& Text) const {
   switch (Report ? Report->EngineOptions.NewSilentMode : simReThrow) {
     case simSilent:
+      Report->Errors << Text;
       break;
     case simMessageBoxes:
       if (TfrxExportUserInterface* UI = frxExportUserInterface()) {

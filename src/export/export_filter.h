@@ -134,6 +134,9 @@ class TfrxCustomExportFilter : public TPersistent {
   // raised again. Without a user interface to show it the box becomes a
   // raised exception too, so no message is lost.
   void ReportError(const Exception& Error) const;
+  // The same for a text of the filter's own: a silent report keeps it in
+  // its error list.
+  void ReportMessage(const QString& Text) const;
 
   // Set by the walk before Finish when the export failed.
   bool ExportFailed() const { return FExportFailed; }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
@@ -13,24 +12,12 @@
 #include "objects/class_registration.h"
 #include "platform/registry.h"
 #include "platform/secret_protection.h"
+#include "platform/canvas_test_fonts.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
 namespace {
 
-class Application : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Exporting measures text, which needs the font database.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "mail_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    frxRegisterClasses();
-  }
-};
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
 
 // What the application's sender was handed.
 struct TSent {
@@ -44,6 +31,9 @@ struct TSent {
 class MailExport : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Exporting measures text.
+    EnsureFontDatabase();
+    frxRegisterClasses();
     ASSERT_TRUE(Config.isValid());
     qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
     Report.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/invoice.fp3", true);

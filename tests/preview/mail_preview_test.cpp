@@ -22,6 +22,7 @@
 #include "preview/mail_export_dialog.h"
 #include "preview/preview.h"
 #include "preview/preview_window.h"
+#include "preview/progress.h"
 #include "qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -49,7 +50,8 @@ TEST(MailFromThePreview, SendsThePdfAndRemembersTheAccount) {
   frxRegisterMailExportDialog();
   TfrxPDFExport pdf;
   TfrxMailExport mail;
-  mail.ShowProgress = false;
+  // Sending shows its progress window, as from the main window.
+  frxInstallWidgetsExportUserInterface();
 
   TfrxReport report;
   report.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/invoice.fp3", true);

@@ -258,23 +258,7 @@ bool TfrxMailExport::Start() {
 void TfrxMailExport::Send(const QStringList& Attachments, int Timeout, bool ConfirmReading) {
   const QString errors = Mail(SmtpHost, SmtpPort, Login, Password, FromMail, Address, Subject, FromCompany,
                               MessageText(), Attachments, Timeout, ConfirmReading);
-  if (!errors.isEmpty()) ReportMailError(errors);
-}
-
-void TfrxMailExport::ReportMailError(const QString& Text) const {
-  switch (Report->EngineOptions.NewSilentMode) {
-    case simSilent:
-      Report->Errors << Text;
-      break;
-    case simMessageBoxes:
-      if (TfrxExportUserInterface* ui = frxExportUserInterface()) {
-        ui->ShowError(Text);
-        break;
-      }
-      throw Exception(Text);
-    case simReThrow:
-      throw Exception(Text);
-  }
+  if (!errors.isEmpty()) ReportMessage(errors);
 }
 
 QString TfrxMailExport::Mail(const QString& Server, int Port, const QString& UserField, const QString& PasswordField,

@@ -81,7 +81,6 @@ class TfrxMailExport : public TfrxCustomExportFilter {
   QStringList ExportAttachment(const QString& Name);
   QString MessageText() const;
   void Send(const QStringList& Attachments, int Timeout, bool ConfirmReading);
-  void ReportMailError(const QString& Text) const;
 
   // The attached filter's SlaveExport, put back after a send.
   bool FOldSlaveStatus = false;
