@@ -13,6 +13,7 @@
 #include "export/csv_export.h"
 #include "export/dotmatrix/dot_matrix_export.h"
 #include "export/export_menu.h"
+#include "export/mail/mail_export.h"
 #include "export/html_export.h"
 #include "export/odf/odf_export.h"
 #include "export/rtf/rtf_export.h"
@@ -89,21 +90,26 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   const TfrxExportFilterCollection& registry = ExportFilterRegistry();
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
   EXPECT_EQ(formats, (QStringList{"Archivo RTF", "Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
-                                  "Imagen JPEG", "Imagen TIFF", "Archivo CSV", "Archivo PDF", "Archivo de Texto",
-                                  "Imagen Gif", "", "Texto OpenOffice", "Hoja de Cálculo OpenOffice"}));
+                                  "Imagen JPEG", "Imagen TIFF", "E-mail", "Archivo CSV", "Archivo PDF",
+                                  "Archivo de Texto", "Imagen Gif", "", "Texto OpenOffice",
+                                  "Hoja de Cálculo OpenOffice"}));
   auto* rtf = dynamic_cast<TfrxRTFExport*>(registry.Items(0).Filter);
   auto* xls = dynamic_cast<TfrxXLSExport*>(registry.Items(1).Filter);
   auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(2).Filter);
   auto* xml = dynamic_cast<TfrxXMLExport*>(registry.Items(3).Filter);
-  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(7).Filter);
-  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(9).Filter);
-  auto* dotMatrix = dynamic_cast<TfrxDotMatrixExport*>(registry.Items(11).Filter);
-  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(13).Filter);
+  auto* mail = dynamic_cast<TfrxMailExport*>(registry.Items(7).Filter);
+  auto* csv = dynamic_cast<TfrxCSVExport*>(registry.Items(8).Filter);
+  auto* text = dynamic_cast<TfrxSimpleTextExport*>(registry.Items(10).Filter);
+  auto* dotMatrix = dynamic_cast<TfrxDotMatrixExport*>(registry.Items(12).Filter);
+  auto* ods = dynamic_cast<TfrxODSExport*>(registry.Items(14).Filter);
   for (int i = 0; i < registry.Count(); ++i) {
     const TfrxCustomExportFilter& filter = *registry.Items(i).Filter;
     EXPECT_TRUE(filter.UseFileCache && filter.ShowProgress && !filter.OverwritePrompt) << formats[i].toStdString();
   }
-  ASSERT_TRUE(rtf && xls && html && xml && csv && text && dotMatrix && ods);
+  ASSERT_TRUE(rtf && xls && html && xml && mail && csv && text && dotMatrix && ods);
+  EXPECT_TRUE(mail->ShowExportDialog && mail->UseIniFile && !mail->ConfurmReading);
+  EXPECT_EQ(mail->SmtpPort, 25);
+  EXPECT_EQ(mail->TimeOut, 60);
   // The dot-matrix filter prints dot-matrix reports; it is not in the menu.
   EXPECT_EQ(frxDotMatrixExport(), dotMatrix);
   EXPECT_EQ(dotMatrix->EscModel, 0);
