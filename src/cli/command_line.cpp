@@ -13,6 +13,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/report_json.h"
+#include "cli/signed_commands.h"
 #include "export/dotmatrix/dot_matrix_export.h"
 #include "export/export_filter.h"
 #include "export/export_menu.h"
@@ -391,13 +392,15 @@ std::optional<Command> Built(const QString& Name) {
   if (Name == "render") return Render;
   if (Name == "export") return ExportCommand;
   if (Name == "print") return PrintCommand;
+  if (Name == "verify") return VerifyCommand;
+  if (Name == "sign") return SignCommand;
   return std::nullopt;
 }
 
 }  // namespace
 
 const QStringList& SubcommandNames() {
-  static const QStringList names = {"info", "dump", "render", "export", "print", "resave"};
+  static const QStringList names = {"info", "dump", "render", "export", "print", "resave", "verify", "sign"};
   return names;
 }
 
@@ -414,6 +417,9 @@ QString UsageText() {
       "                                           sends the report by e-mail (list settings: lines split by \\n)\n"
       "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"
       "  visor-fp3 resave FILE -o OUT             load and save again as .fp3\n"
+      "  visor-fp3 verify FILE.fp3f64 -o OUT.fp3 [--ca CAFILE]\n"
+      "                                           check a signed report and write the report inside\n"
+      "  visor-fp3 sign FILE.fp3 --cert CERT.pem --key KEY.pem -o OUT.fp3f64\n"
       "  visor-fp3 --help                         this text\n");
 }
 

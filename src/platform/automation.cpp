@@ -1,7 +1,11 @@
 #include "platform/automation.h"
 
+#include <QFile>
+#include <dlfcn.h>
 #include <map>
 #include <mutex>
+
+#include "platform/registry.h"
 
 namespace {
 
@@ -14,6 +18,18 @@ TServers& Servers() {
   static TServers Value;
   return Value;
 }
+
+// Every failure to make an object says which ProgID was asked for.
+[[noreturn]] void CannotCreate(const QString& Reason, const QString& ProgID) {
+  throw EOleError(QStringLiteral("%1, ProgID: \"%2\"").arg(Reason, ProgID));
+}
+
+// A ProgID is one key name: a backslash would reach into another key.
+bool WellFormedProgID(const QString& ProgID) {
+  return !ProgID.trimmed().isEmpty() && !ProgID.contains(QLatin1Char('\\'));
+}
+
+QString InprocServerKey(const QString& ProgID) { return ProgID + QStringLiteral("\\InprocServer32"); }
 
 }  // namespace
 
@@ -75,8 +91,38 @@ TAutomationRef CreateOleObject(const QString& ProgID) {
     const auto found = servers.Factories.find(ProgID.toLower());
     if (found != servers.Factories.end()) factory = found->second;
   }
-  if (!factory) throw EOleError(QStringLiteral("Invalid class string \"%1\"").arg(ProgID));
+  if (!factory) {
+    const QString library = RegisteredServerLibrary(ProgID);
+    if (library.isEmpty()) CannotCreate(QStringLiteral("Invalid class string"), ProgID);
+    return CreateOleObjectFromLibrary(library, ProgID);
+  }
   TAutomationRef object = factory();
-  if (!object) throw EOleError(QStringLiteral("The server of \"%1\" did not start").arg(ProgID));
+  if (!object) CannotCreate(QStringLiteral("The server did not start"), ProgID);
   return object;
+}
+
+QString RegisteredServerLibrary(const QString& ProgID) {
+  if (!WellFormedProgID(ProgID)) return {};
+  try {
+    return Registry(TRegistryHive::ClassesRoot).ReadString(InprocServerKey(ProgID), QString());
+  } catch (const ERegistryException& e) {
+    CannotCreate(e.Message(), ProgID);
+  }
+}
+
+TAutomationRef CreateOleObjectFromLibrary(const QString& FileName, const QString& ProgID) {
+  if (!WellFormedProgID(ProgID)) CannotCreate(QStringLiteral("Invalid class string"), ProgID);
+  // Never closed: see kAutomationClassFactory. Loading the same file again
+  // only counts one more reference to it.
+  void* library = dlopen(QFile::encodeName(FileName).constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!library)
+    CannotCreate(QStringLiteral("Cannot load the library \"%1\": %2").arg(FileName, QString::fromLocal8Bit(dlerror())),
+                 ProgID);
+  const auto factory = reinterpret_cast<TAutomationClassFactory>(dlsym(library, kAutomationClassFactory));
+  if (!factory)
+    CannotCreate(QStringLiteral("The library \"%1\" is not an automation server").arg(FileName), ProgID);
+  TAutomationObject* object = nullptr;
+  if (factory(ProgID.toUtf8().constData(), kAutomationInterfaceVersion, &object) != 0 || !object)
+    CannotCreate(QStringLiteral("Class not registered"), ProgID);
+  return TAutomationRef(object);
 }

@@ -11,9 +11,10 @@
 // A small late-bound object layer: objects answer properties and methods
 // by name (letter case ignored) with variant arguments and variant results.
 // An object returned by a call travels inside the variant as a
-// TAutomationRef. Servers are found by their ProgID among the factories
-// registered in this process; loading servers from shared libraries named
-// in the Registry is not part of this layer yet.
+// TAutomationRef. A server is found by its ProgID among the factories
+// registered in this process, or else in the classes hive of the Registry,
+// whose key "<ProgID>\\InprocServer32" names (in its default value, the
+// empty name) the shared library that serves it.
 
 class TAutomationObject;
 using TAutomationRef = std::shared_ptr<TAutomationObject>;
@@ -68,9 +69,33 @@ using TAutomationFactory = std::function<TAutomationRef()>;
 // registration replaces an earlier one, a null factory removes it.
 void RegisterAutomationServer(const QString& ProgID, TAutomationFactory Factory);
 bool AutomationServerRegistered(const QString& ProgID);
-// A new instance of the server registered for ProgID; EOleError
-// ("Invalid class string") when there is none or it fails to start.
+// A new instance of the server for ProgID: the in-process one, or the one
+// the Registry names. EOleError when it cannot be made; its text is the
+// reason followed by ", ProgID: " and the ProgID in double quotes ("Invalid
+// class string, ProgID: \"X.Y\"" when nothing serves the ProgID).
 TAutomationRef CreateOleObject(const QString& ProgID);
+// The library the Registry names for ProgID, empty when none.
+QString RegisteredServerLibrary(const QString& ProgID);
+// A new instance of ProgID from the server library FileName, whether the
+// Registry names it or not; EOleError as CreateOleObject.
+TAutomationRef CreateOleObjectFromLibrary(const QString& FileName, const QString& ProgID);
+
+// The class factory a server library exports, by the name
+// kAutomationClassFactory:
+//   extern "C" int DllGetClassObject(const char* ProgID, int InterfaceVersion,
+//                                    TAutomationObject** Object);
+// ProgID is UTF-8. On success it stores a new object, which the caller owns
+// and deletes through the virtual destructor, and returns 0; otherwise it
+// returns non-zero and stores nothing. The entry has C linkage so that it
+// can be found by name, but what crosses it is C++: the library must be
+// built with the same compiler, standard library, Qt and this header as the
+// program, which InterfaceVersion checks as far as a number can (raise it
+// whenever TAutomationObject changes). Exceptions the object raises reach
+// the caller as usual. A loaded server library is never unloaded, so no
+// object, vtable or Qt type registration can outlive its code.
+inline constexpr int kAutomationInterfaceVersion = 1;
+inline constexpr char kAutomationClassFactory[] = "DllGetClassObject";
+using TAutomationClassFactory = int (*)(const char* ProgID, int InterfaceVersion, TAutomationObject** Object);
 
 Q_DECLARE_METATYPE(TAutomationRef)
 Q_DECLARE_METATYPE(TOleOmitted)

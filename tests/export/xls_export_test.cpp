@@ -441,7 +441,7 @@ TEST(ExcelAutomation, BadCallsRaiseErrorsNamingWhatWasWrong) {
       {[&] { s.Range("A1")->Set("RowHeight", 500); }, "out of range"},
       {[&] { s.Range("A1")->Call("PasteSpecial"); }, "no picture"},
       {[&] { s.Sheet->Get("Pictures", {1}); }, "Pictures(1) does not exist"},
-      {[&] { CreateOleObject("No.Such.Server"); }, "Invalid class string \"No.Such.Server\""},
+      {[&] { CreateOleObject("No.Such.Server"); }, "Invalid class string, ProgID: \"No.Such.Server\""},
   };
   for (const auto& c : cases) {
     try {
