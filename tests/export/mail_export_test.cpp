@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -12,11 +13,32 @@
 #include "objects/class_registration.h"
 #include "platform/registry.h"
 #include "platform/secret_protection.h"
-#include "platform/canvas_test_fonts.h"
+#include "platform/font_setup.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
 namespace {
+
+// Exporting measures text, which needs the font database of a GUI
+// application; it ends with the tests, so that Qt's per-thread font caches
+// are freed with it rather than left to the order of exit.
+class FontDatabase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    frxSetUpFonts();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "mail_tests";
+    static char* argv[] = {name, nullptr};
+    FApp = std::make_unique<QGuiApplication>(argc, argv);
+    frxRegisterClasses();
+  }
+  void TearDown() override { FApp.reset(); }
+
+ private:
+  std::unique_ptr<QGuiApplication> FApp;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FontDatabase);
 
 
 // What the application's sender was handed.
@@ -31,9 +53,6 @@ struct TSent {
 class MailExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Exporting measures text.
-    EnsureFontDatabase();
-    frxRegisterClasses();
     ASSERT_TRUE(Config.isValid());
     qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
     Report.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/invoice.fp3", true);

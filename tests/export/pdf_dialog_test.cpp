@@ -7,20 +7,16 @@
 
 #include "export/pdf/pdf_export.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/qt_test_environment.h"
 #include "storage/report.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "pdf_dialog_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// The application ends with the tests, before the process does: Qt's
+// per-thread font caches are freed with it, not left to exit order.
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
-  App();
   TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
   filter.Outline = false;
   filter.SetProtectionFlags(ePrint | eCopy);
@@ -55,7 +51,6 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
 }
 
 TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {
-  App();
   TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
   filter.PageNumbers = "4";
   filter.SlaveExport = true;
@@ -71,7 +66,6 @@ TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {
 // Without a dialog installed for the filter, the settings that the dialog
 // step takes from the report are still taken.
 TEST(PdfExportDialog, DialogStepTakesTitleAndOutlineFromTheReport) {
-  App();
   TfrxReport report;
   report.ReportOptions.Name = "Informe";
   report.PreviewOptions.OutlineVisible = false;
