@@ -24,6 +24,7 @@
 #include "app/group_header.h"
 #include "app/image_button.h"
 #include "app/image_list.h"
+#include "app/keys_on_form.h"
 #include "app/link_label.h"
 #include "app/logo.h"
 #include "app/main_window_looks.h"
@@ -107,6 +108,14 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   btClose->setGeometry(360, 0, 107, 28);
   btClose->raise();
   connect(btClose, &TImageButton::clicked, this, &QWidget::close);
+
+  // Enter moves between the controls as Tab does; Alt+arrows too.
+  FKeysOnForm1 = new TKeysOnForm(this);
+  FKeysOnForm1->SetCloseOnEscape(false);
+  FKeysOnForm1->EnterAsTab = true;
+  FKeysOnForm1->EnterAsTabInDBGrid = false;
+  FKeysOnForm1->PriorControlOnALTLeft = true;
+  FKeysOnForm1->NextControlOnALTRight = true;
 
   // Files dragged from the desktop open as if chosen in the open dialog.
   setAcceptDrops(true);
@@ -347,6 +356,7 @@ QWidget* TFVisor_Fp3::CreateSignedTab() {
   colors.setColor(QPalette::Base, Qt::white);
   colors.setColor(QPalette::Text, kLooksDarkBlue);
   FmResultVer->setPalette(colors);
+  FmResultVer->setPlainText(VerificationExplanation().join('\n'));
   layout->addWidget(FmResultVer, 1);
 
   auto* Label1 = new TLinkLabel(kTaxAgencyAddress, tab);
@@ -440,6 +450,11 @@ void TFVisor_Fp3::ShowError(const QString& Text) {
 
 bool TFVisor_Fp3::OpenUrl(const QString& Url) { return QDesktopServices::openUrl(QUrl(Url)); }
 
+bool TFVisor_Fp3::Confirm(const QString& Text) {
+  return QMessageBox::question(this, QString::fromUtf8(kApplicationTitle), Text,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TFVisor_Fp3::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
   if (FShown) return;
@@ -493,9 +508,6 @@ void TFVisor_Fp3::Label1Click() {
 // The signed-report verification and the desktop integration are not part
 // of the program yet: their controls are in place and these handlers are
 // where that work will be called from.
-void TFVisor_Fp3::fInfFirmadoChange() {}
-void TFVisor_Fp3::btVerificarClick() {}
-void TFVisor_Fp3::btVisInfVerClick() {}
 void TFVisor_Fp3::btAsigExtClick() {}
 void TFVisor_Fp3::btDelExtClick() {}
 void TFVisor_Fp3::btRegDllClick() {}

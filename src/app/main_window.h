@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QPlainTextEdit;
+class TKeysOnForm;
 class QTabWidget;
 class TfrxPDFExport;
 class TfrxXMLExport;
@@ -67,6 +68,14 @@ class TFVisor_Fp3 : public QWidget {
   TFileNameEdit* fInfDestino() const { return FfInfDestino; }
   TImageButton* btVerificar() const { return FbtVerificar; }
   TImageButton* btAbrirFP3() const { return FbtAbrirFP3; }
+  QButtonGroup* rgDestino() const { return FrgDestino; }
+  QPlainTextEdit* mResultVer() const { return FmResultVer; }
+  TKeysOnForm* KeysOnForm1() const { return FKeysOnForm1; }
+
+  // The user's temporary folder, ending with a separator.
+  static QString GetUserTempDir();
+  // What the verification tab shows before the first verification.
+  static QStringList VerificationExplanation();
 
  protected:
   // The preview of the loaded pages; returns when it is closed.
@@ -77,6 +86,8 @@ class TFVisor_Fp3 : public QWidget {
   virtual void ShowError(const QString& Text);
   // Asks the desktop to open Url; false when it could not.
   virtual bool OpenUrl(const QString& Url);
+  // A confirmation box with Yes and No; true for Yes.
+  virtual bool Confirm(const QString& Text);
 
   void showEvent(QShowEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -128,5 +139,6 @@ class TFVisor_Fp3 : public QWidget {
   QButtonGroup* FrgDestino = nullptr;
   TImageButton* FbtVerificar = nullptr;
   QPlainTextEdit* FmResultVer = nullptr;
+  TKeysOnForm* FKeysOnForm1 = nullptr;
   bool FShown = false;
 };

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/recording_window.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +33,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestE
 const QString kInvoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
 const QString kEncrypted = "Este informe está cifrado, por favor verifique y recupere el mismo para poder visualizarlo";
 
-// The main window with every outward call recorded instead of shown.
-class RecordingWindow : public TFVisor_Fp3 {
- public:
-  QStringList Events;
-  bool UrlOpens = true;
-
- protected:
-  void ShowPreparedReport() override { Events << QString("preview %1").arg(frxReport1().PreviewPages().Count()); }
-  void ShowMessage(const QString& Text) override { Events << "message " + Text; }
-  void ShowError(const QString& Text) override { Events << "error " + Text; }
-  bool OpenUrl(const QString& Url) override {
-    Events << "url " + Url;
-    return UrlOpens;
-  }
-};
 
 TEST(MainWindow, CaptionSizeTabsAndButtons) {
   TFVisor_Fp3 window;
