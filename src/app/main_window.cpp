@@ -41,6 +41,7 @@
 #include "export/xml_export.h"
 #include "export/xlsx/xls_export.h"
 #include "platform/exception.h"
+#include "platform/file_associations.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/dmp_export_dialog.h"
 #include "preview/html_export_dialog.h"
@@ -508,7 +509,31 @@ void TFVisor_Fp3::Label1Click() {
 // The signed-report verification and the desktop integration are not part
 // of the program yet: their controls are in place and these handlers are
 // where that work will be called from.
-void TFVisor_Fp3::btAsigExtClick() {}
-void TFVisor_Fp3::btDelExtClick() {}
+void TFVisor_Fp3::btAsigExtClick() {
+  try {
+    const QString program = QCoreApplication::applicationFilePath();
+    AssociateFp3(program);
+    AssociateFp3f64(program);
+  } catch (const std::exception& e) {
+    ShowMessage(QStringLiteral("Error al registrar las extensiones!!\nComprueba que tienes permisos de escritura en el "
+                               "registro\nError: ") +
+                QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowMessage(QStringLiteral("Extensiones registradas"));
+}
+
+void TFVisor_Fp3::btDelExtClick() {
+  try {
+    RemoveFp3Association();
+    RemoveFp3f64Association();
+  } catch (const std::exception& e) {
+    ShowMessage(QStringLiteral("Error al des-registrar las extensiones!!\nComprueba que tienes permisos de escritura "
+                               "en el registro\nError: ") +
+                QString::fromUtf8(e.what()));
+    return;
+  }
+  ShowMessage(QStringLiteral("Extensiones des-registradas"));
+}
 void TFVisor_Fp3::btRegDllClick() {}
 void TFVisor_Fp3::btDesrDllClick() {}

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "export/page_range.h"
 #include "export/preview_pages_export.h"
 #include "platform/exception.h"
+#include "platform/file_associations.h"
 #include "platform/painter_canvas.h"
 #include "platform/printer.h"
 #include "platform/string_list.h"
@@ -383,6 +385,21 @@ int PrintCommand(const QStringList& Words) {
   return ExitOk;
 }
 
+// associate [--remove]: writes (or deletes) the two file associations, as
+// the main window's buttons do.
+int AssociateCommand(const QStringList& Words) {
+  if (Words.size() > 1 || (Words.size() == 1 && Words[0] != "--remove"))
+    throw EUsage(QStringLiteral("associate takes only --remove"));
+  if (Words.isEmpty()) {
+    AssociateFp3(QCoreApplication::applicationFilePath());
+    AssociateFp3f64(QCoreApplication::applicationFilePath());
+  } else {
+    RemoveFp3Association();
+    RemoveFp3f64Association();
+  }
+  return ExitOk;
+}
+
 using Command = int (*)(const QStringList&);
 
 std::optional<Command> Built(const QString& Name) {
@@ -394,13 +411,15 @@ std::optional<Command> Built(const QString& Name) {
   if (Name == "print") return PrintCommand;
   if (Name == "verify") return VerifyCommand;
   if (Name == "sign") return SignCommand;
+  if (Name == "associate") return AssociateCommand;
   return std::nullopt;
 }
 
 }  // namespace
 
 const QStringList& SubcommandNames() {
-  static const QStringList names = {"info", "dump", "render", "export", "print", "resave", "verify", "sign"};
+  static const QStringList names = {"info", "dump", "render", "export", "print", "resave", "verify", "sign",
+                                     "associate"};
   return names;
 }
 
@@ -420,6 +439,7 @@ QString UsageText() {
       "  visor-fp3 verify FILE.fp3f64 -o OUT.fp3 [--ca CAFILE]\n"
       "                                           check a signed report and write the report inside\n"
       "  visor-fp3 sign FILE.fp3 --cert CERT.pem --key KEY.pem -o OUT.fp3f64\n"
+      "  visor-fp3 associate [--remove]           open .fp3 and .fp3f64 files with this program (or stop)\n"
       "  visor-fp3 --help                         this text\n");
 }
 

@@ -163,3 +163,23 @@ TEST_F(SignedTabWithLibrary, ASignedReportVerifiesAndShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsTab, AssociateAndRemoveReportTheirOutcome) {
+  QTemporaryDir config, data;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  RecordingWindow window;
+  window.findChild<TImageButton*>("btAsigExt")->click();
+  window.findChild<TImageButton*>("btAsigExt")->click();
+  EXPECT_EQ(Registry(TRegistryHive::ClassesRoot).ReadString(".fp3f64", ""), "Folioforge3.PreparedReportF64");
+  window.findChild<TImageButton*>("btDelExt")->click();
+  EXPECT_EQ(window.Events, (QStringList{"message Extensiones registradas", "message Extensiones registradas",
+                                        "message Extensiones des-registradas"}));
+  EXPECT_FALSE(Registry(TRegistryHive::ClassesRoot).KeyExists(".fp3"));
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
