@@ -535,5 +535,3 @@ void TFVisor_Fp3::btDelExtClick() {
   }
   ShowMessage(QStringLiteral("Extensiones des-registradas"));
 }
-void TFVisor_Fp3::btRegDllClick() {}
-void TFVisor_Fp3::btDesrDllClick() {}

@@ -88,6 +88,8 @@ class TFVisor_Fp3 : public QWidget {
   virtual bool OpenUrl(const QString& Url);
   // A confirmation box with Yes and No; true for Yes.
   virtual bool Confirm(const QString& Text);
+  // The folder of the program, where the verification library belongs.
+  virtual QString ProgramFolder() const;
 
   void showEvent(QShowEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -111,6 +113,13 @@ class TFVisor_Fp3 : public QWidget {
   void btDelExtClick();
   void btRegDllClick();
   void btDesrDllClick();
+  QString AeatLibraryFile() const;
+  // True when the library is in the program's folder afterwards; else the
+  // failure is shown.
+  bool InstallAeatLibrary();
+  // Calls the library's DllRegisterServer (or DllUnregisterServer); true
+  // when it loaded, had the entry point and returned 0.
+  static bool CallLibraryRegistration(const QString& FileName, bool Register);
   // Runs Action, showing a failure in the error box: the window stays usable.
   template <class Action>
   void Guarded(Action&& Run);

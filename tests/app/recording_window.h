@@ -14,6 +14,8 @@ class RecordingWindow : public TFVisor_Fp3 {
   bool UrlOpens = true;
   // The answer to confirmation boxes.
   bool Answer = true;
+  // Where the program seems to live; empty: where it does.
+  QString Folder;
 
  protected:
   void ShowPreparedReport() override { Events << QString("preview %1").arg(frxReport1().PreviewPages().Count()); }
@@ -23,6 +25,7 @@ class RecordingWindow : public TFVisor_Fp3 {
     Events << "url " + Url;
     return UrlOpens;
   }
+  QString ProgramFolder() const override { return Folder.isEmpty() ? TFVisor_Fp3::ProgramFolder() : Folder; }
   bool Confirm(const QString& Text) override {
     Events << "confirm " + Text;
     return Answer;

@@ -183,3 +183,36 @@ TEST(SettingsTab, AssociateAndRemoveReportTheirOutcome) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library buttons: without the library next to the program the
+// installation fails and nothing is registered; with it, registering makes
+// the ProgID reach the library and unregistering removes it again.
+TEST(SettingsTab, LibraryIsRegisteredFromBesideTheProgram) {
+  QTemporaryDir config, folder;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  RecordingWindow window;
+  window.Folder = folder.path();
+  window.findChild<TImageButton*>("btRegDll")->click();
+  ASSERT_EQ(window.Events.size(), 1);
+  EXPECT_TRUE(window.Events[0].startsWith("message Error al crear la librería \"aeatfact.dll\"!!\n"));
+  window.findChild<TImageButton*>("btDesrDll")->click();
+  EXPECT_EQ(window.Events.last(), "message No se ha podido des-registrar la librería \"aeatfact.dll\"");
+
+  ASSERT_TRUE(QFile::copy(AEATFACT_LIBRARY, folder.filePath("aeatfact.dll")));
+  window.Events.clear();
+  window.findChild<TImageButton*>("btRegDll")->click();
+  window.findChild<TImageButton*>("btRegDll")->click();
+  EXPECT_EQ(window.Events, (QStringList{"message Librería \"aeatfact.dll\" registrada sin problemas",
+                                        "message Librería \"aeatfact.dll\" registrada sin problemas"}));
+  EXPECT_EQ(RegisteredServerLibrary(kProgID), folder.filePath("aeatfact.dll"));
+  window.findChild<TImageButton*>("btDesrDll")->click();
+  EXPECT_EQ(window.Events.last(), "message Librería \"aeatfact.dll\" des-registrada sin problemas");
+  EXPECT_TRUE(RegisteredServerLibrary(kProgID).isEmpty());
+  // The file stays.
+  EXPECT_TRUE(QFile::exists(folder.filePath("aeatfact.dll")));
+  qunsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
