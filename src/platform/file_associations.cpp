@@ -116,8 +116,8 @@ void RefreshDesktop() {
 // Writes Value as the key's default value unless it already holds it;
 // true when it wrote.
 bool WriteIfDifferent(Registry& Hive, const QString& Key, const QString& Value) {
-  if (Hive.KeyExists(Key) && Hive.ValueExists(Key, QString()) && Hive.ReadString(Key, QString()) == Value)
-    return false;
+  // Every value written here is non-empty, so a missing one never matches.
+  if (Hive.ReadString(Key, QString()) == Value) return false;
   Hive.WriteString(Key, QString(), Value);
   return true;
 }

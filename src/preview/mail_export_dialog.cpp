@@ -41,6 +41,12 @@ QComboBox* EditableList(const QStringList& Items, const QString& Text) {
   return box;
 }
 
+// The lines of a text box; none for an empty box.
+QStringList LinesOf(const QPlainTextEdit* Edit) {
+  const QString text = Edit->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
 void SetBold(QLabel* Label, bool Bold) {
   QFont font = Label->font();
   font.setBold(Bold);
@@ -197,16 +203,14 @@ void TfrxMailExportDialog::Apply() {
   TfrxMailDialogFields& f = FFields;
   f.Address = AddressE->currentText();
   f.Subject = SubjectE->currentText();
-  f.Lines = MessageM->toPlainText().split('\n');
-  if (MessageM->toPlainText().isEmpty()) f.Lines.clear();
+  f.Lines = LinesOf(MessageM);
   f.ConfirmReading = ReadingCB->isChecked();
   f.FormatIndex = ExportsCombo->currentIndex();
   f.AdvancedSettings = SettingCB->isChecked();
   f.FromName = FromNameE->text();
   f.FromAddress = FromAddrE->text();
   f.Organization = OrgE->text();
-  f.Signature = SignatureM->toPlainText().split('\n');
-  if (SignatureM->toPlainText().isEmpty()) f.Signature.clear();
+  f.Signature = LinesOf(SignatureM);
   f.Host = HostE->text();
   f.Port = PortE->text();
   f.Login = LoginE->text();

@@ -220,6 +220,16 @@ TEST_F(SmtpDialogue, RepliesSplitAcrossReadsAndGarbageLines) {
   EXPECT_TRUE(Client.Errors[0].startsWith("Data receive error: "));
 }
 
+TEST_F(SmtpDialogue, AnEndlessReplyLineEndsTheDialogue) {
+  Begin();
+  Said();
+  for (int i = 0; i < 100 && Client.Active(); ++i) Reply(QByteArray(4096, '2').constData());
+  EXPECT_FALSE(Client.Active());
+  EXPECT_EQ(Said(), "QUIT\r\n");
+  ASSERT_EQ(Client.Errors.size(), 1);
+  EXPECT_TRUE(Client.Errors[0].contains("longer than 65536 bytes")) << Client.Errors[0].toStdString();
+}
+
 TEST_F(SmtpDialogue, TheServerClosingWithoutGoodbyeIsAnError) {
   Begin();
   Reply("220 hi\r\n250 HELP\r\n");

@@ -20,6 +20,7 @@
 namespace {
 
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+constexpr qsizetype kMaxReplyLine = 65536;
 
 QByteArray Local8Bit(const QString& Text) { return QByteArray::fromStdString(EncodeCodePage(Text)); }
 
@@ -200,6 +201,12 @@ void TfrxSMTPClient::DoRead(const QByteArray& Bytes) {
     }
   }
   FPartial.remove(0, start);
+  // Reply lines are short (512 bytes at most); a server that sends an
+  // endless one is not speaking SMTP, and would cost a rescan per read.
+  if (FActive && FPartial.size() > kMaxReplyLine) {
+    FPartial.clear();
+    Fail(QStringLiteral("Data receive error: a reply line longer than %1 bytes").arg(kMaxReplyLine));
+  }
 }
 
 bool TfrxSMTPClient::HandleLine(const QByteArray& Line) {

@@ -28,7 +28,6 @@ int ErrorCode(QAbstractSocket::SocketError Error) {
     case QAbstractSocket::SocketResourceError: return 10055;
     case QAbstractSocket::SocketTimeoutError: return 10060;
     case QAbstractSocket::NetworkError: return 10050;
-    case QAbstractSocket::RemoteHostClosedError: return 10054;
     default: return 10053;
   }
 }
