@@ -24,6 +24,7 @@
 #include "app/group_header.h"
 #include "app/image_button.h"
 #include "app/image_list.h"
+#include "app/focus_helper.h"
 #include "app/keys_on_form.h"
 #include "app/link_label.h"
 #include "app/logo.h"
@@ -117,6 +118,13 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   FKeysOnForm1->EnterAsTabInDBGrid = false;
   FKeysOnForm1->PriorControlOnALTLeft = true;
   FKeysOnForm1->NextControlOnALTRight = true;
+
+  // The control with the focus wears a translucent green frame.
+  FPFocusHelper1 = new TPFocusHelper(this);
+  FPFocusHelper1->SetColor(QColor(0x00, 0xFF, 0x00));
+  FPFocusHelper1->SetOpacity(230);
+  FPFocusHelper1->SetIncludeControls(TIncludeControls(icEdit) | icListBox | icComboBox | icDateTimePicker | icButton |
+                                     icDBLookupComboBox | icRadioGroup);
 
   // Files dragged from the desktop open as if chosen in the open dialog.
   setAcceptDrops(true);

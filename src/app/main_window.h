@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QPlainTextEdit;
 class TKeysOnForm;
+class TPFocusHelper;
 class QTabWidget;
 class TfrxPDFExport;
 class TfrxXMLExport;
@@ -71,6 +72,7 @@ class TFVisor_Fp3 : public QWidget {
   QButtonGroup* rgDestino() const { return FrgDestino; }
   QPlainTextEdit* mResultVer() const { return FmResultVer; }
   TKeysOnForm* KeysOnForm1() const { return FKeysOnForm1; }
+  TPFocusHelper* PFocusHelper1() const { return FPFocusHelper1; }
 
   // The user's temporary folder, ending with a separator.
   static QString GetUserTempDir();
@@ -149,5 +151,6 @@ class TFVisor_Fp3 : public QWidget {
   TImageButton* FbtVerificar = nullptr;
   QPlainTextEdit* FmResultVer = nullptr;
   TKeysOnForm* FKeysOnForm1 = nullptr;
+  TPFocusHelper* FPFocusHelper1 = nullptr;
   bool FShown = false;
 };

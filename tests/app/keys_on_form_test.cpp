@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/focus_helper.h"
+#include "app/focus_window.h"
 #include "app/main_window.h"
 #include "platform/exception.h"
 
@@ -120,7 +122,7 @@ TEST(KeysOnForm, TheOwnerMustBeAForm) {
   }
 }
 
-TEST(KeysOnForm, TheMainWindowMovesOnEnter) {
+TEST(KeysOnForm, TheMainWindowMovesOnEnterAndFramesTheNextControl) {
   TFVisor_Fp3 window;
   const TKeysOnForm& keys = *window.KeysOnForm1();
   EXPECT_TRUE(keys.EnterAsTab && keys.PriorControlOnALTLeft && keys.NextControlOnALTRight);
@@ -134,7 +136,15 @@ TEST(KeysOnForm, TheMainWindowMovesOnEnter) {
   ASSERT_NE(before, nullptr);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(before, &press);
-  EXPECT_NE(QApplication::focusWidget(), before);
+  QApplication::processEvents();
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_NE(now, before);
+  // The control Enter moved to wears the focus frame.
+  const TPFocusHelper& helper = *window.PFocusHelper1();
+  ASSERT_TRUE(helper.CanShowFocus(now, now->parentWidget()));
+  EXPECT_EQ(helper.FocusControl(), now);
+  EXPECT_TRUE(helper.FocusWindow()->isVisible());
+  EXPECT_TRUE(helper.FocusWindow()->geometry().contains(QRect(now->mapToGlobal(QPoint(0, 0)), now->size())));
 }
 
 }  // namespace
