@@ -115,9 +115,15 @@ class TFVisor_Fp3 : public QWidget {
   void btDelExtClick();
   void btRegDllClick();
   void btDesrDllClick();
+  // The user's own folder for the library where the program's is not
+  // writable.
+  static QString UserDataFolder();
+  // The copy of the library in use: the one next to the program, else the
+  // user's; where neither exists, the place next to the program.
   QString AeatLibraryFile() const;
-  // True when the library is in the program's folder afterwards; else the
-  // failure is shown.
+  // True when a copy of the library exists afterwards (one already there is
+  // kept; else the program's resource is written next to the program, or
+  // into the user's data folder); else the failure is shown.
   bool InstallAeatLibrary();
   // Calls the library's DllRegisterServer (or DllUnregisterServer); true
   // when it loaded, had the entry point and returned 0.

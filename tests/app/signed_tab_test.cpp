@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include "aeatfact/signed_test_support.h"
 #include "app/image_button.h"
@@ -186,33 +187,94 @@ TEST(SettingsTab, AssociateAndRemoveReportTheirOutcome) {
 
 namespace {
 
-// The library buttons: without the library next to the program the
-// installation fails and nothing is registered; with it, registering makes
-// the ProgID reach the library and unregistering removes it again.
-TEST(SettingsTab, LibraryIsRegisteredFromBesideTheProgram) {
-  QTemporaryDir config, folder;
-  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  RecordingWindow window;
-  window.Folder = folder.path();
-  window.findChild<TImageButton*>("btRegDll")->click();
-  ASSERT_EQ(window.Events.size(), 1);
-  EXPECT_TRUE(window.Events[0].startsWith("message Error al crear la librería \"aeatfact.dll\"!!\n"));
-  window.findChild<TImageButton*>("btDesrDll")->click();
-  EXPECT_EQ(window.Events.last(), "message No se ha podido des-registrar la librería \"aeatfact.dll\"");
+// The library buttons: the program writes out the library it carries next
+// to itself, or into the user's data folder where it cannot, and never over
+// a copy already there; registering makes the ProgID reach the copy and
+// unregistering removes it again.
+struct TLibraryFolders {
+  TLibraryFolders() {
+    qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
+    qputenv("XDG_DATA_HOME", Data.path().toUtf8());
+  }
+  ~TLibraryFolders() {
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+  }
+  // A folder that cannot be made: its parent is a file.
+  QString Unwritable() {
+    QFile file(Program.filePath("file"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return Program.filePath("file/folder");
+  }
+  QTemporaryDir Config, Data, Program;
+};
 
-  ASSERT_TRUE(QFile::copy(AEATFACT_LIBRARY, folder.filePath("aeatfact.dll")));
-  window.Events.clear();
-  window.findChild<TImageButton*>("btRegDll")->click();
-  window.findChild<TImageButton*>("btRegDll")->click();
+QByteArray Contents(const QString& Path) {
+  QFile file(Path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Click(const RecordingWindow& Window, const char* Button) { Window.findChild<TImageButton*>(Button)->click(); }
+
+TEST(SettingsTab, LibraryIsWrittenBesideTheProgramAndRegistered) {
+  TLibraryFolders folders;
+  RecordingWindow window;
+  window.Folder = folders.Program.path();
+  const QString library = folders.Program.filePath("aeatfact.dll");
+  Click(window, "btRegDll");
+  Click(window, "btRegDll");
   EXPECT_EQ(window.Events, (QStringList{"message Librería \"aeatfact.dll\" registrada sin problemas",
                                         "message Librería \"aeatfact.dll\" registrada sin problemas"}));
-  EXPECT_EQ(RegisteredServerLibrary(kProgID), folder.filePath("aeatfact.dll"));
-  window.findChild<TImageButton*>("btDesrDll")->click();
+  EXPECT_EQ(Contents(library), Contents(AEATFACT_LIBRARY));
+  EXPECT_EQ(RegisteredServerLibrary(kProgID), library);
+  Click(window, "btDesrDll");
   EXPECT_EQ(window.Events.last(), "message Librería \"aeatfact.dll\" des-registrada sin problemas");
   EXPECT_TRUE(RegisteredServerLibrary(kProgID).isEmpty());
   // The file stays.
-  EXPECT_TRUE(QFile::exists(folder.filePath("aeatfact.dll")));
-  qunsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(QFile::exists(library));
+}
+
+TEST(SettingsTab, LibraryAlreadyThereIsKept) {
+  TLibraryFolders folders;
+  RecordingWindow window;
+  window.Folder = folders.Program.path();
+  QFile other(folders.Program.filePath("aeatfact.dll"));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write("not a library");
+  other.close();
+  Click(window, "btRegDll");
+  EXPECT_EQ(window.Events, QStringList{"message No se ha podido registrar la librería \"aeatfact.dll\""});
+  EXPECT_EQ(Contents(other.fileName()), "not a library");
+}
+
+TEST(SettingsTab, LibraryGoesToTheUsersDataFolderWhereTheProgramsIsNotWritable) {
+  TLibraryFolders folders;
+  RecordingWindow window;
+  window.Folder = folders.Unwritable();
+  const QString library = folders.Data.filePath("visor-fp3/aeatfact.dll");
+  Click(window, "btRegDll");
+  EXPECT_EQ(window.Events, QStringList{"message Librería \"aeatfact.dll\" registrada sin problemas"});
+  EXPECT_EQ(RegisteredServerLibrary(kProgID), library);
+  Click(window, "btDesrDll");
+  EXPECT_EQ(window.Events.last(), "message Librería \"aeatfact.dll\" des-registrada sin problemas");
+  EXPECT_TRUE(RegisteredServerLibrary(kProgID).isEmpty());
+}
+
+TEST(SettingsTab, LibraryThatCannotBeWrittenAnywhereIsNotRegistered) {
+  TLibraryFolders folders;
+  RecordingWindow window;
+  window.Folder = folders.Unwritable();
+  qputenv("XDG_DATA_HOME", window.Folder.toUtf8());
+  Click(window, "btRegDll");
+  ASSERT_EQ(window.Events.size(), 1);
+  EXPECT_TRUE(window.Events[0].startsWith(
+      "message Error al crear la librería \"aeatfact.dll\"!!\nComprueba que tienes permisos de escritura en el "
+      "directorio desde donde se ha ejecutado esta aplicación\nError: "))
+      << window.Events[0].toStdString();
+  EXPECT_TRUE(window.Events[0].contains(window.Folder)) << window.Events[0].toStdString();
+  Click(window, "btDesrDll");
+  EXPECT_EQ(window.Events.last(), "message No se ha podido des-registrar la librería \"aeatfact.dll\"");
+  EXPECT_TRUE(RegisteredServerLibrary(kProgID).isEmpty());
 }
 
 }  // namespace
