@@ -26,6 +26,7 @@ TFileNameEdit::TFileNameEdit(const QString& DialogTitle, const QList<TFileFilter
       FBrowse(new QToolButton(this)) {
   FBrowse->setIcon(ToolIcon(TToolIcon::Open, 16));
   FBrowse->setToolTip(DialogTitle);
+  FEdit->setAccessibleName(DialogTitle);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "app/image_list.h"
 #include "app/focus_helper.h"
 #include "app/keys_on_form.h"
+#include "preview/accessible_names.h"
 #include "app/link_label.h"
 #include "app/logo.h"
 #include "app/main_window_looks.h"
@@ -100,6 +102,7 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   FpcUso->addTab(CreateSignedTab(), ilImagenes(3), "Informe &Firmado");
   FpcUso->addTab(CreateSettingsTab(), ilImagenes(7), "&Configurar");
   FpcUso->setCurrentIndex(0);
+  FpcUso->tabBar()->setAccessibleName("Secciones de la ventana");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FpcUso);
@@ -125,6 +128,8 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   FPFocusHelper1->SetOpacity(230);
   FPFocusHelper1->SetIncludeControls(TIncludeControls(icEdit) | icListBox | icComboBox | icDateTimePicker | icButton |
                                      icDBLookupComboBox | icRadioGroup);
+
+  NameControlsForAssistiveTechnology(this);
 
   // Files dragged from the desktop open as if chosen in the open dialog.
   setAcceptDrops(true);
@@ -359,6 +364,7 @@ QWidget* TFVisor_Fp3::CreateSignedTab() {
 
   FmResultVer = new QPlainTextEdit(tab);
   FmResultVer->setObjectName("mResultVer");
+  FmResultVer->setAccessibleName("Resultado de la verificación");
   FmResultVer->setReadOnly(true);
   FmResultVer->setFont(LooksFont(11));
   QPalette colors = FmResultVer->palette();

@@ -36,6 +36,8 @@ TfrxPreview::TfrxPreview(QWidget* Parent) : QWidget(Parent) {
   FOutline->setContextMenuPolicy(Qt::CustomContextMenu);
   FThumbnail = new TfrxPreviewWorkspace(*this, true, FSplitter);
   FWorkspace = new TfrxPreviewWorkspace(*this, false, FSplitter);
+  FOutline->setAccessibleName(QStringLiteral("Índice del informe"));
+  FThumbnail->setAccessibleName(QStringLiteral("Miniaturas de las páginas"));
   // The left pane is as narrow as OutlineWidth asks, whatever its scroll
   // bars would suggest.
   FOutline->setMinimumWidth(16);
@@ -139,7 +141,16 @@ void TfrxPreview::SetPageNo(int Value) {
   FPageNo = Value;
   FWorkspace->SetPageNo(Value);
   FThumbnail->SetPageNo(Value);
+  ReportPageToAssistiveTechnology();
   if (OnPageChanged) OnPageChanged(*this, Value);
+}
+
+void TfrxPreview::ReportPageToAssistiveTechnology() {
+  const QString page = PageCount() == 0 ? QStringLiteral("Sin páginas")
+                                        : QStringLiteral("Página %1 de %2").arg(FPageNo).arg(PageCount());
+  if (FWorkspace->accessibleName() == page) return;
+  FWorkspace->setAccessibleName(page);
+  FWorkspace->setAccessibleDescription(QStringLiteral("Vista de las páginas del informe"));
 }
 
 // The page under the top of the view became current: the main workspace

@@ -161,6 +161,8 @@ class TfrxPreview final : public QWidget {
  private:
   friend class TfrxPreviewWorkspace;
   void PageNoFromScroll(int Value);
+  // The page view's accessible name tells screen readers the current page.
+  void ReportPageToAssistiveTechnology();
   void SetProgressMessage(const QString& Text, bool IsHint);
   void UpdatePanes();
   void PlacePanes();

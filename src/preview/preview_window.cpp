@@ -22,6 +22,7 @@
 #include "export/export_menu.h"
 #include "export/preview_pages_export.h"
 #include "objects/report_page.h"
+#include "preview/accessible_names.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
 #include "preview/print_job.h"
@@ -112,6 +113,7 @@ void TfrxPreviewForm::CreateToolBar() {
 
   AddButton("PrintB", "Imprimir", "Imprimir", TToolIcon::Print, [this] { Print(); });
   AddButton("OpenB", "Abrir", "Abrir", TToolIcon::Open, [this] { FPreview->LoadFromFile(); });
+  BuildRecentMenu();
   AddButton("SaveB", "Guardar", "Guardar", TToolIcon::Save, [this] { FPreview->SaveToFile(); });
   FExportPopup = new QMenu(this);
   FExportPopup->setObjectName("ExportPopup");
@@ -211,6 +213,7 @@ void TfrxPreviewForm::Init() {
   if (options.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
   FPreview->SetZoom(options.Zoom);
   FPreview->SetZoomMode(options.ZoomMode);
+  RestoreView();
   setLayoutDirection(options.RTLPreview ? Qt::RightToLeft : Qt::LeftToRight);
   BuildExportMenu();
   ApplyButtons();
@@ -220,6 +223,7 @@ void TfrxPreviewForm::Init() {
   UpdateControls();
   PageChanged(FPreview->PageNo());
   ShowZoomLater();
+  NameControlsForAssistiveTechnology(this);
 }
 
 void TfrxPreviewForm::ApplyButtons() {
@@ -444,11 +448,16 @@ void TfrxPreviewForm::SaveToFileDialog() {
 
 void TfrxPreviewForm::LoadFromFileDialog() {
   const QString chosen = AskOpenFileName();
-  if (chosen.isEmpty()) return;
+  if (!chosen.isEmpty()) LoadFile(chosen);
+}
+
+void TfrxPreviewForm::LoadFile(const QString& FileName) {
+  RememberView();
   FPreview->update();
   FPreview->ShowMessage("Cargando archivo...");
-  FPreview->LoadFromFile(chosen);
-  SetReportFileName(*FPreview->Report(), chosen);
+  FPreview->LoadFromFile(FileName);
+  SetReportFileName(*FPreview->Report(), FileName);
+  RestoreView();
   UpdateCaption();
   UpdateControls();
   PageChanged(FPreview->PageNo());
@@ -496,7 +505,9 @@ void TfrxPreviewForm::ShowTemplate() {
 
 void TfrxPreviewForm::closeEvent(QCloseEvent* Event) {
   QMainWindow::closeEvent(Event);
-  if (Event->isAccepted()) emit Closed();
+  if (!Event->isAccepted()) return;
+  RememberView();
+  emit Closed();
 }
 
 void TfrxPreviewForm::changeEvent(QEvent* Event) {

@@ -40,6 +40,9 @@ class TfrxPreviewForm : public QMainWindow {
   // Commands of the tool bar, also reached from the preview control's keys.
   void SaveToFileDialog();
   void LoadFromFileDialog();
+  // Loads FileName into the preview, remembering the view of the file shown
+  // so far and showing FileName as it was last closed.
+  void LoadFile(const QString& FileName);
   void PageSetupDlg();
   void Edit();
   void ShowTemplate();
@@ -86,6 +89,11 @@ class TfrxPreviewForm : public QMainWindow {
   void ShowZoomLater();
   void GoToTypedPage();
   void ShowHelp();
+  // The view each file was closed at, kept in the report's settings store.
+  void RememberView();
+  void RestoreView();
+  // The recent files under the open button, each one opening its file.
+  void BuildRecentMenu();
   // Runs a command; a failure is shown in an error box and the window stays.
   void Guarded(const std::function<void()>& Command);
 

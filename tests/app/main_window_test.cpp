@@ -25,6 +25,7 @@
 #include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
+#include "unnamed_controls.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ TEST(MainWindow, CaptionSizeTabsAndButtons) {
   }
   EXPECT_EQ(window.findChild<TImageButton*>("btAbrirFP3")->geometry(), QRect(5, 90, 458, 45));
   EXPECT_EQ(window.findChild<TImageButton*>("btClose")->geometry(), QRect(360, 0, 107, 28));
+}
+
+TEST(MainWindow, EveryControlHasANameForScreenReaders) {
+  TFVisor_Fp3 window;
+  EXPECT_EQ(UnnamedControls(&window).join(", ").toStdString(), "");
 }
 
 TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,15 +30,19 @@
 #include "objects/memo_view.h"
 #include "objects/report_page.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "preview/dmp_export_dialog.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
 #include "preview/preview.h"
 #include "preview/print_dialog.h"
 #include "preview/print_test_support.h"
+#include "preview/recent_files.h"
+#include "preview/workspace.h"
 #include "qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
+#include "unnamed_controls.h"
 
 namespace {
 
@@ -45,15 +50,21 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestE
 
 const QString kInvoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
 
-// A preview window on a report loaded from FileName (none: no pages).
+// A preview window on a report loaded from FileName (none: no pages), with
+// the report's settings in Settings (a file of the test's own by default).
 struct OpenPreview {
-  explicit OpenPreview(const QString& FileName = {}) {
-    if (!FileName.isEmpty()) Report.PreviewPages().LoadFromFile(FileName, true);
+  explicit OpenPreview(const QString& FileName = {}, const QString& Settings = {}) {
+    Report.IniFile = Settings.isEmpty() ? Folder.filePath("settings.ini") : Settings;
+    if (!FileName.isEmpty()) {
+      Report.PreviewPages().LoadFromFile(FileName, true);
+      SetReportFileName(Report, FileName);
+    }
     Report.PreviewOptions.Maximized = false;
     Form.Preview()->SetReport(&Report);
     Form.Init();
     QApplication::processEvents();
   }
+  QTemporaryDir Folder;
   TfrxReport Report;
   TfrxPreviewForm Form;
 };
@@ -269,6 +280,87 @@ TEST(PreviewWindow, OpenedFileReplacesPagesAndCaption) {
   EXPECT_EQ(preview.Form.StatusText(0), "Página 1 de 20");
   EXPECT_EQ(preview.Form.windowTitle(), preview.Report.ReportOptions.Name);
   EXPECT_NE(preview.Form.windowTitle(), "Factura 2026-0147");
+}
+
+TEST(PreviewWindow, FileReopensAtTheViewItWasClosedAt) {
+  const QString listing = QStringLiteral(VISOR_EXAMPLES "/listing.fp3");
+  QTemporaryDir folder;
+  const QString settings = folder.filePath("settings.ini");
+  {
+    OpenPreview preview(listing, settings);
+    preview.Form.Preview()->SetZoom(1.5);
+    preview.Form.Preview()->SetPageNo(7);
+    preview.Form.close();
+  }
+  {
+    OpenPreview preview(listing, settings);
+    EXPECT_EQ(preview.Form.Preview()->PageNo(), 7);
+    EXPECT_DOUBLE_EQ(preview.Form.Preview()->Zoom(), 1.5);
+    EXPECT_EQ(preview.Form.StatusText(0), "Página 7 de 20");
+    EXPECT_EQ(preview.Form.ZoomCB()->currentText(), "150%");
+    preview.Form.resize(900, 700);
+    preview.Form.show();
+    QApplication::processEvents();
+    preview.Form.Preview()->SetZoomMode(zmPageWidth);
+    preview.Form.Preview()->SetPageNo(3);
+    // Opening another file remembers the view of this one.
+    preview.Form.LoadFile(kInvoice);
+    EXPECT_EQ(preview.Form.Preview()->PageNo(), 1);
+  }
+  // The open button lists the files newest first; choosing one opens it
+  // where it was left.
+  OpenPreview preview(kInvoice, settings);
+  preview.Form.resize(900, 700);
+  preview.Form.show();
+  QApplication::processEvents();
+  QMenu* recent = preview.Form.Button("OpenB")->menu();
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions()[0]->text(), QFileInfo(listing).absoluteFilePath());
+  recent->actions()[0]->trigger();
+  EXPECT_EQ(preview.Form.Preview()->ZoomMode(), zmPageWidth);
+  EXPECT_EQ(preview.Form.StatusText(0), "Página 3 de 20");
+}
+
+TEST(PreviewWindow, EveryControlHasANameForScreenReaders) {
+  OpenPreview preview(QStringLiteral(VISOR_EXAMPLES "/listing.fp3"));
+  EXPECT_EQ(UnnamedControls(&preview.Form).join(", ").toStdString(), "");
+  QWidget* view = &preview.Form.Preview()->Workspace();
+  const auto name = [&] { return QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name).toStdString(); };
+  EXPECT_EQ(name(), "Página 1 de 20");
+  preview.Form.Button("NextB")->trigger();
+  EXPECT_EQ(name(), "Página 2 de 20");
+  // Buttons showing only an icon are described by their hints.
+  QWidget* pdf = preview.Form.findChild<QToolBar*>("ToolBar")->widgetForAction(preview.Form.Button("PdfB"));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pdf);
+  EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Exportar a PDF");
+  EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), "Exportar a PDF");
+}
+
+TEST(RecentFiles, KeepsTheNewestFilesFirstAndSkipsWhatDoesNotRead) {
+  QTemporaryDir folder;
+  TfrxSettingsStore store(folder.filePath("settings.ini"));
+  store.WriteString("RecentFiles", "Files",
+                    "0;1.5;7;/r/a.fp3\nbroken line\n9;1;1;/r/bad-mode.fp3\n0;x;1;/r/bad-zoom.fp3\n"
+                    "0;1;0;/r/bad-page.fp3\n2;0.8;4;/r/with;semicolon.fp3");
+  TfrxRecentFiles recent(store);
+  EXPECT_EQ(recent.Files(), (QStringList{"/r/a.fp3", "/r/with;semicolon.fp3"}));
+  ASSERT_TRUE(recent.View("/r/with;semicolon.fp3"));
+  EXPECT_EQ(recent.View("/r/with;semicolon.fp3")->ZoomMode, zmPageWidth);
+  EXPECT_EQ(recent.View("/r/with;semicolon.fp3")->PageNo, 4);
+  EXPECT_FALSE(recent.View("/r/bad-page.fp3"));
+
+  for (int i = 0; i < TfrxRecentFiles::MaxFiles + 5; ++i) recent.Remember(QString("/r/%1.fp3").arg(i), {zmDefault, 1, i + 1});
+  recent.Remember("/r/a\nb.fp3", {});
+  recent.Remember("/r/3.fp3", {zmDefault, 2, 9});
+  const TfrxRecentFiles reread(store);
+  EXPECT_EQ(reread.Files().size(), TfrxRecentFiles::MaxFiles);
+  EXPECT_EQ(reread.Files().front(), "/r/3.fp3");
+  EXPECT_EQ(reread.Files()[1], QString("/r/%1.fp3").arg(TfrxRecentFiles::MaxFiles + 4));
+  EXPECT_FALSE(reread.View("/r/a.fp3"));
+  EXPECT_DOUBLE_EQ(reread.View("/r/3.fp3")->Zoom, 2);
+  EXPECT_EQ(reread.View("/r/3.fp3")->PageNo, 9);
 }
 
 TEST(PreviewWindow, PageEditorStoresTheChangedPage) {
