@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -25,16 +24,14 @@
 #include <utility>
 
 #include "bench_support.h"
+#include "report_application.h"
 #include "export/pdf/pdf_export.h"
 #include "export/preview_pages_export.h"
 #include "barcode_sheet.h"
-#include "objects/class_registration.h"
-#include "platform/font_setup.h"
 #include "platform/painter_canvas.h"
 #include "report_run.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "storage/resources.h"
 
 namespace {
 
@@ -108,11 +105,7 @@ void RunZint(const QString& Type, const QString& Input, const QString& Dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  frxSetUpFonts();
-  QGuiApplication app(argc, argv);
-  frxResources();
-  frxRegisterClasses();
+  const bench::ReportApplication app(argc, argv);
   int repeats = 5;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);

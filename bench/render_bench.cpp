@@ -23,7 +23,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -31,15 +30,13 @@
 #include <string>
 
 #include "bench_support.h"
+#include "report_application.h"
 #include "export/pdf/pdf_export.h"
 #include "export/preview_pages_export.h"
-#include "objects/class_registration.h"
-#include "platform/font_setup.h"
 #include "platform/painter_canvas.h"
 #include "report_generator.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "storage/resources.h"
 
 namespace {
 
@@ -204,11 +201,7 @@ void RunCase(const TCase& Case, double Dpi, int Repeats, int Batch, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  frxSetUpFonts();
-  QGuiApplication app(argc, argv);
-  frxResources();
-  frxRegisterClasses();
+  const bench::ReportApplication app(argc, argv);
   int repeats = 5, batch = 0;
   QString saveDir;
   for (int i = 1; i < argc; ++i) {

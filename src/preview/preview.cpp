@@ -15,6 +15,7 @@
 
 #include "preview/preview_search.h"
 #include "preview/preview_search_dialog.h"
+#include "preview/search_results_panel.h"
 #include "preview/workspace.h"
 #include "storage/preview_pages.h"
 
@@ -36,6 +37,10 @@ TfrxPreview::TfrxPreview(QWidget* Parent) : QWidget(Parent) {
   FOutline->setContextMenuPolicy(Qt::CustomContextMenu);
   FThumbnail = new TfrxPreviewWorkspace(*this, true, FSplitter);
   FWorkspace = new TfrxPreviewWorkspace(*this, false, FSplitter);
+  FSearchResults = new TfrxSearchResultsPanel(FSplitter);
+  FSearchResults->hide();
+  FSearchResults->OnChosen = [this](const TfrxSearchMatch& Match) { ShowMatch(Match); };
+  FSearchResults->OnResultsChanged = [this] { FWorkspace->viewport()->update(); };
   FOutline->setAccessibleName(QStringLiteral("Índice del informe"));
   FThumbnail->setAccessibleName(QStringLiteral("Miniaturas de las páginas"));
   // The left pane is as narrow as OutlineWidth asks, whatever its scroll
@@ -113,6 +118,7 @@ void TfrxPreview::Init() {
   FWorkspace->SetPreviewPages(PreviewPages());
   FThumbnail->SetPreviewPages(PreviewPages());
   frxSearchState().Clear();
+  FSearchResults->Clear();
   FWorkspace->StartSearch(0);
   FAllowF3 = false;
   if (FReport) {
@@ -268,8 +274,10 @@ void TfrxPreview::UpdatePanes() {
 // The left pane keeps its width; the workspace takes the rest.
 void TfrxPreview::PlacePanes() {
   const int left = FOutlineVisible || FThumbnailVisible ? FOutlineWidth : 0;
-  const int rest = std::max(0, width() - left - (left > 0 ? FSplitter->handleWidth() : 0));
-  FSplitter->setSizes({FOutlineVisible ? left : 0, FThumbnailVisible ? left : 0, rest});
+  const int results = FSearchResults->isVisibleTo(this) ? std::min(260, width() / 3) : 0;
+  const int handles = (left > 0 ? FSplitter->handleWidth() : 0) + (results > 0 ? FSplitter->handleWidth() : 0);
+  const int rest = std::max(0, width() - left - results - handles);
+  FSplitter->setSizes({FOutlineVisible ? left : 0, FThumbnailVisible ? left : 0, rest, results});
 }
 
 TColor TfrxPreview::ActiveFrameColor() const { return FWorkspace->ActiveFrameColor; }
@@ -326,8 +334,12 @@ void TfrxPreview::OutlineClicked(QTreeWidgetItem* Item) {
 
 void TfrxPreview::Find() {
   TfrxSearchDialog dialog(this);
-  if (dialog.exec() == QDialog::Accepted)
-    FindText(dialog.SearchText(), dialog.FromTop(), dialog.CaseSensitive());
+  if (dialog.exec() == QDialog::Accepted) {
+    if (dialog.SearchAll())
+      FindAll(dialog.SearchText(), dialog.CaseSensitive());
+    else
+      FindText(dialog.SearchText(), dialog.FromTop(), dialog.CaseSensitive());
+  }
   FAllowF3 = true;
 }
 
@@ -340,6 +352,30 @@ bool TfrxPreview::FindText(const QString& SearchString, bool FromTop, bool IsCas
   const bool found = RunSearch();
   FAllowF3 = true;
   return found;
+}
+
+void TfrxPreview::FindAll(const QString& SearchString, bool IsCaseSensitive) {
+  if (!PreviewPages()) return;
+  // F3 searches the same text from the current page.
+  TfrxSearchState& state = frxSearchState();
+  state.Text = SearchString;
+  state.CaseSensitive = IsCaseSensitive;
+  state.Found = false;
+  state.LastRecord = -1;
+  FWorkspace->StartSearch(std::max(0, FPageNo - 1));
+  FAllowF3 = true;
+  FSearchResults->show();
+  PlacePanes();
+  FSearchResults->Start(*PreviewPages(), SearchString, IsCaseSensitive);
+}
+
+void TfrxPreview::ShowMatch(const TfrxSearchMatch& Match) {
+  TfrxSearchState& state = frxSearchState();
+  state.Found = true;
+  state.FoundRect = Match.Bounds;
+  state.LastRecord = Match.Record;
+  FWorkspace->ShowFound(Match.Page);
+  FAllowF3 = true;
 }
 
 void TfrxPreview::FindNext() {

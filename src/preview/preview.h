@@ -16,6 +16,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TfrxCustomPreviewPages;
 class TfrxPreviewWorkspace;
+class TfrxSearchResultsPanel;
+struct TfrxSearchMatch;
 
 // Cursor numbers of report objects and of the workspace.
 inline constexpr int crDefault = 0;
@@ -99,6 +101,12 @@ class TfrxPreview final : public QWidget {
   // Searches again from where the last search stopped (F3).
   void FindNext();
   bool FindText(const QString& SearchString, bool FromTop, bool IsCaseSensitive);
+  // Lists every match in the results pane beside the pages, searching a few
+  // pages at a time; choosing one goes there and marks it, and F3 goes on
+  // from it.
+  void FindAll(const QString& SearchString, bool IsCaseSensitive);
+  void ShowMatch(const TfrxSearchMatch& Match);
+  TfrxSearchResultsPanel& SearchResults() const { return *FSearchResults; }
   bool FindTextFound() const;
   void FindTextClear();
   bool AllowF3() const { return FAllowF3; }
@@ -177,6 +185,7 @@ class TfrxPreview final : public QWidget {
   TfrxPreviewWorkspace* FWorkspace = nullptr;
   TfrxPreviewWorkspace* FThumbnail = nullptr;
   QTreeWidget* FOutline = nullptr;
+  TfrxSearchResultsPanel* FSearchResults = nullptr;
   QSplitter* FSplitter = nullptr;
   QWidget* FMessagePanel = nullptr;
   QLabel* FMessageLabel = nullptr;

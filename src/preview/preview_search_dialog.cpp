@@ -28,8 +28,11 @@ TfrxSearchDialog::TfrxSearchDialog(QWidget* Parent) : QDialog(Parent) {
   auto* optionsLayout = new QVBoxLayout(options);
   FCaseCB = new QCheckBox(QStringLiteral("Distinguir Mayus/Minus."), options);
   FTopCB = new QCheckBox(QStringLiteral("Desde el principio"), options);
+  FAllCB = new QCheckBox(QStringLiteral("Buscar todo"), options);
+  FAllCB->setToolTip(QStringLiteral("Lista todas las coincidencias junto a las páginas"));
   optionsLayout->addWidget(FCaseCB);
   optionsLayout->addWidget(FTopCB);
+  optionsLayout->addWidget(FAllCB);
   layout->addWidget(options);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -46,3 +49,4 @@ TfrxSearchDialog::TfrxSearchDialog(QWidget* Parent) : QDialog(Parent) {
 QString TfrxSearchDialog::SearchText() const { return FTextE->text(); }
 bool TfrxSearchDialog::CaseSensitive() const { return FCaseCB->isChecked(); }
 bool TfrxSearchDialog::FromTop() const { return FTopCB->isChecked(); }
+bool TfrxSearchDialog::SearchAll() const { return FAllCB->isChecked(); }

@@ -12,6 +12,7 @@
 #include "objects/report_page.h"
 #include "platform/painter_canvas.h"
 #include "preview/preview.h"
+#include "preview/search_results_panel.h"
 #include "storage/preview_pages.h"
 
 namespace {
@@ -206,6 +207,13 @@ bool TfrxPreviewWorkspace::FindText() {
     viewport()->update();
     return false;
   }
+  ShowFound(FSearch.LastFoundPage);
+  return true;
+}
+
+void TfrxPreviewWorkspace::ShowFound(int Index) {
+  TfrxSearchState& state = frxSearchState();
+  FSearch.LastFoundPage = Index;
   const TRect page = PageBounds(FSearch.LastFoundPage);
   const TRect& found = state.FoundRect;
   const int top = page.Top + qRound(found.Top * FZoom);
@@ -223,7 +231,6 @@ bool TfrxPreviewWorkspace::FindText() {
   FPreview.SetPageNo(FSearch.LastFoundPage + 1);
   FDisableUpdate = false;
   viewport()->update();
-  return true;
 }
 
 int TfrxPreviewWorkspace::LastFoundPage() const { return FSearch.LastFoundPage; }
@@ -295,6 +302,21 @@ void TfrxPreviewWorkspace::DrawPageItem(QPainter& Painter, Canvas& ACanvas, int 
     ACanvas.SetBrush({BackColor, TBrushStyle::bsSolid});
     ACanvas.TextOut(Bounds.Left + 1, Bounds.Top + 1, QStringLiteral(" %1 ").arg(Index + 1));
     return;
+  }
+  // Every match of "Buscar todo" on the page has a yellow marker.
+  if (const TfrxSearchAll* all = FPreview.SearchResults().Search()) {
+    const auto [first, last] = all->MatchesOnPage(Index);
+    Painter.save();
+    Painter.setClipRect(ToQRect(Bounds.Intersected(*ACanvas.ClipRect())));
+    Painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (size_t i = first; i < last; ++i) {
+      const TRect& match = all->Matches()[i].Bounds;
+      Painter.fillRect(QRect(Bounds.Left + qRound(match.Left * FZoom) - 1, Bounds.Top + qRound(match.Top * FZoom),
+                             qRound((match.Right - match.Left) * FZoom) + 2,
+                             qRound((match.Bottom - match.Top) * FZoom) + 1),
+                       QColor(255, 235, 60));
+    }
+    Painter.restore();
   }
   const TfrxSearchState& state = frxSearchState();
   if (state.Found && Index == FSearch.LastFoundPage) {

@@ -102,6 +102,9 @@ class TfrxPreviewWorkspace final : public TfrxScrollWin {
   // on from where it stopped, scrolls the match into view and marks it.
   void StartSearch(int FromPage);
   bool FindText();
+  // Scrolls the found text (the search state's) on page Index into view and
+  // makes that page current; the search goes on from there.
+  void ShowFound(int Index);
   int LastFoundPage() const;
   // Forgets the cached drawing of the searched page.
   void ForgetSearchDrawing();

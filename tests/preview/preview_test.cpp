@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include "objects/view.h"
 #include "platform/recording_canvas.h"
 #include "preview/preview_search.h"
+#include "preview/preview_search_all.h"
+#include "preview/search_results_panel.h"
 #include "preview/workspace.h"
 #include "preview/workspace_page_list.h"
 #include "qt_test_environment.h"
@@ -533,6 +536,115 @@ TEST_F(PreviewTest, SearchMovesToTheWordAndMarksIt) {
   Key(Qt::Key_F3);
   EXPECT_EQ(Messages, (QStringList{"Texto no encontrado", "Texto no encontrado"}));
   EXPECT_FALSE(Preview.FindText("GRACIAS", true, true));
+}
+
+// --- search all ---------------------------------------------------------------
+
+// The 20-page listing in a shown preview.
+struct ListingPreview {
+  ListingPreview() {
+    EXPECT_TRUE(Report.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/listing.fp3", true));
+    Report.PreviewOptions.ThumbnailVisible = false;
+    Preview.resize(1000, 800);
+    Preview.MessageBox = [this](const QString& Text) { Messages << Text; };
+    Preview.show();
+    QApplication::processEvents();
+    Preview.SetReport(&Report);
+    Preview.Init();
+  }
+  // Runs the results pane's search to its end.
+  void FinishSearch() {
+    while (Preview.SearchResults().Searching()) QApplication::processEvents();
+  }
+  TfrxReport Report;
+  TfrxPreview Preview;
+  QStringList Messages;
+};
+
+// Every match, as (page, record), found by repeating the step-by-step
+// search from the first page until it finds nothing more.
+std::vector<std::pair<int, int>> StepByStep(TfrxPreview& Preview, const QString& Text, bool CaseSensitive) {
+  std::vector<std::pair<int, int>> found;
+  Preview.FindText(Text, true, CaseSensitive);
+  while (Preview.FindTextFound() && found.size() < 10000) {
+    found.emplace_back(Preview.Workspace().LastFoundPage(), frxSearchState().LastRecord);
+    Preview.FindNext();
+  }
+  return found;
+}
+
+TEST(SearchAll, FindsWhatTheStepByStepSearchFindsPageAfterPage) {
+  ListingPreview listing;
+  const std::vector<std::pair<int, int>> expected = StepByStep(listing.Preview, "almacén 7", false);
+  ASSERT_GT(expected.size(), 20u);
+
+  TfrxSearchAll all(listing.Report.PreviewPages(), "almacén 7", false);
+  EXPECT_TRUE(all.SearchPages(3));
+  EXPECT_EQ(all.NextPage(), 3);
+  ASSERT_FALSE(all.Matches().empty());
+  EXPECT_EQ(all.Matches().back().Page, 2);
+  while (all.SearchPages(5)) {
+  }
+  EXPECT_TRUE(all.Finished());
+  std::vector<std::pair<int, int>> got;
+  for (const TfrxSearchMatch& match : all.Matches()) {
+    got.emplace_back(match.Page, match.Record);
+    EXPECT_TRUE(match.Context.contains("Almacén 7")) << match.Context.toStdString();
+  }
+  EXPECT_EQ(got, expected);
+  const auto [first, last] = all.MatchesOnPage(4);
+  EXPECT_GT(last, first);
+  for (size_t i = 0; i < all.Matches().size(); ++i) EXPECT_EQ(i >= first && i < last, all.Matches()[i].Page == 4);
+
+  TfrxSearchAll exact(listing.Report.PreviewPages(), "ALMACÉN 7", true);
+  while (exact.SearchPages(20)) {
+  }
+  EXPECT_TRUE(exact.Matches().empty());
+}
+
+TEST(SearchAll, ResultsPaneListsGoesToAndMarksTheMatches) {
+  ListingPreview listing;
+  TfrxPreview& preview = listing.Preview;
+  preview.FindAll("Almacén 7", false);
+  TfrxSearchResultsPanel& pane = preview.SearchResults();
+  EXPECT_TRUE(pane.isVisible());
+  listing.FinishSearch();
+  const TfrxSearchAll& all = *pane.Search();
+  ASSERT_EQ(size_t(pane.List()->count()), all.Matches().size());
+  EXPECT_EQ(pane.StatusText(), QString("\"Almacén 7\": %1 coincidencias").arg(all.Matches().size()));
+  // Each entry shows the line the match is on.
+  EXPECT_EQ(pane.List()->item(0)->text().toStdString(), "Pág. 1: 100006  7/1/2026  Almacén 7  514  283,74 €");
+
+  // The matches on the page in view wear the marker.
+  const QImage view = preview.Workspace().viewport()->grab().toImage();
+  bool marked = false;
+  for (int y = 0; y < view.height() && !marked; ++y)
+    for (int x = 0; x < view.width() && !marked; ++x) marked = view.pixel(x, y) == qRgb(255, 235, 60);
+  EXPECT_TRUE(marked);
+
+  // Choosing an entry goes to its page and marks it; F3 goes on from it.
+  const size_t chosen = all.Matches().size() / 2;
+  const TfrxSearchMatch match = all.Matches()[chosen];
+  emit pane.List()->itemClicked(pane.List()->item(int(chosen)));
+  EXPECT_EQ(preview.PageNo(), match.Page + 1);
+  EXPECT_TRUE(preview.FindTextFound());
+  EXPECT_EQ(frxSearchState().FoundRect, match.Bounds);
+  preview.FindNext();
+  const TfrxSearchMatch& next = all.Matches()[chosen + 1];
+  EXPECT_EQ(preview.Workspace().LastFoundPage(), next.Page);
+  EXPECT_EQ(frxSearchState().LastRecord, next.Record);
+
+  // Cancel stops the search where it is.
+  preview.FindAll("Almacén", false);
+  pane.Cancel();
+  EXPECT_FALSE(pane.Searching());
+  EXPECT_TRUE(pane.StatusText() == "Búsqueda cancelada tras 0 de 20 páginas: 0 coincidencias") << pane.StatusText().toStdString();
+  QApplication::processEvents();
+  EXPECT_EQ(pane.List()->count(), 0);
+  // A text that is nowhere says so.
+  preview.FindAll("no está en el listado", false);
+  listing.FinishSearch();
+  EXPECT_EQ(pane.StatusText(), "Texto no encontrado");
 }
 
 // --- hyperlinks from the report file ----------------------------------------
