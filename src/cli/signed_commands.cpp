@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <cstdio>
 
@@ -52,15 +53,24 @@ int UsageError(const char* Command, const QString& Mistake) {
   return ExitUsage;
 }
 
-// The library's object: the server the Registry names, or the library
-// beside the program while none is registered (a fresh build or an
-// unpacked program works before anyone presses the register button).
+// The library that came with the program: beside it (a build, an unpacked
+// program) or, for an installed one, in its own folder of the libraries.
+QString BundledLibrary() {
+  const QDir program(QCoreApplication::applicationDirPath());
+  const QString name = QString::fromLatin1(kAeatFactLibraryName);
+  const QString installed = program.filePath(QStringLiteral("../lib/visor-fp3/") + name);
+  return !QFileInfo::exists(program.filePath(name)) && QFileInfo::exists(installed) ? QFileInfo(installed).absoluteFilePath()
+                                                                                   : program.filePath(name);
+}
+
+// The library's object: the server the Registry names, or the library that
+// came with the program while none is registered (it works before anyone
+// presses the register button).
 TAutomationRef AeatFactObject() {
   const QString progID = QString::fromLatin1(kAeatFactProgID);
   if (AutomationServerRegistered(progID) || !RegisteredServerLibrary(progID).isEmpty())
     return CreateOleObject(progID);
-  return CreateOleObjectFromLibrary(
-      QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kAeatFactLibraryName)), progID);
+  return CreateOleObjectFromLibrary(BundledLibrary(), progID);
 }
 
 // The result text on stdout; its code decides the exit status.

@@ -4,7 +4,8 @@
 
 // The subcommands on signed reports, run through the verification library's
 // automation object (ProgID "AEATFACT.AeatFactCtl"): the registered library,
-// or before it is registered the "aeatfact.dll" in the program's folder.
+// or before it is registered the "aeatfact.dll" that came with the program
+// (beside it, or in lib/visor-fp3 of an installed one).
 namespace cli {
 
 // verify FILE.fp3f64 -o OUT.fp3 [--ca CAFILE]: prints the result text; exit
