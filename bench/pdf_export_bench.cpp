@@ -1,7 +1,9 @@
 // Exports the 10,000-page listing to PDF, compressed, first with fonts
 // referenced and then embedded, and writes the same pages through Qt's own
 // PDF writer drawing with our canvas: pages per second and file sizes of
-// each, and our figures as ratios of the peer's.
+// each, and our figures as ratios of the peer's. Then the generated invoice,
+// whose memos carry markup, 100 times with those memos as pictures (the
+// default) and as text (RichTextAsText): the change in speed and size.
 //
 // usage: pdf_export_bench [FILE=/tmp/listing10k.fp3] [--pages N] [--repeats R]
 //   FILE is generated (10,000 pages) when it does not exist. --pages limits
@@ -24,16 +26,19 @@ namespace {
 using bench::Figures;
 using bench::Since;
 
-Figures OurExport(TfrxReport& Report, const QString& Out, int Pages, bool Embedded) {
+Figures OurExport(TfrxReport& Report, const QString& Out, int Pages, bool Embedded, bool RichTextAsText = false,
+                  int Times = 1) {
   TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.FileName = Out;
   filter.Compressed = true;
   filter.EmbeddedFonts = Embedded;
+  filter.RichTextAsText = RichTextAsText;
   if (Pages > 0) filter.PageNumbers = QStringLiteral("1-%1").arg(Pages);
   const auto start = bench::Clock::now();
-  if (!Export(Report, &filter)) std::exit(1);
+  for (int i = 0; i < Times; ++i)
+    if (!Export(Report, &filter)) std::exit(1);
   return {Since(start), QFileInfo(Out).size()};
 }
 
@@ -88,5 +93,22 @@ int main(int argc, char** argv) {
               static_cast<long long>(peer.Bytes));
   Print("PDF, fonts referenced", plain, pages, peer);
   Print("PDF, fonts embedded", embedded, pages, peer);
+
+  // Marked-up memos: pictures against text.
+  TfrxReport invoice;
+  GenerateInvoice(invoice);
+  const int invoicePages = invoice.PreviewPages().Count(), times = 100;
+  OurExport(invoice, "/tmp/pdf_bench_markup_warm.pdf", 0, false);
+  Figures pictures, text;
+  for (int r = 0; r < repeats; ++r) {
+    bench::KeepBest(pictures, OurExport(invoice, "/tmp/pdf_bench_markup_pictures.pdf", 0, false, false, times));
+    bench::KeepBest(text, OurExport(invoice, "/tmp/pdf_bench_markup_text.pdf", 0, false, true, times));
+  }
+  const double picturesRate = invoicePages * times / pictures.Seconds, textRate = invoicePages * times / text.Seconds;
+  std::printf("%-26s %9.1f pages/s %11lld bytes\n", "invoice, markup pictures", picturesRate,
+              static_cast<long long>(pictures.Bytes));
+  std::printf("%-26s %9.1f pages/s %11lld bytes  speed x%.2f  size x%.2f of pictures\n", "invoice, markup as text",
+              textRate, static_cast<long long>(text.Bytes), textRate / picturesRate,
+              double(text.Bytes) / double(pictures.Bytes));
   return 0;
 }

@@ -65,6 +65,9 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent)
   OutlineCB = frxAddCheck(QStringLiteral("Outline"), Filter.Outline, optionsLayout);
   OutlineCB->setEnabled(Filter.Outline);
   BackgrCB = frxAddCheck(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
+  RichTextCB = frxAddCheck(QStringLiteral("Texto con formato como texto"), Filter.RichTextAsText, optionsLayout);
+  RichTextCB->setToolTip(QStringLiteral("Escribe los textos con formato como texto que se puede buscar y copiar, "
+                                        "en lugar de imágenes"));
   exportLayout->addWidget(range);
   exportLayout->addWidget(options);
   OpenCB = frxAddCheck(QStringLiteral("Abrir después de exportar"), Filter.OpenAfterExport, exportLayout);
@@ -131,6 +134,7 @@ void TfrxPDFExportDialog::Apply() {
   f.PrintOptimized = PrintOptCB->isChecked();
   f.Outline = OutlineCB->isChecked();
   f.Background = BackgrCB->isChecked();
+  f.RichTextAsText = RichTextCB->isChecked();
   f.OpenAfterExport = OpenCB->isChecked();
   f.Title = TitleE->text();
   f.Author = AuthorE->text();

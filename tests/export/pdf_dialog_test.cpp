@@ -29,6 +29,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
   EXPECT_FALSE(dialog.ModCB->isChecked() || dialog.AnnotCB->isChecked());
   EXPECT_EQ(dialog.TitleE->text(), "Factura");
   EXPECT_EQ(dialog.OwnPassE->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(dialog.RichTextCB->isChecked());
 
   dialog.PageNumbersRB->setChecked(true);
   dialog.PageNumbersE->setText("2-3");
@@ -39,6 +40,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
   dialog.ModCB->setChecked(true);
   dialog.AnnotCB->setChecked(true);
   dialog.PrintScalingCB->setChecked(true);
+  dialog.RichTextCB->setChecked(true);
   dialog.Apply();
   EXPECT_EQ(filter.PageNumbers, "2-3");
   EXPECT_FALSE(filter.CurPage);
@@ -48,6 +50,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
   EXPECT_EQ(filter.ProtectionFlags(), ePrint | eModify | eAnnot);
   EXPECT_EQ(filter.PermissionValue(), -20);
   EXPECT_TRUE(filter.PrintScaling);
+  EXPECT_TRUE(filter.RichTextAsText);
 }
 
 TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {

@@ -424,3 +424,87 @@ INSTANTIATE_TEST_SUITE_P(Examples, PdfInterop, ::testing::ValuesIn(AllExamples()
 });
 
 }  // namespace
+
+namespace {
+
+// Pixels of A inside Area that no pixel of B within one pixel of them
+// matches (grey levels within 96), per thousand: glyph edges may move by a
+// pixel between a picture and text, a line or word out of place may not.
+int DifferingPerMille(const QImage& A, const QImage& B, const QRect& Area) {
+  if (A.size() != B.size() || Area.isEmpty() || !A.rect().contains(Area.adjusted(-1, -1, 1, 1))) return 1000;
+  qint64 differing = 0;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x) {
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx)
+          matched = std::abs(qGray(A.pixel(x, y)) - qGray(B.pixel(x + dx, y + dy))) <= 96;
+      differing += !matched;
+    }
+  return int(differing * 1000 / (qint64(Area.width()) * Area.height()));
+}
+
+// The box around the first word From and the first word To after it on a
+// page, as pdftotext -bbox gives them, in pixels at Dpi.
+QRect WordsBox(const QString& Bbox, const QString& From, const QString& To, int Dpi) {
+  static const QRegularExpression word(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  QRectF box;
+  bool inside = false;
+  for (const QRegularExpressionMatch& m : word.globalMatch(Bbox)) {
+    inside = inside || m.captured(5) == From;
+    if (!inside) continue;
+    const QRectF here(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    box = box.isNull() ? here : box.united(here);
+    if (m.captured(5) == To) break;
+  }
+  const double k = Dpi / 72.0;
+  return QRectF(box.left() * k, box.top() * k, box.width() * k, box.height() * k).toAlignedRect();
+}
+
+// Memos with markup written as text: every word is found, in each run's
+// style, and the pages look as they do with the memos drawn as pictures.
+TEST_F(PdfFiles, MarkedUpMemosAsTextReadAndLookAsPictures) {
+  const QString asPictures = Export(Example("invoice.fp3"));
+  const QString asText = Export(Example("invoice.fp3"), [](TfrxPDFExport& f) { f.RichTextAsText = true; });
+  const Result pictureText = RunTool("pdftotext", {"-enc", "UTF-8", asPictures, "-"}, true);
+  const Result text = RunTool("pdftotext", {"-enc", "UTF-8", asText, "-"}, true);
+  ASSERT_EQ(text.ExitCode, 0);
+  EXPECT_EQ(Complaints(text), "");
+  for (const char* words : {"FACTURA nº 2026-0147", "Fecha: 16/12/2026", "Gracias por su confianza",
+                            "detalle de envíos en la página 1 o vuelva a los totales."}) {
+    EXPECT_TRUE(text.Out.contains(QString::fromUtf8(words))) << words << "\n" << text.Out.toStdString();
+    EXPECT_FALSE(pictureText.Out.contains(QString::fromUtf8(words))) << words;
+  }
+  // The bold title keeps its bold face and the red number its colour.
+  const Result fonts = RunTool("pdffonts", {asText});
+  EXPECT_TRUE(fonts.Out.contains("Bold")) << fonts.Out.toStdString();
+  const Result content = RunTool("qpdf", {"--qdf", "--object-streams=disable", asText, TempPath("qdf.pdf")});
+  EXPECT_EQ(content.ExitCode, 0) << content.Out.toStdString();
+  QFile qdf(TempPath("qdf.pdf"));
+  ASSERT_TRUE(qdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(qdf.readAll().contains("0.75 0.00 0.00 rg"));  // #C00000
+
+  // Where the memos are, the two renders agree but for glyph edges: the
+  // title measures 17 per thousand, and moved down by two pixels 48.
+  struct TArea {
+    const char* Page;
+    const char* From;
+    const char* To;
+  };
+  for (const TArea& area : {TArea{"1", "FACTURA", "16/12/2026"}, TArea{"3", "Gracias", "totales."}}) {
+    const QStringList page{"-f", area.Page, "-l", area.Page};
+    RunTool("pdftoppm", QStringList{"-r", "100", "-png", "-singlefile"} + page + QStringList{asPictures, TempPath("pictures")});
+    RunTool("pdftoppm", QStringList{"-r", "100", "-png", "-singlefile"} + page + QStringList{asText, TempPath("text")});
+    const QImage a(TempPath("pictures.png")), b(TempPath("text.png"));
+    ASSERT_FALSE(a.isNull());
+    const QString bbox = RunTool("pdftotext", QStringList{"-bbox"} + page + QStringList{asText, "-"}, true).Out;
+    const QRect memo = WordsBox(bbox, QString::fromUtf8(area.From), QString::fromUtf8(area.To), 100).adjusted(-3, -3, 3, 3);
+    ASSERT_GT(memo.width(), 100) << area.From;
+    EXPECT_LE(DifferingPerMille(a, b, memo), 30) << "page " << area.Page;
+    EXPECT_LE(DifferingPerMille(b, a, memo), 30) << "page " << area.Page;
+  }
+}
+
+}  // namespace

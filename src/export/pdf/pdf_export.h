@@ -51,6 +51,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool FitWindow = false;
   bool CenterWindow = false;
   bool PrintScaling = false;
+  // Memos with markup become PDF text instead of pictures.
+  bool RichTextAsText = false;
 
   // Sum of TfrxPDFProtection flags; the permission value follows it.
   int ProtectionFlags() const { return FProtectionFlags; }

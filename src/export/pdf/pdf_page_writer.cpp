@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QImage>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,8 @@
 #include "platform/exception.h"
 #include "platform/jpeg_encoder.h"
 #include "platform/painter_canvas.h"
+#include "platform/painter_font.h"
+#include "platform/recording_canvas.h"
 #include "storage/report.h"
 
 namespace {
@@ -146,6 +149,7 @@ void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
   if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(&Obj)) {
     const bool markup = memo->AllowHTMLTags && Settings.HTMLTags && memo->Text().contains(QLatin1Char('<'));
     if (!hatched && !markup) return WriteText(*memo, b);
+    if (!hatched && Settings.RichTextAsText && memo->Rotation() == 0) return WriteMarkupText(*memo, b);
   }
   if (auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj)) return WriteLine(*line, b);
   if (auto* shape = dynamic_cast<TfrxShapeView*>(&Obj)) return WriteShape(*shape, b);
@@ -347,28 +351,97 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
       }
       Line("BT");
       Op({x, y}, "Td");
-      qsizetype begin = 0;
-      for (const TfrxPDFTextRun& run : FRuns) {
-        if (run.Name != shown) {
-          shown = run.Name;
-          SetFont(*shown, sizeText);
-        }
-        FContent.append('<');
-        FContent.append(FCodes.constData() + begin, run.End - begin);
-        FContent.append("> Tj\r\n", 6);
-        begin = run.End;
-      }
+      ShowRuns(shown, sizeText);
       Line("ET");
-      auto decoration = [&](double Y0) {
-        ColorOp(color, "RG");
-        Op({size * 0.08}, "w");
-        Op({x, Y0}, "m");
-        Op({x + tw * 0.75, Y0}, "l");
-        Line("S");
-      };
-      if (underline) decoration(y - uo);
-      if (strikeOut) decoration(y + so);
+      if (underline) TextLine(color, size, x, y - uo, tw * 0.75);
+      if (strikeOut) TextLine(color, size, x, y + so, tw * 0.75);
     }
+  }
+  Line("Q");
+}
+
+void TfrxPDFPageWriter::ShowRuns(const QByteArray*& Shown, QByteArrayView Size) {
+  qsizetype begin = 0;
+  for (const TfrxPDFTextRun& run : FRuns) {
+    if (run.Name != Shown) {
+      Shown = run.Name;
+      SetFont(*Shown, Size);
+    }
+    FContent.append('<');
+    FContent.append(FCodes.constData() + begin, run.End - begin);
+    FContent.append("> Tj\r\n", 6);
+    begin = run.End;
+  }
+}
+
+void TfrxPDFPageWriter::TextLine(TColor Color, double Size, double X0, double Y0, double Width) {
+  ColorOp(Color, "RG");
+  Op({Size * 0.08}, "w");
+  Op({X0, Y0}, "m");
+  Op({X0 + Width, Y0}, "l");
+  Line("S");
+}
+
+void TfrxPDFPageWriter::WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B) {
+  // The memo draws itself as the preview does at 100 %; its text runs are
+  // taken from that drawing with their fonts, colours and places, so lines
+  // and positions are the preview's. Fill and frame are vector graphics.
+  TRecordingCanvas drawing;
+  Memo.Draw(drawing, 1, 1, 0, 0);
+  drawing.Finish();
+
+  const double fw = Memo.Frame().Width();
+  Line("q");
+  Op({X(B.Left - fw), Y(B.Top + B.Height + fw), (2 * fw + B.Width) * 0.75, (2 * fw + B.Height) * 0.75}, "re");
+  Line("W");
+  Line("n");
+  if (Memo.Color() != clNone) {
+    ColorOp(Memo.Color(), "rg");
+    Op({B.L, B.B, B.W, B.H}, "re");
+    Line("f");
+  }
+  WriteFrameLines(Memo, B);
+
+  // Where each run's baseline is and how wide the face draws it, measured
+  // on a 96 dpi reference as the drawing was.
+  QImage referenceImage(1, 1, QImage::Format_RGB32);
+  QPainter referencePainter(&referenceImage);
+  TPainterCanvas reference(referencePainter);
+  std::lock_guard writerLock(PdfWriterLock());
+  for (const TCanvasRecord& item : drawing.Records()) {
+    const auto* run = std::get_if<TTextRecord>(&item);
+    if (!run || run->Text.isEmpty() || run->Font.Color == clNone) continue;
+    reference.SetFont(run->Font);
+    const TTextExtents extents = reference.TextExtents(run->Text);
+    double drawn = 0;
+    for (int advance : run->Options.Advances) drawn += advance;
+    if (run->Options.Advances.empty()) drawn = extents.Width();
+    // The face's own width of the run at a large size, where hinting does
+    // not round the advances; the PDF scales the run to the drawn width.
+    QFont face = TPainterFont::Of(run->Font, &referenceImage)->Font();
+    face.setPixelSize(1000);
+    const double pixelHeight = std::abs(run->Font.Height) > 0 ? std::abs(run->Font.Height) : 13;
+    const double natural = QFontMetricsF(face).horizontalAdvance(run->Text) * pixelHeight / 1000;
+    const double size = pixelHeight * 0.75;
+
+    TFont font;
+    font.Name = run->Font.Name;
+    font.Style = run->Font.Style;
+    font.Charset = run->Font.Charset;
+    FFonts.Encode(FFonts.Lookup(font), run->Text, run->Options.RightToLeft, FRuns, FCodes);
+    if (FRuns.empty()) continue;
+    const double x = X(run->Origin.x()), y = Y(run->Origin.y() + extents.Ascent);
+    const QByteArray sizeText = F(size);
+    ColorOp(run->Font.Color, "rg");
+    Line("BT");
+    if (natural > 0 && drawn > 0) Op({100 * drawn / natural}, "Tz");
+    Op({x, y}, "Td");
+    // Each run has its own size: its first font is always set.
+    const QByteArray* shown = nullptr;
+    ShowRuns(shown, sizeText);
+    Line("ET");
+    if (run->Font.Style & fsUnderline) TextLine(run->Font.Color, size, x, y - size * 0.12, drawn * 0.75);
+    if (run->Font.Style & fsStrikeOut) TextLine(run->Font.Color, size, x, y + size * 0.28, drawn * 0.75);
   }
   Line("Q");
 }

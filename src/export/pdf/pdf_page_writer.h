@@ -24,6 +24,9 @@ struct TfrxPDFPageSettings {
   bool HTMLTags = true;
   bool Background = false;
   bool PrintOptimized = false;
+  // Memos with markup as PDF text (each run in its own font, style, size
+  // and colour, where the preview draws it) instead of a picture.
+  bool RichTextAsText = false;
 };
 
 // A link annotation's target: a report page and a vertical position in
@@ -81,6 +84,12 @@ class TfrxPDFPageWriter {
   void WriteLink(const TfrxView& Obj, const Box& B);
   void WriteFrameLines(const TfrxView& Obj, const Box& B);
   void WriteText(TfrxCustomMemoView& Memo, Box B);
+  void WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B);
+  // The codes of FCodes, each run in its PDF font at Size; the font is set
+  // only where it differs from Shown, which follows it.
+  void ShowRuns(const QByteArray*& Shown, QByteArrayView Size);
+  // An underline or strike-out of a text line: Width points from (X0, Y0).
+  void TextLine(TColor Color, double Size, double X0, double Y0, double Width);
   void WriteLine(const TfrxCustomLineView& LineView, const Box& B);
   void WriteArrow(const TfrxCustomLineView& LineView, double XT, double YT, double XO, double YO);
   void WriteShape(const TfrxShapeView& Shape, const Box& B);
