@@ -401,6 +401,7 @@ void TfrxPreview::FindTextClear() {
 void TfrxPreview::AddPage() {
   if (FRunning || !PreviewPages()) return;
   PreviewPages()->AddEmptyPage(FPageNo - 1);
+  FSearchResults->Clear();
   UpdatePages();
   SetPageNo(FPageNo);
 }
@@ -408,6 +409,7 @@ void TfrxPreview::AddPage() {
 void TfrxPreview::DeletePage() {
   if (FRunning || !PreviewPages()) return;
   PreviewPages()->DeletePage(FPageNo - 1);
+  FSearchResults->Clear();
   // Deleting the last page shows the one before it; otherwise the page that
   // took the deleted one's place.
   FPageNo = std::min(FPageNo, PageCount());
@@ -420,6 +422,7 @@ void TfrxPreview::Clear() {
   Lock();
   PreviewPages()->Clear();
   Unlock();
+  FSearchResults->Clear();
   FWorkspace->PageList().Clear();
   FThumbnail->PageList().Clear();
   UpdateOutline();
@@ -466,6 +469,7 @@ bool TfrxPreview::LoadFromFile(const QString& FileName) {
   bool loaded = false;
   try {
     loaded = PreviewPages()->LoadFromFile(FileName);
+    FSearchResults->Clear();
     FPageNo = std::min(1, PageCount());
   } catch (...) {
     Unlock();

@@ -103,7 +103,7 @@ class TfrxPreview final : public QWidget {
   bool FindText(const QString& SearchString, bool FromTop, bool IsCaseSensitive);
   // Lists every match in the results pane beside the pages, searching a few
   // pages at a time; choosing one goes there and marks it, and F3 goes on
-  // from it.
+  // from it. Adding, deleting or loading pages forgets the results.
   void FindAll(const QString& SearchString, bool IsCaseSensitive);
   void ShowMatch(const TfrxSearchMatch& Match);
   TfrxSearchResultsPanel& SearchResults() const { return *FSearchResults; }

@@ -577,6 +577,23 @@ TEST(SearchAll, FindsWhatTheStepByStepSearchFindsPageAfterPage) {
   ListingPreview listing;
   const std::vector<std::pair<int, int>> expected = StepByStep(listing.Preview, "almacén 7", false);
   ASSERT_GT(expected.size(), 20u);
+  // The articles of the invoice, too.
+  {
+    TfrxReport invoice;
+    ASSERT_TRUE(invoice.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/invoice.fp3", true));
+    TfrxPreview preview;
+    preview.MessageBox = [](const QString&) {};
+    preview.resize(1000, 800);
+    preview.SetReport(&invoice);
+    preview.Init();
+    TfrxSearchAll tornillo(invoice.PreviewPages(), "Tornillo", false);
+    while (tornillo.SearchPages(1)) {
+    }
+    std::vector<std::pair<int, int>> found;
+    for (const TfrxSearchMatch& match : tornillo.Matches()) found.emplace_back(match.Page, match.Record);
+    EXPECT_GE(found.size(), 2u);
+    EXPECT_EQ(found, StepByStep(preview, "Tornillo", false));
+  }
 
   TfrxSearchAll all(listing.Report.PreviewPages(), "almacén 7", false);
   EXPECT_TRUE(all.SearchPages(3));
@@ -645,6 +662,12 @@ TEST(SearchAll, ResultsPaneListsGoesToAndMarksTheMatches) {
   preview.FindAll("no está en el listado", false);
   listing.FinishSearch();
   EXPECT_EQ(pane.StatusText(), "Texto no encontrado");
+  // Results of pages that changed are forgotten.
+  preview.FindAll("Almacén 7", false);
+  listing.FinishSearch();
+  preview.DeletePage();
+  EXPECT_EQ(pane.Search(), nullptr);
+  EXPECT_EQ(pane.List()->count(), 0);
 }
 
 // --- hyperlinks from the report file ----------------------------------------
