@@ -72,10 +72,15 @@ bool IsAncestorOrSelf(const QWidget* Window, const QWidget* Control) {
 }  // namespace
 
 bool TFocusHook::eventFilter(QObject* Watched, QEvent* Event) {
+  // Every event of the program passes here: the cheap test comes first.
+  const QEvent::Type type = Event->type();
+  if (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate && type != QEvent::FocusIn &&
+      type != QEvent::FocusOut && type != QEvent::Move && type != QEvent::Resize)
+    return false;
   auto* widget = qobject_cast<QWidget*>(Watched);
   if (!widget || dynamic_cast<TFocusWindow*>(widget)) return false;
   TPFocusHelper* current = gCurrent;
-  switch (Event->type()) {
+  switch (type) {
     case QEvent::WindowActivate:
       if (widget->isWindow()) gCurrent = HelperOf(widget);
       break;
