@@ -13,21 +13,20 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/command_line_file.h"
+#include "app/focus_helper.h"
 #include "app/gradient_header.h"
 #include "app/group_header.h"
 #include "app/image_button.h"
 #include "app/image_list.h"
-#include "app/focus_helper.h"
 #include "app/keys_on_form.h"
-#include "preview/accessible_names.h"
 #include "app/link_label.h"
 #include "app/logo.h"
 #include "app/main_window_looks.h"
@@ -45,6 +44,7 @@
 #include "export/xlsx/xls_export.h"
 #include "platform/exception.h"
 #include "platform/file_associations.h"
+#include "preview/accessible_names.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/dmp_export_dialog.h"
 #include "preview/html_export_dialog.h"
@@ -520,32 +520,28 @@ void TFVisor_Fp3::Label1Click() {
   if (!OpenUrl(kTaxAgencyAddress)) ShowMessage(QString("Error al mostrar: \"") + kTaxAgencyAddress + "\"");
 }
 
-// The signed-report verification and the desktop integration are not part
-// of the program yet: their controls are in place and these handlers are
-// where that work will be called from.
-void TFVisor_Fp3::btAsigExtClick() {
+// The associations of both kinds of report change together; a failure names
+// the Registry, where the design keeps them.
+void TFVisor_Fp3::ChangeAssociations(const std::function<void()>& Change, const QString& Failure,
+                                     const QString& Done) {
   try {
-    const QString program = QCoreApplication::applicationFilePath();
-    AssociateFp3(program);
-    AssociateFp3f64(program);
+    Change();
   } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Error al registrar las extensiones!!\nComprueba que tienes permisos de escritura en el "
-                               "registro\nError: ") +
+    ShowMessage(Failure + QStringLiteral("\nComprueba que tienes permisos de escritura en el registro\nError: ") +
                 QString::fromUtf8(e.what()));
     return;
   }
-  ShowMessage(QStringLiteral("Extensiones registradas"));
+  ShowMessage(Done);
+}
+
+void TFVisor_Fp3::btAsigExtClick() {
+  ChangeAssociations(
+      [] { AssociatePreparedReports(QCoreApplication::applicationFilePath()); },
+      QStringLiteral("Error al registrar las extensiones!!"), QStringLiteral("Extensiones registradas"));
 }
 
 void TFVisor_Fp3::btDelExtClick() {
-  try {
-    RemoveFp3Association();
-    RemoveFp3f64Association();
-  } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Error al des-registrar las extensiones!!\nComprueba que tienes permisos de escritura "
-                               "en el registro\nError: ") +
-                QString::fromUtf8(e.what()));
-    return;
-  }
-  ShowMessage(QStringLiteral("Extensiones des-registradas"));
+  ChangeAssociations(
+      [] { RemovePreparedReportAssociations(); },
+      QStringLiteral("Error al des-registrar las extensiones!!"), QStringLiteral("Extensiones des-registradas"));
 }

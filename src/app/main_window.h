@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "app/file_name_edit.h"
@@ -111,6 +112,8 @@ class TFVisor_Fp3 : public QWidget {
   void fInfFirmadoChange();
   void btVerificarClick();
   void btVisInfVerClick();
+  // Runs Change; shows Done, or Failure with the Registry hint and the reason.
+  void ChangeAssociations(const std::function<void()>& Change, const QString& Failure, const QString& Done);
   void btAsigExtClick();
   void btDelExtClick();
   void btRegDllClick();

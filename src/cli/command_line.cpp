@@ -390,13 +390,10 @@ int PrintCommand(const QStringList& Words) {
 int AssociateCommand(const QStringList& Words) {
   if (Words.size() > 1 || (Words.size() == 1 && Words[0] != "--remove"))
     throw EUsage(QStringLiteral("associate takes only --remove"));
-  if (Words.isEmpty()) {
-    AssociateFp3(QCoreApplication::applicationFilePath());
-    AssociateFp3f64(QCoreApplication::applicationFilePath());
-  } else {
-    RemoveFp3Association();
-    RemoveFp3f64Association();
-  }
+  if (Words.isEmpty())
+    AssociatePreparedReports(QCoreApplication::applicationFilePath());
+  else
+    RemovePreparedReportAssociations();
   return ExitOk;
 }
 

@@ -152,3 +152,13 @@ void AssociateFp3(const QString& Program) { Associate(kFp3, Program); }
 void AssociateFp3f64(const QString& Program) { Associate(kFp3f64, Program); }
 void RemoveFp3Association() { Remove(kFp3); }
 void RemoveFp3f64Association() { Remove(kFp3f64); }
+
+void AssociatePreparedReports(const QString& Program) {
+  AssociateFp3(Program);
+  AssociateFp3f64(Program);
+}
+
+void RemovePreparedReportAssociations() {
+  RemoveFp3Association();
+  RemoveFp3f64Association();
+}

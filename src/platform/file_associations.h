@@ -23,3 +23,8 @@ void AssociateFp3f64(const QString& Program);
 // there is no failure.
 void RemoveFp3Association();
 void RemoveFp3f64Association();
+
+// Both associations at once, as the main window's buttons and the command
+// line change them.
+void AssociatePreparedReports(const QString& Program);
+void RemovePreparedReportAssociations();

@@ -6,6 +6,7 @@
 #include "platform/canvas.h"
 
 class TfrxCustomPreviewPages;
+class TRecordingCanvas;
 
 // One place where the searched text was found: the page (from 0), the text
 // record of the page's drawing and its bounds in unscaled page pixels, and
@@ -16,6 +17,11 @@ struct TfrxSearchMatch {
   TRect Bounds;
   QString Context;
 };
+
+// Appends to Matches every text record of Drawing, the drawing of page Page,
+// that contains Text (letter case ignored unless CaseSensitive).
+void frxFindAllInRecords(const TRecordingCanvas& Drawing, int Page, const QString& Text, bool CaseSensitive,
+                         std::vector<TfrxSearchMatch>& Matches);
 
 // Finds every text record that contains a text, a few pages at a time, so
 // that the results can be shown while the rest is searched. Text the report

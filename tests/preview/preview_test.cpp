@@ -619,6 +619,26 @@ TEST(SearchAll, FindsWhatTheStepByStepSearchFindsPageAfterPage) {
   EXPECT_TRUE(exact.Matches().empty());
 }
 
+TEST(SearchAll, EachMatchShowsItsLineCutAroundIt) {
+  TRecordingCanvas drawing;
+  drawing.TextOut(300, 10, "importe final");
+  drawing.TextOut(10, 10, "primera columna de una fila bastante larga");
+  drawing.TextOut(150, 10, "Tornillo");
+  drawing.TextOut(10, 40, "otra fila sin nada");
+  // A line of thousands of cells (a hostile page) shows the match alone.
+  for (int i = 0; i < 5000; ++i) drawing.TextOut(i, 80, i == 2500 ? QString("tornillo suelto") : QString("celda"));
+  drawing.Finish();
+  std::vector<TfrxSearchMatch> matches;
+  frxFindAllInRecords(drawing, 4, "TORNILLO", false, matches);
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0].Page, 4);
+  EXPECT_EQ(matches[0].Context.toStdString(), "…a de una fila bastante larga  Tornillo  importe final");
+  EXPECT_EQ(matches[1].Context.toStdString(), "tornillo suelto");
+  matches.clear();
+  frxFindAllInRecords(drawing, 0, "TORNILLO", true, matches);
+  EXPECT_TRUE(matches.empty());
+}
+
 TEST(SearchAll, ResultsPaneListsGoesToAndMarksTheMatches) {
   ListingPreview listing;
   TfrxPreview& preview = listing.Preview;
