@@ -25,8 +25,8 @@
 
 #include "bench_support.h"
 #include "report_application.h"
-#include "export/pdf/pdf_export.h"
-#include "export/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export/core/preview_pages_export.h"
 #include "barcode_sheet.h"
 #include "platform/painter_canvas.h"
 #include "report_run.h"

@@ -15,8 +15,8 @@
 #include <QPdfWriter>
 
 #include "export_bench_support.h"
-#include "export/pdf/pdf_export.h"
-#include "export/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export/core/preview_pages_export.h"
 #include "platform/painter_canvas.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"

@@ -31,8 +31,8 @@
 
 #include "bench_support.h"
 #include "report_application.h"
-#include "export/pdf/pdf_export.h"
-#include "export/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export/core/preview_pages_export.h"
 #include "platform/painter_canvas.h"
 #include "report_generator.h"
 #include "storage/preview_pages.h"

@@ -17,8 +17,8 @@
 
 #include "bench_support.h"
 #include "report_application.h"
-#include "export/pdf/pdf_export.h"
-#include "export/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export/core/preview_pages_export.h"
 #include "preview/preview_search_all.h"
 #include "report_generator.h"
 #include "storage/preview_pages.h"

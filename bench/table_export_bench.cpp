@@ -15,12 +15,12 @@
 #include <functional>
 
 #include "export_bench_support.h"
-#include "export/csv_export.h"
-#include "export/ie_matrix.h"
-#include "export/pdf/pdf_export.h"
-#include "export/preview_pages_export.h"
-#include "export/text_export.h"
-#include "export/xml_export.h"
+#include "export/formats/csv/csv_export.h"
+#include "export/layout/ie_matrix.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export/core/preview_pages_export.h"
+#include "export/formats/text/text_export.h"
+#include "export/formats/xml/xml_export.h"
 #include "objects/view.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "export/csv_export.h"
-#include "export/odf/odf_export.h"
-#include "export/preview_pages_export.h"
-#include "export/xlsx/xls_export.h"
+#include "export/formats/csv/csv_export.h"
+#include "export/formats/odf/odf_export.h"
+#include "export/core/preview_pages_export.h"
+#include "export/formats/xlsx/xls_export.h"
 #include "export_bench_support.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "export/mail/smtp/smtp_client.h"
-#include "export/mail/smtp/smtp_text.h"
+#include "export/formats/mail/smtp/smtp_client.h"
+#include "export/formats/mail/smtp/smtp_text.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "export/export_filter.h"
-#include "export/export_menu.h"
-#include "export/preview_pages_export.h"
+#include "export/core/export_filter.h"
+#include "export/core/export_menu.h"
+#include "export/core/preview_pages_export.h"
 #include "objects/report_page.h"
 #include "preview/accessible_names.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
-#include "preview/print_job.h"
+#include "print/print_job.h"
 #include "preview/preview.h"
 #include "preview/preview_form_text.h"
 #include "preview/tool_icons.h"

@@ -7,7 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "export/export_filter.h"
+#include "export/core/export_filter.h"
 #include "platform/settings_store.h"
 #include "preview/preview.h"
 #include "preview/preview_window.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "export/export_ui.h"
+#include "export/core/export_ui.h"
 
 class QLabel;
 class QProgressBar;

@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "export/gif_writer.h"
-#include "export/tiff_writer.h"
+#include "export/formats/image/gif_writer.h"
+#include "export/formats/image/tiff_writer.h"
 #include "storage/code_page.h"
 #include "run_program.h"
 #include "test_printers.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "export/export_filter.h"
-#include "export/preview_pages_export.h"
+#include "export/core/export_filter.h"
+#include "export/core/preview_pages_export.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
 #include "objects/picture_view.h"

@@ -16,14 +16,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "export/mail/mail_export.h"
-#include "export/mail_server.h"
-#include "export/pdf/pdf_export.h"
-#include "preview/mail_export_dialog.h"
+#include "export/formats/mail/mail_export.h"
+#include "export/formats/mail/mail_server.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export/formats/mail/mail_export_dialog.h"
 #include "preview/preview.h"
 #include "preview/preview_window.h"
 #include "preview/progress.h"
-#include "qt_test_environment.h"
+#include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 

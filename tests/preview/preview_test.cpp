@@ -20,7 +20,7 @@
 #include "preview/search_results_panel.h"
 #include "preview/workspace.h"
 #include "preview/workspace_page_list.h"
-#include "qt_test_environment.h"
+#include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "test_printers.h"
 

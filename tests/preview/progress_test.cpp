@@ -5,11 +5,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "export/preview_pages_export.h"
+#include "export/core/preview_pages_export.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "../export/recording_filter.h"
-#include "qt_test_environment.h"
+#include "export/core/recording_filter.h"
+#include "preview/qt_test_environment.h"
 
 namespace {
 

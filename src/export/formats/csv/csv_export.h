@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "export/layout/text_grid_export.h"
+
+class TfrxIEMObject;
+
+// The CSV export: each page's grid rows become lines and the cells that
+// objects cover become fields, ended by the separator, quoted when their
+// text needs it, in an 8-bit code page.
+class TfrxCSVExport : public TfrxTextGridExport {
+ public:
+  TfrxCSVExport();
+  explicit TfrxCSVExport(NoRegister);
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  QString Separator = QStringLiteral(";");
+  // Characters below code 32 are removed from fields.
+  bool NoSysSymbols = true;
+  // Every non-empty field is quoted.
+  bool ForcedQuotes = false;
+
+  QString GetDescription() const override { return QStringLiteral("Archivo CSV"); }
+  QString ShortName() const override { return QStringLiteral("csv"); }
+  void FinishPage(TfrxComponent& Page, int Index) override;
+
+ private:
+  std::string Field(const TfrxIEMObject& Obj, char Separator) const;
+};
+
+// Lets the command line make the filter by its short name "csv".
+void frxRegisterCSVExport();

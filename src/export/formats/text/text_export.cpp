@@ -1,0 +1,178 @@
+#include "export/formats/text/text_export.h"
+
+#include <cmath>
+
+#include "export/layout/ie_matrix.h"
+#include "platform/exception.h"
+#include "platform/property_builder.h"
+#include "storage/component.h"
+
+namespace {
+
+// The most character cells a page's grid may have (256 MB).
+constexpr double kMaxGridCells = 256.0 * 1024 * 1024;
+
+// To the nearest whole number, halves to the even neighbour.
+long long RoundEven(double Value) { return std::llrint(Value); }
+
+}  // namespace
+
+TfrxSimpleTextExport::TfrxSimpleTextExport() {
+  DefaultExt = QStringLiteral(".txt");
+  FilterDesc = QStringLiteral("Archivo de Texto (*.txt)|*.txt");
+}
+
+TfrxSimpleTextExport::TfrxSimpleTextExport(NoRegister Tag) : TfrxTextGridExport(Tag) {
+  DefaultExt = QStringLiteral(".txt");
+  FilterDesc = QStringLiteral("Archivo de Texto (*.txt)|*.txt");
+}
+
+const TClassInfo& TfrxSimpleTextExport::StaticClassInfo() {
+  using P = TProperty<TfrxSimpleTextExport>;
+  static const TClassInfo info{
+      "TfrxSimpleTextExport",
+      &TfrxCustomExportFilter::StaticClassInfo(),
+      nullptr,
+      {
+          P::Field("PageBreaks", &TfrxSimpleTextExport::PageBreaks).Default(1),
+          P::Field("Frames", &TfrxSimpleTextExport::Frames).Default(0),
+          P::Field("EmptyLines", &TfrxSimpleTextExport::EmptyLines).Default(0),
+          P::Field("OEMCodepage", &TfrxSimpleTextExport::OEMCodepage).Default(0),
+          P::Field("OpenAfterExport", &TfrxSimpleTextExport::OpenAfterExport).Default(0),
+      }};
+  return info;
+}
+
+void frxRegisterSimpleTextExport() {
+  frxRegisterExportFilterMaker(QStringLiteral("txt"), [] { return std::make_unique<TfrxSimpleTextExport>(); });
+}
+
+void TfrxSimpleTextExport::StartPage(TfrxComponent& Page, int Index) {
+  TfrxTextGridExport::StartPage(Page, Index);
+  pX = pY = 65535;
+}
+
+void TfrxSimpleTextExport::TGrid::Put(long long Column, long long Row, char C) {
+  if (Column < 0 || Row < 0 || Column >= Columns || Row >= Rows) return;
+  Cells[size_t(Row) * size_t(Columns) + size_t(Column)] = C;
+}
+
+void TfrxSimpleTextExport::MeasureCharacters() {
+  const TfrxIEMatrix& m = Matrix();
+  for (int i = 0; i < m.GetObjectsCount(); ++i) {
+    const TfrxIEMObject& obj = *m.GetObjectById(i);
+    const double size = obj.Style ? obj.Style->Font.Size() : 0;
+    qsizetype longest = 0;
+    for (const QString& line : obj.Memo) longest = std::max(longest, line.size());
+    double columns = longest > 0 ? 6 * obj.Width / (double(longest) * size) : 0;
+    if (columns < 1) columns = 1;
+    if (columns < pX) pX = columns;
+    const double rows = obj.Memo.isEmpty() ? 0 : 5 * obj.Height / (double(obj.Memo.size()) * size);
+    if (rows < pY && rows != 0) pY = rows;
+  }
+}
+
+void TfrxSimpleTextExport::Draw(TGrid& Grid, const TfrxIEMObject& Obj) const {
+  const double a = Obj.Left / pX, b = Obj.Top / pY;
+  const long long column = RoundEven(a), row = RoundEven(b);
+  const long long w = RoundEven(Obj.Width / pX) - 2;
+  const TfrxHAlign align = Obj.Style ? Obj.Style->HAlign : TfrxHAlign::haLeft;
+  for (qsizetype i = 0; i < Obj.Memo.size(); ++i) {
+    std::string line = Encode(Obj.Memo[i]);
+    const long long length = qsizetype(line.size());
+    if (length < w) {
+      if (align == TfrxHAlign::haRight) {
+        line.insert(0, size_t(w - length), ' ');
+      } else {
+        if (align == TfrxHAlign::haCenter) line.insert(0, size_t(std::max(0LL, w / 2 - length / 2)), ' ');
+        if (qsizetype(line.size()) < w) line.append(size_t(w - qsizetype(line.size())), ' ');
+      }
+    }
+    for (size_t c = 0; c < line.size(); ++c) Grid.Put(column + qsizetype(c), row + i, line[c]);
+  }
+  if (!Frames || !Obj.Style) return;
+  const int sides = Obj.Style->FrameTyp;
+  const long long h = RoundEven(Obj.Height / pY), v = RoundEven(Obj.Width / pX);
+  for (long long r = row; r <= row + h - 1; ++r) {
+    if (sides & ftLeft) Grid.Put(column - 1, r, '|');
+    if (sides & ftRight) Grid.Put(column + v - 2, r, '|');
+  }
+  for (long long c = column - 1; c <= column + v - 2; ++c) {
+    if (sides & ftTop) Grid.Put(c, row - 1, '-');
+    if (sides & ftBottom) Grid.Put(c, row + h - 1, '-');
+  }
+}
+
+void TfrxSimpleTextExport::SqueezeEmptyColumns(TGrid& Grid) {
+  const size_t columns = size_t(Grid.Columns);
+  std::vector<bool> empty(columns, true);
+  for (int r = 0; r < Grid.Rows; ++r)
+    for (size_t c = 0; c < columns; ++c)
+      if (Grid.Cells[size_t(r) * columns + c] != ' ') empty[c] = false;
+  // Walking the columns, at most two empty ones in a row survive; the last
+  // column is never examined. A removed column's right neighbours move
+  // left, so the walk meets the columns in their first order.
+  std::vector<size_t> kept;
+  int allowed = 2;
+  for (size_t c = 0; c < columns; ++c) {
+    if (c + 1 < columns && empty[c]) {
+      if (allowed == 0) continue;
+      --allowed;
+    } else {
+      allowed = 2;
+    }
+    kept.push_back(c);
+  }
+  if (kept.size() == columns) return;
+  for (int r = 0; r < Grid.Rows; ++r) {
+    char* row = &Grid.Cells[size_t(r) * columns];
+    for (size_t k = 0; k < kept.size(); ++k) row[k] = row[kept[k]];
+    std::fill(row + kept.size(), row + columns, ' ');
+  }
+}
+
+void TfrxSimpleTextExport::WriteRows(const TGrid& Grid) {
+  std::string out;
+  for (int r = 0; r < Grid.Rows; ++r) {
+    const char* row = &Grid.Cells[size_t(r) * size_t(Grid.Columns)];
+    int length = Grid.Columns;
+    while (length > 0 && static_cast<unsigned char>(row[length - 1]) < 33) --length;
+    if (length == 0 && !EmptyLines) continue;
+    out.append(row, size_t(length));
+    out += "\r\n";
+  }
+  if (PageBreaks) out += '\f';
+  Write(out);
+}
+
+void TfrxSimpleTextExport::FinishPage(TfrxComponent& Page, int) {
+  TfrxIEMatrix& m = Matrix();
+  m.Prepare();
+  MeasureCharacters();
+  const double columns = std::nearbyint(Page.Width() / pX), rows = std::nearbyint(Page.Height() / pY);
+  TGrid grid;
+  if (columns > 0 && rows > 0) {
+    if (columns * rows > kMaxGridCells)
+      throw Exception(QStringLiteral("The page is too large for a text grid of %1 x %2 characters")
+                          .arg(columns)
+                          .arg(rows));
+    grid.Columns = int(columns);
+    grid.Rows = int(rows);
+    grid.Cells.assign(size_t(grid.Columns) * size_t(grid.Rows), ' ');
+  }
+  // Every covered cell draws its object again, so that the object drawn
+  // last wins where objects overlap: drawing each object once, in the
+  // order of its last covered cell, gives the same characters.
+  std::vector<long long> lastCell(size_t(m.GetObjectsCount()), -1);
+  long long scan = 0;
+  for (int y = 0; y + 1 < m.Height(); ++y)
+    for (int x = 0; x < m.Width(); ++x, ++scan)
+      if (const int owner = m.GetCell(x, y); owner >= 0) lastCell[size_t(owner)] = scan;
+  std::vector<int> order;
+  for (int i = 0; i < m.GetObjectsCount(); ++i)
+    if (lastCell[size_t(i)] >= 0) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](int A, int B) { return lastCell[size_t(A)] < lastCell[size_t(B)]; });
+  for (int index : order) Draw(grid, *m.GetObjectById(index));
+  SqueezeEmptyColumns(grid);
+  WriteRows(grid);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "export/layout/text_grid_export.h"
+
+class TfrxIEMObject;
+
+// The plain-text export: each page laid on a grid of character cells sized
+// from its own texts, every text written at its place with its alignment,
+// frames drawn with "|" and "-" when asked, runs of empty columns
+// squeezed, and a form feed after each page.
+class TfrxSimpleTextExport : public TfrxTextGridExport {
+ public:
+  TfrxSimpleTextExport();
+  explicit TfrxSimpleTextExport(NoRegister);
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  bool PageBreaks = true;
+  bool Frames = false;
+  bool EmptyLines = false;
+
+  QString GetDescription() const override { return QStringLiteral("Archivo de Texto"); }
+  QString ShortName() const override { return QStringLiteral("txt"); }
+  void StartPage(TfrxComponent& Page, int Index) override;
+  void FinishPage(TfrxComponent& Page, int Index) override;
+
+ private:
+  // The character grid of one page: Columns x Rows bytes, row after row.
+  struct TGrid {
+    int Columns = 0, Rows = 0;
+    std::vector<char> Cells;
+    void Put(long long Column, long long Row, char C);
+  };
+
+  void MeasureCharacters();
+  void Draw(TGrid& Grid, const TfrxIEMObject& Obj) const;
+  static void SqueezeEmptyColumns(TGrid& Grid);
+  void WriteRows(const TGrid& Grid);
+
+  // Width and height of one character cell, in report pixels.
+  double pX = 65535, pY = 65535;
+};
+
+// Lets the command line make the filter by its short name "txt".
+void frxRegisterSimpleTextExport();

@@ -1,0 +1,697 @@
+#include "export/layout/ie_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "export/core/export_ui.h"
+#include "export/layout/picture_box.h"
+#include "objects/gradient_view.h"
+#include "objects/line_view.h"
+#include "objects/memo_view.h"
+#include "objects/rich_view.h"
+#include "objects/shape_view.h"
+#include "objects/view.h"
+#include "platform/exception.h"
+#include "platform/scope_exit.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
+
+namespace {
+
+// AddPosition looks this far back for an equal boundary; the sort and
+// merge of Prepare removes the duplicates further back.
+constexpr size_t kRecentPositions = 100;
+
+// The most cells a grid may have (1 GB of cell owners): objects placed to
+// make every boundary distinct would otherwise ask for far more.
+constexpr double kMaxGridCells = 256.0 * 1024 * 1024;
+
+void AddPosition(std::vector<double>& List, double Value) {
+  // From the newest back: the edges of one row are usually just added.
+  const size_t from = List.size() > kRecentPositions ? List.size() - kRecentPositions : 0;
+  for (size_t i = List.size(); i > from; --i)
+    if (List[i - 1] == Value) return;
+  List.push_back(Value);
+}
+
+// Sorts the boundaries, merges those closer than Inaccuracy (the larger of
+// two survives) and splits gaps wider than MaxCell.
+void NormalizePositions(std::vector<double>& List, double Inaccuracy, double MaxCell) {
+  std::sort(List.begin(), List.end());
+  std::vector<double> merged;
+  merged.reserve(List.size());
+  for (size_t i = 0; i < List.size(); ++i)
+    if (i + 1 == List.size() || List[i + 1] - List[i] >= Inaccuracy) merged.push_back(List[i]);
+  List.swap(merged);
+  if (MaxCell <= 0) return;
+  const size_t count = List.size();
+  bool added = false;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const double gap = List[i + 1] - List[i];
+    if (gap <= MaxCell) continue;
+    const int pieces = int(std::trunc(gap / MaxCell));
+    for (int k = 1; k <= pieces; ++k) {
+      AddPosition(List, List[i] + k * MaxCell);
+      added = true;
+    }
+  }
+  if (added) std::sort(List.begin(), List.end());
+}
+
+// Index of the first boundary >= Value (bisection), and the span of
+// boundaries passed to reach End; (0, 1) when Value lies beyond the last.
+void Locate(const std::vector<double>& List, double Value, double End, int& Index, int& Span) {
+  const auto first = std::lower_bound(List.begin(), List.end(), Value);
+  if (first == List.end()) {
+    Index = 0;
+    Span = 1;
+    return;
+  }
+  Index = int(first - List.begin());
+  auto last = std::lower_bound(first, List.end(), End);
+  if (last == List.end()) --last;
+  Span = std::max(1, int(last - first));
+}
+
+QStringList LinesOf(const QString& Text) {
+  QString text = Text;
+  if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
+  if (text.isEmpty()) return {};
+  return text.split(QStringLiteral("\r\n"));
+}
+
+bool IsHatch(TBrushStyle Style) { return Style != TBrushStyle::bsSolid && Style != TBrushStyle::bsClear; }
+
+}  // namespace
+
+// --- TfrxIEMStyle ---
+
+void TfrxIEMStyle::Assign(const TfrxIEMStyle& Source) {
+  Font.Assign(Source.Font);
+  DisplayFormat.Assign(Source.DisplayFormat);
+  LineSpacing = Source.LineSpacing;
+  VAlign = Source.VAlign;
+  HAlign = Source.HAlign;
+  FrameTyp = Source.FrameTyp;
+  FrameWidth = Source.FrameWidth;
+  FrameColor = Source.FrameColor;
+  FrameStyle = Source.FrameStyle;
+  Color = Source.Color;
+  Rotation = Source.Rotation;
+  BrushStyle = Source.BrushStyle;
+  ParagraphGap = Source.ParagraphGap;
+  GapX = Source.GapX;
+  GapY = Source.GapY;
+  CharSpacing = Source.CharSpacing;
+  WordBreak = Source.WordBreak;
+  Charset = Source.Charset;
+  WordWrap = Source.WordWrap;
+}
+
+bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& O) const {
+  return Font.Size() == O.Font.Size() && HAlign == O.HAlign && VAlign == O.VAlign && Font.Color == O.Font.Color &&
+         Font.Name == O.Font.Name && Font.Style == O.Font.Style && FrameTyp == O.FrameTyp &&
+         FrameWidth == O.FrameWidth && FrameColor == O.FrameColor && FrameStyle == O.FrameStyle && Color == O.Color &&
+         DisplayFormat.Kind == O.DisplayFormat.Kind && DisplayFormat.DecimalSeparator == O.DisplayFormat.DecimalSeparator &&
+         DisplayFormat.FormatStr == O.DisplayFormat.FormatStr && LineSpacing == O.LineSpacing && GapX == O.GapX &&
+         GapY == O.GapY && ParagraphGap == O.ParagraphGap && CharSpacing == O.CharSpacing && Charset == O.Charset &&
+         WordBreak == O.WordBreak && Rotation == O.Rotation && WordWrap == O.WordWrap && BrushStyle == O.BrushStyle;
+}
+
+namespace {
+
+// A hash over the fields SameAs compares, so that finding a style does not
+// walk every style.
+size_t StyleHash(const TfrxIEMStyle& S) {
+  size_t h = qHash(S.Font.Name);
+  const auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(size_t(S.Font.Size()));
+  mix(size_t(S.Font.Color));
+  mix(size_t(S.Font.Style));
+  mix(size_t(S.FrameTyp));
+  mix(size_t(S.Color));
+  mix(size_t(S.FrameColor));
+  mix(qHash(S.DisplayFormat.FormatStr));
+  mix(size_t(S.HAlign) * 7 + size_t(S.VAlign));
+  mix(size_t(S.Rotation));
+  return h;
+}
+
+}  // namespace
+
+// --- TfrxIEMatrix ---
+
+TfrxIEMatrix::TfrxIEMatrix() = default;
+TfrxIEMatrix::~TfrxIEMatrix() = default;
+
+void TfrxIEMatrix::Clear() {
+  FIDObjects.clear();
+  FIDStyles.clear();
+  FStyleIndex.clear();
+  FXPos.clear();
+  FYPos.clear();
+  FPages.clear();
+  FMatrix.clear();
+  FWidth = FHeight = 0;
+  FMaxWidth = FMaxHeight = 0;
+  FMinLeft = FMinTop = 99999;
+  FLeft = FTop = 0;
+  FDeltaY = 0;
+}
+
+int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& Style) {
+  const size_t hash = StyleHash(Style);
+  const auto [first, last] = FStyleIndex.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (FIDStyles[size_t(it->second)]->SameAs(Style)) return it->second;
+  FIDStyles.push_back(std::make_unique<TfrxIEMStyle>());
+  FIDStyles.back()->Assign(Style);
+  const int index = int(FIDStyles.size()) - 1;
+  FStyleIndex.emplace(hash, index);
+  return index;
+}
+
+template <class Change>
+int TfrxIEMatrix::StyleVariant(int StyleIndex, Change Apply) {
+  TfrxIEMStyle copy;
+  copy.Assign(*FIDStyles[size_t(StyleIndex)]);
+  Apply(copy);
+  return FindOrAddStyle(copy);
+}
+
+int TfrxIEMatrix::GetFontCharset(const TFont& Font) {
+  const auto cached = FFontCharsets.constFind(Font.Name);
+  if (cached != FFontCharsets.constEnd()) return cached.value();
+  // The faces whose glyphs are pictures carry the symbol set; every other
+  // face is read as the western set.
+  static const QStringList symbolFaces{QStringLiteral("Symbol"), QStringLiteral("Wingdings"),
+                                       QStringLiteral("Webdings"), QStringLiteral("Marlett")};
+  const bool symbol = std::any_of(symbolFaces.begin(), symbolFaces.end(),
+                                  [&](const QString& face) { return Font.Name.startsWith(face, Qt::CaseInsensitive); });
+  const int charset = symbol ? 2 : 0;
+  FFontCharsets.insert(Font.Name, charset);
+  return charset;
+}
+
+int TfrxIEMatrix::StyleForObject(TfrxView& Obj, TfrxCustomMemoView* Memo, bool StraightLine) {
+  // One candidate reused for every object: most objects share a style.
+  TfrxIEMStyle& s = FCandidate;
+  s.Assign(TfrxIEMStyle());
+  const TfrxFrame& frame = Obj.Frame();
+  if (TfrxCustomMemoView* memo = Memo) {
+    const bool highlight = memo->Highlight().Active;
+    s.Font.Assign(highlight ? memo->Highlight().Font : memo->Font());
+    s.Color = highlight ? memo->Highlight().Color : memo->Color();
+    if (DotMatrix) s.Font.SetSize(9);
+    s.DisplayFormat.Assign(memo->DisplayFormat());
+    s.HAlign = memo->HAlign;
+    s.VAlign = memo->VAlign;
+    s.LineSpacing = memo->LineSpacing;
+    s.GapX = memo->GapX;
+    s.GapY = memo->GapY;
+    s.ParagraphGap = memo->ParagraphGap;
+    s.CharSpacing = memo->CharSpacing;
+    s.WordBreak = memo->WordBreak;
+    s.WordWrap = memo->WordWrap;
+    s.Rotation = memo->Rotation();
+    s.BrushStyle = memo->BrushStyle;
+    s.FrameTyp = frame.Typ;
+    s.FrameWidth = frame.Width();
+    s.FrameColor = frame.Color();
+    s.FrameStyle = frame.Style();
+    s.Charset = s.Font.Charset == 1 ? GetFontCharset(s.Font) : s.Font.Charset;
+  } else if (StraightLine) {
+    s.Color = Obj.Color();
+    s.FrameTyp = Obj.Width() == 0 ? ftLeft : ftTop;
+    s.FrameWidth = frame.Width();
+    s.FrameColor = frame.Color();
+    s.FrameStyle = frame.Style();
+    s.Font.Name = QStringLiteral("Arial");
+    s.Font.SetSize(1);
+  } else {
+    s.Font.Assign(Obj.Font());
+    if (DotMatrix) s.Font.SetSize(9);
+    s.Color = Obj.Color();
+    s.FrameWidth = frame.Width();
+    s.FrameColor = frame.Color();
+    s.FrameStyle = frame.Style();
+    s.FrameTyp = dynamic_cast<TfrxCustomLineView*>(&Obj) ? 0 : frame.Typ;
+  }
+  return FindOrAddStyle(s);
+}
+
+void TfrxIEMatrix::AddObject(TfrxComponent& Obj) {
+  auto* view = dynamic_cast<TfrxView*>(&Obj);
+  if (!view) return;
+  if (view->Name() == QLatin1String("_pagebackground") && !Background && !(!Printable && !view->Printable)) return;
+
+  auto* memo = dynamic_cast<TfrxCustomMemoView*>(view);
+  if (memo && memo->Frame().DropShadow) {
+    // The object without its shadow, then the shadow as two strips.
+    TfrxFrame& frame = memo->Frame();
+    const double sw = frame.ShadowWidth, w = memo->Width(), h = memo->Height();
+    memo->SetWidth(w - sw);
+    memo->SetHeight(h - sw);
+    frame.DropShadow = false;
+    AddView(*memo);
+    memo->SetWidth(w);
+    memo->SetHeight(h);
+    frame.DropShadow = true;
+    const double left = memo->AbsLeft(), top = memo->AbsTop();
+    AddTemporaryMemo(QStringLiteral("Shadow"), left + w - sw, top + sw, sw, h - sw, frame.ShadowColor, nullptr);
+    AddTemporaryMemo(QStringLiteral("Shadow"), left + sw, top + h - sw, w - sw, sw, frame.ShadowColor, nullptr);
+    return;
+  }
+  AddView(*view);
+}
+
+void TfrxIEMatrix::AddTemporaryMemo(const QString& Name, double Left, double Top, double Width, double Height,
+                                    TColor Fill, const TfrxFrame* Frame) {
+  TfrxMemoView memo;
+  memo.SetName(Name);
+  memo.SetBounds(Left, Top, Width, Height);
+  memo.Font().SetSize(1);
+  memo.SetColor(Fill);
+  if (Frame) {
+    memo.Frame().Assign(*Frame);
+    memo.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+  }
+  AddView(memo);
+}
+
+void TfrxIEMatrix::AddTemporaryLine(const TfrxView& Shape, double Left, double Top, double Width, double Height) {
+  TfrxLineView line;
+  line.SetName(QStringLiteral("Line"));
+  line.SetBounds(Left, Top, Width, Height);
+  line.Frame().Assign(Shape.Frame());
+  AddView(line);
+}
+
+void TfrxIEMatrix::AddPlainRich(TfrxView& Rich) {
+  // The view gives its plain text while its flag is set.
+  const bool wasPlain = Rich.PlainText;
+  Rich.PlainText = true;
+  QString text;
+  {
+    TScopeExit restore([&] { Rich.PlainText = wasPlain; });
+    text = Rich.GetComponentText();
+  }
+  TfrxMemoView memo;
+  memo.SetName(Rich.Name());
+  memo.SetBounds(Rich.AbsLeft(), Rich.AbsTop(), Rich.Width(), Rich.Height());
+  memo.SetText(text);
+  AddView(memo, &Rich);
+}
+
+void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
+  // Text objects are nearly all there is: the other kinds are asked for
+  // only when it is not one.
+  auto* memo = dynamic_cast<TfrxCustomMemoView*>(&Obj);
+  auto* line = memo ? nullptr : dynamic_cast<TfrxCustomLineView*>(&Obj);
+  const bool straightLine = line && !line->Diagonal && (line->Width() == 0 || line->Height() == 0);
+  // A rectangle is its frame: four lines without a fill, one filled cell
+  // with one.
+  const auto* shape = memo || line ? nullptr : dynamic_cast<const TfrxShapeView*>(&Obj);
+  if ((shape && shape->Shape == TfrxShapeKind::skRectangle) ||
+      (!memo && !line && !shape && dynamic_cast<const TfrxGradientView*>(&Obj))) {
+    const double l = Obj.AbsLeft(), t = Obj.AbsTop(), w = Obj.Width(), h = Obj.Height();
+    if (Obj.Color() == clNone) {
+      AddTemporaryLine(Obj, l, t, w, 0);
+      AddTemporaryLine(Obj, l, t, 0, h);
+      AddTemporaryLine(Obj, l, t + h, w, 0);
+      AddTemporaryLine(Obj, l + w, t, 0, h);
+    } else {
+      AddTemporaryMemo(QStringLiteral("Rect"), l, t, w, h, Obj.Color(), &Obj.Frame());
+    }
+    return;
+  }
+  // Only the rich-text view itself, not a kind derived from it.
+  const bool rich = RichText && !memo && !line && &Obj.ClassInfo() == &TfrxRichView::StaticClassInfo();
+  if (rich && PlainRich) {
+    AddPlainRich(Obj);
+    return;
+  }
+
+  auto item = std::make_unique<TfrxIEMObject>();
+  item->Name = Obj.Name();
+  item->StyleIndex = StyleForObject(Obj, memo, straightLine);
+  item->Style = item->StyleIndex >= 0 ? FIDStyles[size_t(item->StyleIndex)].get() : nullptr;
+  item->URL = Obj.URL;
+  if (Report && item->URL.startsWith(QLatin1Char('#')))
+    item->URL = QLatin1Char('@') + QString::number(Report->PreviewPages().GetAnchorPage(item->URL.mid(1)));
+  item->Left = std::max(0.0, Obj.AbsLeft());
+  item->Top = std::max(0.0, Obj.AbsTop()) + FDeltaY;
+  item->Width = Obj.Width();
+  item->Height = Obj.Height();
+
+  const bool pictureText =
+      memo && ((BrushAsBitmap && IsHatch(memo->BrushStyle)) || (RotatedAsImage && memo->Rotation() != 0));
+  if (memo && !pictureText) {
+    const bool wrap = (DeleteHTMLTags && memo->AllowHTMLTags) || WrapText;
+    item->Memo = wrap ? LinesOf(memo->WrapText(true)) : memo->Memo().Lines();
+    item->HTMLTags = memo->AllowHTMLTags && !DeleteHTMLTags;
+    item->IsText = true;
+    item->RTL = memo->RTLReading;
+  } else if (rich) {
+    // The document's bytes whole, as one line: readers of RTF need them
+    // exactly as they are.
+    item->Memo = QStringList{Obj.GetComponentText()};
+    item->IsText = true;
+    item->IsRichText = true;
+  } else if (straightLine) {
+    item->IsText = true;
+    if (item->Width < 0) {
+      item->Left += item->Width;
+      item->Width = -item->Width;
+    }
+    if (item->Height < 0) {
+      item->Top += item->Height;
+      item->Height = -item->Height;
+    }
+    if (item->Width == 0) item->Width = 1;
+    if (item->Height == 0) item->Height = 1;
+  } else {
+    const bool background = Obj.Name() == QLatin1String("_pagebackground");
+    if (!Images || (background && !BackgroundImage)) return;
+    AddPicture(Obj, *item);
+  }
+  AddItem(std::move(item), Source ? *Source : Obj);
+}
+
+void TfrxIEMatrix::AddPicture(TfrxView& Obj, TfrxIEMObject& Item) {
+  // The frame is the cell's border, not part of the picture; a line draws
+  // with its width.
+  TfrxFrame& frame = Obj.Frame();
+  const bool keepWidth = frame.Typ == 0 || frame.Width() == 0 || dynamic_cast<TfrxCustomLineView*>(&Obj);
+  TfrxFrameWidthGuard noFrame(frame, keepWidth ? frame.Width() : 0);
+  const double absLeft = Obj.AbsLeft(), absTop = Obj.AbsTop();
+  const TfrxPictureBox box = frxPictureBox(Obj, absLeft, absTop, Obj.Width(), Obj.Height());
+  Item.Left -= box.Dx;
+  Item.Top -= box.Dy;
+  Item.Width = box.Width;
+  Item.Height = box.Height;
+  if (qRound(Item.Width) == 0) Item.Width = 1;
+  if (qRound(Item.Height) == 0) Item.Height = 1;
+  if (Item.Width < 0) {
+    Item.Left += Item.Width;
+    Item.Width = -Item.Width;
+  }
+  if (Item.Height < 0) {
+    Item.Top += Item.Height;
+    Item.Height = -Item.Height;
+  }
+  const int width = qRound(Item.Width) + 1, height = qRound(Item.Height) + 1;
+  Item.Image = frxRenderView(Obj, width, height, -(absLeft - box.Dx), -(absTop - box.Dy));
+  Item.IsText = false;
+}
+
+void TfrxIEMatrix::AddItem(std::unique_ptr<TfrxIEMObject> Item, const TfrxComponent& Source) {
+  const TfrxComponent* band = Source.Parent();
+  Item->Header = band && band == FPageHeader;
+  Item->Footer = band && band == FPageFooter;
+  const double right = Item->Left + Item->Width, bottom = Item->Top + Item->Height;
+  FMaxHeight = std::max(FMaxHeight, bottom);
+  FMaxWidth = std::max(FMaxWidth, right);
+  FMinLeft = std::min(FMinLeft, Item->Left);
+  FMinTop = std::min(FMinTop, Item->Top);
+  if (FLeft == 0 || Item->Left < FLeft) FLeft = Item->Left;
+  if (FTop == 0 || Item->Top < FTop) FTop = Item->Top;
+  AddPosition(FXPos, Item->Left);
+  AddPosition(FXPos, right);
+  AddPosition(FYPos, Item->Top);
+  AddPosition(FYPos, bottom);
+  TfrxIEMObjectList entry;
+  entry.Obj = std::move(Item);
+  FIDObjects.push_back(std::move(entry));
+}
+
+void TfrxIEMatrix::AddPage(TPrinterOrientation Orientation, double PageWidth, double PageHeight, double LeftMargin,
+                           double TopMargin, double RightMargin, double BottomMargin, bool MirrorMargins, int Index) {
+  FDeltaY = FMaxHeight;
+  TfrxIEMPage page;
+  page.Value = FMaxHeight;
+  page.Orientation = Orientation;
+  page.Width = PageWidth;
+  page.Height = PageHeight;
+  page.LeftMargin = LeftMargin;
+  page.TopMargin = TopMargin;
+  page.RightMargin = RightMargin;
+  page.BottomMargin = BottomMargin;
+  if (MirrorMargins && Index % 2 == 1) {
+    std::swap(page.LeftMargin, page.RightMargin);
+    page.MirrorMargin = true;
+  }
+  FPages.push_back(page);
+}
+
+void TfrxIEMatrix::Prepare() {
+  TfrxExportUserInterface* ui = ShowProgress ? frxExportUserInterface() : nullptr;
+  std::unique_ptr<TfrxProgressDisplay> progress = ui ? ui->StartProgress() : nullptr;
+  if (progress) {
+    progress->SetMessage(QStringLiteral("Espere por favor"));
+    ui->ProcessMessages();
+  }
+  if (AreaFill) {
+    TfrxIEMStyle white;
+    white.Color = clWhite;
+    auto fill = std::make_unique<TfrxIEMObject>();
+    fill->StyleIndex = FindOrAddStyle(white);
+    fill->Style = FIDStyles[size_t(fill->StyleIndex)].get();
+    fill->Left = CropAreaFill ? FMinLeft : 0;
+    fill->Top = CropAreaFill ? FMinTop : 0;
+    fill->Width = FMaxWidth;
+    fill->Height = FMaxHeight;
+    TfrxIEMObjectList entry;
+    entry.Obj = std::move(fill);
+    FIDObjects.insert(FIDObjects.begin(), std::move(entry));
+    AddPosition(FXPos, 0);
+    AddPosition(FYPos, 0);
+  }
+  PlaceObjects();
+  FWidth = int(FXPos.size());
+  FHeight = int(FYPos.size());
+  BuildGrid();
+  SplitCoveredObjects();
+  if (FramesOptimization) DropSharedBorders();
+  progress.reset();
+  if (!EmptyLines)
+    for (int y = FHeight - 2; y >= 0; --y) {
+      bool empty = true;
+      for (int x = 0; x < FWidth && empty; ++x) empty = Cell(x, y) < 0;
+      if (empty) DeleteMatrixLine(y);
+    }
+}
+
+void TfrxIEMatrix::PlaceObjects() {
+  NormalizePositions(FXPos, Inaccuracy, MaxCellWidth);
+  NormalizePositions(FYPos, Inaccuracy, MaxCellHeight);
+  for (TfrxIEMObjectList& entry : FIDObjects) {
+    const TfrxIEMObject& obj = *entry.Obj;
+    Locate(FXPos, obj.Left, obj.Left + obj.Width, entry.x, entry.dx);
+    Locate(FYPos, obj.Top, obj.Top + obj.Height, entry.y, entry.dy);
+  }
+}
+
+void TfrxIEMatrix::BuildGrid() {
+  if (double(FWidth) * double(FHeight) > kMaxGridCells)
+    throw Exception(QStringLiteral("The layout is too large for a table: %1 columns by %2 rows")
+                        .arg(FWidth)
+                        .arg(FHeight));
+  FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
+  for (size_t i = 0; i < FIDObjects.size(); ++i) {
+    TfrxIEMObjectList& entry = FIDObjects[i];
+    TfrxIEMObject& obj = *entry.Obj;
+    // A transparent cell over a filled one shows that fill, unless its
+    // text would vanish in it.
+    if (obj.Style && obj.Style->Color == clNone && FWidth > 0 && FHeight > 0) {
+      const int under = Cell(entry.x, entry.y);
+      const TfrxIEMStyle* below = under >= 0 ? FIDObjects[size_t(under)].Obj->Style : nullptr;
+      if (below && below->Color != obj.Style->Color && below->Color != obj.Style->Font.Color) {
+        const TColor fill = below->Color;
+        obj.StyleIndex = StyleVariant(obj.StyleIndex, [&](TfrxIEMStyle& s) { s.Color = fill; });
+        obj.Style = FIDStyles[size_t(obj.StyleIndex)].get();
+      }
+    }
+    const int right = std::min(FWidth, entry.x + entry.dx), bottom = std::min(FHeight, entry.y + entry.dy);
+    for (int y = entry.y; y < bottom; ++y)
+      std::fill_n(&Cell(entry.x, y), std::max(0, right - entry.x), int(i));
+  }
+}
+
+void TfrxIEMatrix::SplitCoveredObjects() {
+  for (int y = 0; y < FHeight; ++y)
+    for (int x = 0; x < FWidth; ++x) {
+      const int owner = Cell(x, y);
+      if (owner < 0 || FIDObjects[size_t(owner)].Exist) continue;
+      int dx = 0;
+      while (x + dx < FWidth && Cell(x + dx, y) == owner) ++dx;
+      int dy = 1;
+      while (y + dy < FHeight && Cell(x, y + dy) == owner) {
+        int run = 0;
+        while (run < dx && Cell(x + run, y + dy) == owner) ++run;
+        if (run < dx) break;
+        ++dy;
+      }
+      TfrxIEMObjectList& entry = FIDObjects[size_t(owner)];
+      if (entry.x == x && entry.y == y && entry.dx == dx && entry.dy == dy)
+        entry.Exist = true;
+      else
+        CutFragment(owner, x, y, dx, dy);
+    }
+}
+
+void TfrxIEMatrix::CutFragment(int Index, int x, int y, int dx, int dy) {
+  TfrxIEMObject& uncut = *FIDObjects[size_t(Index)].Obj;
+  auto part = std::make_unique<TfrxIEMObject>();
+  part->Name = uncut.Name;
+  part->StyleIndex = uncut.StyleIndex;
+  part->Style = uncut.Style;
+  part->Left = FXPos[size_t(x)];
+  part->Top = FYPos[size_t(y)];
+  part->Width = FXPos[size_t(std::min(x + dx, FWidth - 1))] - part->Left;
+  part->Height = FYPos[size_t(std::min(y + dy, FHeight - 1))] - part->Top;
+  part->Parent = &uncut;
+  part->IsText = uncut.IsText;
+  part->IsRichText = uncut.IsRichText;
+  part->HTMLTags = uncut.HTMLTags;
+  part->RTL = uncut.RTL;
+  part->Header = uncut.Header;
+  part->Footer = uncut.Footer;
+  // A fragment in the first two thirds of the object takes its content.
+  if (uncut.Top + uncut.Height - part->Top > uncut.Height / 3 &&
+      uncut.Left + uncut.Width - part->Left > uncut.Width / 3) {
+    part->Image = std::move(uncut.Image);
+    uncut.Image = QImage();
+    part->URL = std::move(uncut.URL);
+    uncut.URL.clear();
+    part->Memo = std::move(uncut.Memo);
+    uncut.Memo.clear();
+    uncut.IsText = true;
+  }
+  // The fragment keeps the frame sides that lie on the object's outline.
+  if (part->Style && part->Style->FrameTyp != 0) {
+    int sides = part->Style->FrameTyp;
+    if (part->Left != uncut.Left) sides &= ~ftLeft;
+    if (part->Top != uncut.Top) sides &= ~ftTop;
+    if (part->Left + part->Width != uncut.Left + uncut.Width) sides &= ~ftRight;
+    if (part->Top + part->Height != uncut.Top + uncut.Height) sides &= ~ftBottom;
+    if (sides != part->Style->FrameTyp) {
+      part->StyleIndex = StyleVariant(part->StyleIndex, [&](TfrxIEMStyle& s) { s.FrameTyp = sides; });
+      part->Style = FIDStyles[size_t(part->StyleIndex)].get();
+    }
+  }
+  const int fragment = int(FIDObjects.size());
+  TfrxIEMObjectList entry;
+  entry.Obj = std::move(part);
+  entry.x = x;
+  entry.y = y;
+  entry.dx = dx;
+  entry.dy = dy;
+  entry.Exist = true;
+  FIDObjects.push_back(std::move(entry));
+  for (int row = y; row < y + dy; ++row)
+    for (int col = x; col < x + dx; ++col)
+      if (Cell(col, row) == Index) Cell(col, row) = fragment;
+}
+
+void TfrxIEMatrix::DropSharedBorders() {
+  for (int y = 0; y < FHeight; ++y)
+    for (int x = 0; x < FWidth; ++x) {
+      const int owner = Cell(x, y);
+      if (owner < 0) continue;
+      TfrxIEMObject& obj = *FIDObjects[size_t(owner)].Obj;
+      if (!obj.Style) continue;
+      int sides = obj.Style->FrameTyp;
+      const auto shares = [&](int Other, int Side) {
+        if (Other < 0 || Other == owner) return false;
+        const TfrxIEMStyle* s = FIDObjects[size_t(Other)].Obj->Style;
+        return s && (s->FrameTyp & Side) && s->FrameWidth == obj.Style->FrameWidth &&
+               s->FrameColor == obj.Style->FrameColor;
+      };
+      if ((sides & ftTop) && y > 0 && shares(Cell(x, y - 1), ftBottom)) sides &= ~ftTop;
+      if ((sides & ftLeft) && x > 0 && shares(Cell(x - 1, y), ftRight)) sides &= ~ftLeft;
+      if (sides != obj.Style->FrameTyp) {
+        obj.StyleIndex = StyleVariant(obj.StyleIndex, [&](TfrxIEMStyle& s) { s.FrameTyp = sides; });
+        obj.Style = FIDStyles[size_t(obj.StyleIndex)].get();
+      }
+    }
+}
+
+void TfrxIEMatrix::DeleteMatrixLine(int y) {
+  if (y < 0 || y >= FHeight) return;
+  const double height = y + 1 < FHeight ? FYPos[size_t(y) + 1] - FYPos[size_t(y)] : 0;
+  for (size_t i = size_t(y) + 1; i < FYPos.size(); ++i) FYPos[i] -= height;
+  FYPos.erase(FYPos.begin() + y);
+  FMatrix.erase(FMatrix.begin() + std::ptrdiff_t(size_t(y) * size_t(FWidth)),
+                FMatrix.begin() + std::ptrdiff_t(size_t(y + 1) * size_t(FWidth)));
+  --FHeight;
+}
+
+// --- queries ---
+
+int TfrxIEMatrix::GetCell(int x, int y) const {
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return -1;
+  return FMatrix[size_t(y) * size_t(FWidth) + size_t(x)];
+}
+
+TfrxIEMObject* TfrxIEMatrix::GetObject(int x, int y) const { return GetObjectById(GetCell(x, y)); }
+
+TfrxIEMStyle* TfrxIEMatrix::GetStyle(int x, int y) const {
+  const TfrxIEMObject* obj = GetObject(x, y);
+  return obj ? obj->Style : nullptr;
+}
+
+TfrxIEMObject* TfrxIEMatrix::GetObjectById(int ObjIndex) const {
+  if (ObjIndex < 0 || ObjIndex >= GetObjectsCount()) return nullptr;
+  return FIDObjects[size_t(ObjIndex)].Obj.get();
+}
+
+void TfrxIEMatrix::GetObjectPos(int ObjIndex, int& x, int& y, int& dx, int& dy) const {
+  if (ObjIndex < 0 || ObjIndex >= GetObjectsCount()) return;
+  const TfrxIEMObjectList& entry = FIDObjects[size_t(ObjIndex)];
+  x = entry.x;
+  y = entry.y;
+  dx = entry.dx;
+  dy = entry.dy;
+}
+
+TfrxIEMStyle* TfrxIEMatrix::GetStyleById(int StyleIndex) const {
+  if (StyleIndex < 0 || StyleIndex >= GetStylesCount()) return nullptr;
+  return FIDStyles[size_t(StyleIndex)].get();
+}
+
+double TfrxIEMatrix::GetXPosById(int PosIndex) const {
+  return PosIndex >= 0 && size_t(PosIndex) < FXPos.size() ? FXPos[size_t(PosIndex)] : 0;
+}
+
+double TfrxIEMatrix::GetYPosById(int PosIndex) const {
+  return PosIndex >= 0 && size_t(PosIndex) < FYPos.size() ? FYPos[size_t(PosIndex)] : 0;
+}
+
+const TfrxIEMPage* TfrxIEMatrix::GetPageInfo(int Index) const {
+  return Index >= 0 && size_t(Index) < FPages.size() ? &FPages[size_t(Index)] : nullptr;
+}
+
+namespace {
+
+// A field of a page record, or its type's zero for no record.
+template <class T>
+T FieldOf(const TfrxIEMPage* Page, T TfrxIEMPage::*Field) {
+  return Page ? Page->*Field : T{};
+}
+
+}  // namespace
+
+double TfrxIEMatrix::GetPageBreak(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::Value); }
+double TfrxIEMatrix::GetPageWidth(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::Width); }
+double TfrxIEMatrix::GetPageHeight(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::Height); }
+double TfrxIEMatrix::GetPageLMargin(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::LeftMargin); }
+double TfrxIEMatrix::GetPageTMargin(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::TopMargin); }
+double TfrxIEMatrix::GetPageRMargin(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::RightMargin); }
+double TfrxIEMatrix::GetPageBMargin(int Page) const { return FieldOf(GetPageInfo(Page), &TfrxIEMPage::BottomMargin); }
+bool TfrxIEMatrix::GetPageMirrorMargin(int Page) const {
+  return FieldOf(GetPageInfo(Page), &TfrxIEMPage::MirrorMargin);
+}
+TPrinterOrientation TfrxIEMatrix::GetPageOrientation(int Page) const {
+  return FieldOf(GetPageInfo(Page), &TfrxIEMPage::Orientation);
+}
