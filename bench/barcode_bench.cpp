@@ -84,7 +84,7 @@ void DrawOurs(TfrxPreviewPages& Pages) {
 }
 
 void ExportOurs(TfrxReport& Report, const QString& Out) {
-  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport filter;
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.FileName = Out;

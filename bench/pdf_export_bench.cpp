@@ -28,7 +28,7 @@ using bench::Since;
 
 Figures OurExport(TfrxReport& Report, const QString& Out, int Pages, bool Embedded, bool RichTextAsText = false,
                   int Times = 1) {
-  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport filter;
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.FileName = Out;

@@ -108,7 +108,7 @@ class TMuPage {
 
 // The PDF of page Index as our export writes it, fonts embedded.
 void ExportPage(TfrxReport& Report, int Index, const QString& Out) {
-  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport filter;
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.FileName = Out;

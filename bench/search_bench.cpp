@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   TfrxReport report;
   if (!report.PreviewPages().LoadFromFile(fp3, true)) Die("cannot load " + fp3.toStdString());
   {
-    TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxPDFExport filter;
     filter.ShowDialog = false;
     filter.ShowProgress = false;
     filter.FileName = pdf;

@@ -33,7 +33,7 @@ using bench::Since;
 // settings, prepared where the writer prepares it.
 class TMatrixOnly : public TfrxCustomExportFilter {
  public:
-  explicit TMatrixOnly(bool PerPage) : TfrxCustomExportFilter(NoRegister{}), FPerPage(PerPage) {}
+  explicit TMatrixOnly(bool PerPage) : FPerPage(PerPage) {}
   bool Start() override {
     FMatrix.ShowProgress = false;
     FMatrix.Inaccuracy = 0.5;
@@ -71,7 +71,7 @@ class TMatrixOnly : public TfrxCustomExportFilter {
 // The export walk alone: pages built and handed over, nothing written.
 class TWalkOnly : public TfrxCustomExportFilter {
  public:
-  TWalkOnly() : TfrxCustomExportFilter(NoRegister{}) {}
+  TWalkOnly() = default;
   void ExportObject(TfrxComponent&) override {}
 };
 
@@ -102,20 +102,20 @@ int main(int argc, char** argv) {
     Figures Best, Matrix;
   };
   std::vector<TCase> cases;
-  cases.push_back({"PDF (peer)", [] { return std::make_unique<TfrxPDFExport>(TfrxCustomExportFilter::NoRegister{}); },
+  cases.push_back({"PDF (peer)", [] { return std::make_unique<TfrxPDFExport>(); },
                    "/tmp/table_bench.pdf", false, {}, {}});
   cases.push_back({"XML spreadsheet",
-                   [] { return std::make_unique<TfrxXMLExport>(TfrxCustomExportFilter::NoRegister{}); },
+                   [] { return std::make_unique<TfrxXMLExport>(); },
                    "/tmp/table_bench.xls", false, {}, {}});
-  cases.push_back({"CSV", [] { return std::make_unique<TfrxCSVExport>(TfrxCustomExportFilter::NoRegister{}); },
+  cases.push_back({"CSV", [] { return std::make_unique<TfrxCSVExport>(); },
                    "/tmp/table_bench.csv", true, {}, {}});
   cases.push_back({"Plain text",
-                   [] { return std::make_unique<TfrxSimpleTextExport>(TfrxCustomExportFilter::NoRegister{}); },
+                   [] { return std::make_unique<TfrxSimpleTextExport>(); },
                    "/tmp/table_bench.txt", true, {}, {}});
 
   // The first pass builds every page into the container's cache.
   {
-    TfrxPDFExport warm{TfrxCustomExportFilter::NoRegister{}};
+    TfrxPDFExport warm;
     Run(report, warm, "/tmp/table_bench_warm.pdf", pages);
   }
   Figures walk;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QString csv = dir.filePath("listing.csv");
   {
-    TfrxCSVExport export_{TfrxCustomExportFilter::NoRegister{}};
+    TfrxCSVExport export_;
     Run(report, export_, csv, pages);
   }
 
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     Figures Ours, Peer;
   };
   std::vector<TCase> cases{
-      {"ods", [] { return std::make_unique<TfrxODSExport>(TfrxCustomExportFilter::NoRegister{}); }, {}, {}},
-      {"xlsx", [] { return std::make_unique<TfrxXLSExport>(TfrxCustomExportFilter::NoRegister{}); }, {}, {}},
+      {"ods", [] { return std::make_unique<TfrxODSExport>(); }, {}, {}},
+      {"xlsx", [] { return std::make_unique<TfrxXLSExport>(); }, {}, {}},
   };
   for (int r = 0; r < run.Repeats; ++r)
     for (TCase& c : cases) {

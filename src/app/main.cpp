@@ -8,17 +8,6 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "cli/command_line.h"
-#include "export/formats/pdf/pdf_export.h"
-#include "export/formats/csv/csv_export.h"
-#include "export/formats/dotmatrix/dot_matrix_export.h"
-#include "export/formats/html/html_export.h"
-#include "export/formats/image/image_export.h"
-#include "export/formats/mail/mail_export.h"
-#include "export/formats/odf/odf_export.h"
-#include "export/formats/rtf/rtf_export.h"
-#include "export/formats/text/text_export.h"
-#include "export/formats/xml/xml_export.h"
-#include "export/formats/xlsx/xls_export.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
 #include "platform/qt_messages.h"
@@ -51,18 +40,6 @@ int main(int argc, char** argv) {
   frxResources();
   // Files name the classes of their objects; every class is known by name.
   frxRegisterClasses();
-  // The command line makes its filters by short name.
-  frxRegisterPDFExport();
-  frxRegisterXMLExport();
-  frxRegisterCSVExport();
-  frxRegisterSimpleTextExport();
-  frxRegisterImageExports();
-  frxRegisterHTMLExport();
-  frxRegisterODFExports();
-  frxRegisterRTFExport();
-  frxRegisterXLSExport();
-  frxRegisterDotMatrixExport();
-  frxRegisterMailExport();
   // Before the first font is used: the faces that reports name.
   frxSetUpFonts();
 

@@ -31,32 +31,12 @@
 #include "app/logo.h"
 #include "app/main_window_looks.h"
 #include "export/core/export_filter.h"
-#include "export/formats/pdf/pdf_export.h"
-#include "export/formats/csv/csv_export.h"
-#include "export/formats/dotmatrix/dot_matrix_export.h"
-#include "export/formats/html/html_export.h"
-#include "export/formats/image/image_export.h"
-#include "export/formats/mail/mail_export.h"
-#include "export/formats/odf/odf_export.h"
-#include "export/formats/rtf/rtf_export.h"
-#include "export/formats/text/text_export.h"
-#include "export/formats/xml/xml_export.h"
-#include "export/formats/xlsx/xls_export.h"
+#include "export/formats/format_dialogs.h"
+#include "export/formats/formats.h"
 #include "platform/exception.h"
 #include "platform/file_associations.h"
 #include "preview/accessible_names.h"
-#include "export/formats/pdf/pdf_export_dialog.h"
-#include "export/formats/dotmatrix/dmp_export_dialog.h"
-#include "export/formats/html/html_export_dialog.h"
-#include "export/formats/image/image_export_dialog.h"
-#include "export/formats/mail/mail_export_dialog.h"
-#include "export/formats/odf/odf_export_dialog.h"
-#include "export/formats/rtf/rtf_export_dialog.h"
 #include "print/print_dialog.h"
-#include "export/formats/csv/csv_export_dialog.h"
-#include "export/formats/text/text_export_dialog.h"
-#include "export/formats/xlsx/xls_export_dialog.h"
-#include "export/formats/xml/xml_export_dialog.h"
 #include "preview/preview_window.h"
 #include "preview/tool_icons.h"
 #include "storage/preview_pages.h"
@@ -157,126 +137,17 @@ void TFVisor_Fp3::SetUpReport() {
   report.ReportOptions.LastChange = 38946.787451331;
 }
 
-namespace {
-
-// What every filter of the window carries.
-template <class TFilter>
-std::unique_ptr<TFilter> MakeFilter() {
-  auto filter = std::make_unique<TFilter>();
-  filter->UseFileCache = true;
-  filter->ShowProgress = true;
-  filter->OverwritePrompt = false;
-  return filter;
-}
-
-}  // namespace
-
 void TFVisor_Fp3::SetUpExports() {
   // Each format asks for its settings in its own dialog, printing in the
   // print dialog.
-  frxRegisterPDFExportDialog();
-  frxRegisterXMLExportDialog();
-  frxRegisterCSVExportDialog();
-  frxRegisterSimpleTextExportDialog();
-  frxRegisterImageExportDialog();
-  frxRegisterHTMLExportDialog();
-  frxRegisterODFExportDialogs();
-  frxRegisterXLSExportDialog();
-  frxRegisterRTFExportDialog();
-  frxRegisterDotMatrixExportDialog();
-  frxRegisterMailExportDialog();
+  frxRegisterExportFormatDialogs();
   frxRegisterPrintDialogs();
 
-  // Made in the order the export menu lists them.
-  FfrxRTFExport1 = MakeFilter<TfrxRTFExport>();
-  TfrxRTFExport& rtf = *FfrxRTFExport1;
-  rtf.ExportEMF = true;
-  rtf.Wysiwyg = true;
-  rtf.Creator = "Folioforge (www.folioforge.example)";
-  rtf.SuppressPageHeadersFooters = false;
-  rtf.HeaderFooterMode = hfText;
-  rtf.AutoSize = false;
-
-  FfrxXLSExport1 = MakeFilter<TfrxXLSExport>();
-  TfrxXLSExport& xls = *FfrxXLSExport1;
-  xls.ExportEMF = true;
-  xls.AsText = false;
-  xls.Background = true;
-  xls.FastExport = true;
-  xls.PageBreaks = true;
-  xls.EmptyLines = true;
-  xls.SuppressPageHeadersFooters = false;
-
-  FfrxHTMLExport1 = MakeFilter<TfrxHTMLExport>();
-  TfrxHTMLExport& html = *FfrxHTMLExport1;
-  html.FixedWidth = true;
-  html.Background = false;
-  html.Centered = false;
-  html.EmptyLines = true;
-  html.Print = false;
-
-  FfrxXMLExport1 = MakeFilter<TfrxXMLExport>();
-  TfrxXMLExport& xml = *FfrxXMLExport1;
-  xml.Background = true;
-  xml.Creator = "Folioforge";
-  xml.EmptyLines = true;
-  xml.SuppressPageHeadersFooters = false;
-  xml.SetRowsCount(0);
-
-  FfrxBMPExport1 = MakeFilter<TfrxBMPExport>();
-  FfrxJPEGExport1 = MakeFilter<TfrxJPEGExport>();
-  FfrxTIFFExport1 = MakeFilter<TfrxTIFFExport>();
-
-  FfrxMailExport1 = MakeFilter<TfrxMailExport>();
-  TfrxMailExport& mail = *FfrxMailExport1;
-  mail.ShowExportDialog = true;
-  mail.SmtpPort = 25;
-  mail.UseIniFile = true;
-  mail.TimeOut = 60;
-  mail.ConfurmReading = false;
-
-  FfrxCSVExport1 = MakeFilter<TfrxCSVExport>();
-  TfrxCSVExport& csv = *FfrxCSVExport1;
-  csv.Separator = ";";
-  csv.OEMCodepage = false;
-  csv.NoSysSymbols = true;
-  csv.ForcedQuotes = false;
-
-  FfrxPDFExport1 = MakeFilter<TfrxPDFExport>();
-  TfrxPDFExport& pdf = *FfrxPDFExport1;
-  pdf.PrintOptimized = false;
-  pdf.Outline = false;
-  pdf.Background = false;
-  pdf.HTMLTags = true;
-  pdf.Author = "Folioforge";
-  pdf.Subject = "Folioforge PDF export";
-  pdf.Creator = "Folioforge (www.folioforge.example)";
-  pdf.SetProtectionFlags(ePrint | eModify | eCopy | eAnnot);
-
-  FfrxSimpleTextExport1 = MakeFilter<TfrxSimpleTextExport>();
-  TfrxSimpleTextExport& text = *FfrxSimpleTextExport1;
-  text.Frames = false;
-  text.EmptyLines = false;
-  text.OEMCodepage = false;
-
-  FfrxGIFExport1 = MakeFilter<TfrxGIFExport>();
-
-  // Not in the export menu: it prints dot-matrix reports.
-  FfrxDotMatrixExport1 = MakeFilter<TfrxDotMatrixExport>();
-  TfrxDotMatrixExport& dotMatrix = *FfrxDotMatrixExport1;
-  dotMatrix.EscModel = 0;
-  dotMatrix.GraphicFrames = false;
-  dotMatrix.SaveToFile = false;
-  dotMatrix.UseIniSettings = true;
-
-  FfrxODTExport1 = MakeFilter<TfrxODTExport>();
-  FfrxODSExport1 = MakeFilter<TfrxODSExport>();
-  for (TfrxODFExport* odf : std::initializer_list<TfrxODFExport*>{FfrxODTExport1.get(), FfrxODSExport1.get()}) {
-    odf->ExportEMF = true;
-    odf->Background = true;
-    odf->Creator = "Folioforge";
-    odf->EmptyLines = true;
-    odf->SuppressPageHeadersFooters = false;
+  // The window's filters, in the order its export menu lists them; the
+  // dot-matrix one is not listed there: it prints dot-matrix reports.
+  for (const TfrxExportFormat& format : frxExportFormats()) {
+    FExportFilters.push_back(format.Make());
+    ExportFilterRegistry().Register(FExportFilters.back().get());
   }
 }
 

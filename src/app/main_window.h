@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/file_name_edit.h"
 
@@ -11,21 +12,7 @@ class QPlainTextEdit;
 class TKeysOnForm;
 class TPFocusHelper;
 class QTabWidget;
-class TfrxPDFExport;
-class TfrxXMLExport;
-class TfrxCSVExport;
-class TfrxSimpleTextExport;
-class TfrxRTFExport;
-class TfrxXLSExport;
-class TfrxHTMLExport;
-class TfrxODTExport;
-class TfrxODSExport;
-class TfrxBMPExport;
-class TfrxJPEGExport;
-class TfrxTIFFExport;
-class TfrxGIFExport;
-class TfrxDotMatrixExport;
-class TfrxMailExport;
+class TfrxCustomExportFilter;
 class TfrxReport;
 class TImageButton;
 class TLinkLabel;
@@ -137,21 +124,7 @@ class TFVisor_Fp3 : public QWidget {
 
   std::unique_ptr<TfrxReport> FfrxReport1;
   // Export filters offered by the preview: each one is listed while it lives.
-  std::unique_ptr<TfrxPDFExport> FfrxPDFExport1;
-  std::unique_ptr<TfrxXMLExport> FfrxXMLExport1;
-  std::unique_ptr<TfrxCSVExport> FfrxCSVExport1;
-  std::unique_ptr<TfrxSimpleTextExport> FfrxSimpleTextExport1;
-  std::unique_ptr<TfrxRTFExport> FfrxRTFExport1;
-  std::unique_ptr<TfrxXLSExport> FfrxXLSExport1;
-  std::unique_ptr<TfrxHTMLExport> FfrxHTMLExport1;
-  std::unique_ptr<TfrxBMPExport> FfrxBMPExport1;
-  std::unique_ptr<TfrxJPEGExport> FfrxJPEGExport1;
-  std::unique_ptr<TfrxTIFFExport> FfrxTIFFExport1;
-  std::unique_ptr<TfrxGIFExport> FfrxGIFExport1;
-  std::unique_ptr<TfrxDotMatrixExport> FfrxDotMatrixExport1;
-  std::unique_ptr<TfrxMailExport> FfrxMailExport1;
-  std::unique_ptr<TfrxODTExport> FfrxODTExport1;
-  std::unique_ptr<TfrxODSExport> FfrxODSExport1;
+  std::vector<std::unique_ptr<TfrxCustomExportFilter>> FExportFilters;
   QTabWidget* FpcUso;
   TImageButton* FbtAbrirFP3 = nullptr;
   TFileNameEdit* FfInfFirmado = nullptr;

@@ -16,6 +16,7 @@
 #include "cli/report_json.h"
 #include "cli/signed_commands.h"
 #include "export/formats/dotmatrix/dot_matrix_export.h"
+#include "export/formats/formats.h"
 #include "export/core/export_filter.h"
 #include "export/core/export_menu.h"
 #include "export/formats/image/image_export.h"
@@ -242,18 +243,14 @@ void SetPublished(TPersistent& Object, const QString& Assignment) {
   }
 }
 
-// export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]: through
-// the filter with that short name, without dialogs or progress.
-// The filter with that short name: the process's own, or a new one kept in
-// Made.
+// A filter of the format with that short name, with the settings the
+// window's filter of the format starts from, kept in Made.
 TfrxCustomExportFilter& FilterNamed(const QString& Format, std::unique_ptr<TfrxCustomExportFilter>& Made) {
-  TfrxCustomExportFilter* filter = ExportFilterRegistry().FindByShortName(Format);
-  if (!filter) {
-    Made = frxMakeExportFilter(Format);
-    filter = Made.get();
-  }
-  if (!filter) throw EUsage(QStringLiteral("Unknown export format: %1").arg(Format));
-  return *filter;
+  const TfrxExportFormat* format = frxFindExportFormat(Format);
+  if (!format) throw EUsage(QStringLiteral("Unknown export format: %1").arg(Format));
+  Made = format->Make();
+  if (format->ForFile) format->ForFile(*Made);
+  return *Made;
 }
 
 // export mail FILE [--attach FORMAT] --set Address=... --set SmtpHost=...:
@@ -355,10 +352,14 @@ int PrintCommand(const QStringList& Words) {
   QStringList assignments = args.Options.values("--set");
   std::reverse(assignments.begin(), assignments.end());
   // A dot-matrix report prints through the dot-matrix filter, which the
-  // window would own; the command line makes its own, whose settings
-  // (EscModel, PageBreaks, ...) --set reaches as well.
-  std::unique_ptr<TfrxDotMatrixExport> dotMatrix;
-  if (report.DotMatrixReport && !frxDotMatrixExport()) dotMatrix = std::make_unique<TfrxDotMatrixExport>();
+  // window owns; the command line makes its own from the same format entry
+  // and lists it while it prints. --set reaches its settings (EscModel,
+  // PageBreaks, ...) as well.
+  std::unique_ptr<TfrxCustomExportFilter> dotMatrix;
+  if (report.DotMatrixReport && !frxDotMatrixExport()) {
+    dotMatrix = frxDotMatrixExportFormat().Make();
+    ExportFilterRegistry().Register(dotMatrix.get());
+  }
   for (const QString& assignment : assignments) {
     const QString name = assignment.section('=', 0, 0).trimmed();
     if (dotMatrix && dotMatrix->ClassInfo().FindProp(name))
@@ -420,6 +421,18 @@ const QStringList& SubcommandNames() {
   return names;
 }
 
+namespace {
+
+// The short names of the formats the command line exports to, "mail" aside.
+QString FormatNames() {
+  QStringList names;
+  for (const TfrxExportFormat& format : frxExportFormats())
+    if (format.ShortName != QStringLiteral("mail")) names << format.ShortName;
+  return names.join(' ');
+}
+
+}  // namespace
+
 QString UsageText() {
   return QStringLiteral(
       "usage:\n"
@@ -428,7 +441,10 @@ QString UsageText() {
       "  visor-fp3 dump FILE --page N             JSON of built page N (1-based)\n"
       "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
-      "                                           FORMAT: pdf rtf xlsx html xml ods odt csv txt bmp jpeg tiff gif prn\n"
+      "                                           FORMAT: ") +
+         FormatNames() +
+         QStringLiteral(
+             "\n"
       "  visor-fp3 export mail FILE [--attach FORMAT] --set Address=TO --set SmtpHost=HOST [--set NAME=VALUE ...]\n"
       "                                           sends the report by e-mail (list settings: lines split by \\n)\n"
       "  visor-fp3 print FILE [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@
 #include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
+#include "export/core/preview_pages_export.h"
+#include "run_program.h"
 #include "unnamed_controls.h"
 
 namespace {
@@ -271,6 +274,40 @@ TEST(MainWindow, LinksOpenTheirAddressesAndReportFailures) {
       if (!opens) expected << "message " + c.Failure;
       EXPECT_EQ(window.Events, expected) << c.Label;
     }
+  }
+}
+
+// The bytes of an export with what changes from run to run masked: PDF
+// dates and document IDs, the XML spreadsheet's creation time.
+QByteArray Comparable(QByteArray Bytes) {
+  static const QRegularExpression kVarying(
+      QStringLiteral(R"(/(CreationDate|ModDate) \([^)]*\)|/ID \[<[0-9A-Fa-f]*><[0-9A-Fa-f]*>\]|<Created>[^<]*</Created>)"));
+  return QString::fromLatin1(Bytes).replace(kVarying, QStringLiteral("*")).toLatin1();
+}
+
+TEST(MainWindow, CommandLineExportsWhatTheWindowExports) {
+  TFVisor_Fp3 window;
+  QTemporaryDir dir;
+  const QString invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+  for (const char* format : {"pdf", "xml", "csv", "txt"}) {
+    SCOPED_TRACE(format);
+    TfrxCustomExportFilter* filter = nullptr;
+    for (int i = 0; i < ExportFilterRegistry().Count(); ++i)
+      if (ExportFilterRegistry().Items(i).Filter->ShortName() == format) filter = ExportFilterRegistry().Items(i).Filter;
+    ASSERT_NE(filter, nullptr);
+    // The window's export with the dialog's default choices.
+    TfrxReport report;
+    report.PreviewPages().LoadFromFile(invoice, true);
+    SetReportFileName(report, invoice);
+    filter->ShowDialog = false;
+    filter->FileName = dir.filePath(QStringLiteral("window.") + format);
+    ASSERT_TRUE(Export(report, filter));
+    const QString cliFile = dir.filePath(QStringLiteral("cli.") + format);
+    const TRun run = RunProgram(VISOR_PROGRAM, {"export", format, invoice, "-o", cliFile});
+    ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
+    QFile windowOut(filter->FileName), cliOut(cliFile);
+    ASSERT_TRUE(windowOut.open(QIODevice::ReadOnly) && cliOut.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Comparable(windowOut.readAll()), Comparable(cliOut.readAll()));
   }
 }
 

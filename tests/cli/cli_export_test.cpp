@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "export/core/export_filter.h"
+#include "export/formats/formats.h"
 #include "objects/class_registration.h"
 #include "platform/exception.h"
 #include "platform/property_builder.h"
@@ -75,7 +76,16 @@ struct CliExportTest : ::testing::Test {
   QString Out = Dir.filePath("out.txt");
   const QString Invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
 
-  static void SetUpTestSuite() { frxRegisterClasses(); }
+  static void SetUpTestSuite() {
+    frxRegisterClasses();
+    // Listed once for the whole program: the format registry keeps it.
+    static const bool kListed = [] {
+      // Its window would show a dialog; the command line never does.
+      frxAddExportFormat(frxExportFormat<TPageListFilter>([](TPageListFilter& Filter) { Filter.ShowDialog = true; }));
+      return true;
+    }();
+    (void)kListed;
+  }
 
   // Runs "export ARGS..." and keeps what it printed on stderr.
   int Run(QStringList Args) {
@@ -92,15 +102,12 @@ struct CliExportTest : ::testing::Test {
   QString Error;
 };
 
-TEST_F(CliExportTest, ExportsThroughTheRegisteredFilter) {
-  TPageListFilter Filter;
-  Filter.ShowDialog = true;  // the command line never shows a dialog
+TEST_F(CliExportTest, ExportsThroughTheFormatsFilter) {
   ASSERT_EQ(Run({"PageList", Invoice, "-o", Out, "--pages", "2-"}), cli::ExitOk) << qPrintable(Error);
   EXPECT_EQ(Output(), "2\n3\n1 1  0 0 0\n");
 }
 
 TEST_F(CliExportTest, SetsPublishedProperties) {
-  TPageListFilter Filter;
   ASSERT_EQ(Run({"pagelist", Invoice, "-o", Out, "--set", "Copies=3", "--set", "scale=0,5", "--set",
                  "Title=Factura", "--set", "Option=2", "--set", "Options=[loNumbers,loSizes]", "--set",
                  "Copies=4"}),
@@ -109,20 +116,12 @@ TEST_F(CliExportTest, SetsPublishedProperties) {
   EXPECT_EQ(Output(), "1\n2\n3\n4 0.5 Factura 2 5 0\n");
 }
 
-TEST_F(CliExportTest, MakesTheFilterWhenNoneIsLive) {
-  frxRegisterExportFilterMaker("pagelist", [] { return std::make_unique<TPageListFilter>(); });
-  ASSERT_EQ(Run({"pagelist", Invoice, "-o", Out, "--pages", "1"}), cli::ExitOk) << qPrintable(Error);
-  EXPECT_EQ(Output(), "1\n1 1  0 0 0\n");
-  EXPECT_EQ(ExportFilterRegistry().Count(), 0);
-}
-
 struct UsageCase {
   QStringList Args;
   const char* Message;
 };
 
 TEST_F(CliExportTest, UsageErrors) {
-  TPageListFilter Filter;
   const UsageCase Cases[] = {
       {{}, "a FORMAT is needed"},
       {{"pagelist"}, "a FILE is needed"},
@@ -146,7 +145,6 @@ TEST_F(CliExportTest, UsageErrors) {
 }
 
 TEST_F(CliExportTest, FailureExitsWithTheMessageAndLeavesNoFile) {
-  TPageListFilter Filter;
   EXPECT_EQ(Run({"pagelist", Invoice, "-o", Out, "--set", "FailAtPage=2"}), cli::ExitFailure);
   EXPECT_EQ(Error, "Ha ocurrido el siguiente error:\nDisco lleno\n");
   EXPECT_FALSE(QFile::exists(Out));

@@ -145,6 +145,7 @@ TEST(PreviewWindow, PrintButtonSendsADotMatrixReportAsCharacters) {
   auto& printer = static_cast<TRecordingPrinter&>(*frxPrinters().Printer());
   TfrxDotMatrixExport dotMatrix;
   dotMatrix.UseIniSettings = false;
+  ExportFilterRegistry().Register(&dotMatrix);
   OpenPreview preview(QStringLiteral(VISOR_EXAMPLES "/dot-matrix.fp3"));
   ASSERT_TRUE(preview.Report.DotMatrixReport);
 
@@ -162,7 +163,7 @@ TEST(PreviewWindow, PrintButtonSendsADotMatrixReportAsCharacters) {
   // What the same filter writes of the report as a file.
   QBuffer expected;
   expected.open(QIODevice::WriteOnly);
-  TfrxDotMatrixExport toFile{TfrxCustomExportFilter::NoRegister{}};
+  TfrxDotMatrixExport toFile;
   toFile.EscModel = 1;
   toFile.Stream = &expected;
   toFile.ShowDialog = false;
@@ -227,6 +228,7 @@ class PageNotingExport : public TfrxCustomExportFilter {
 TEST(PreviewWindow, ExportMenuOffersTheRegisteredFilters) {
   PageNotingExport filter;
   filter.ShowProgress = false;
+  ExportFilterRegistry().Register(&filter);
   OpenPreview preview(kInvoice);
   EXPECT_TRUE(preview.Form.Button("ExportB")->isVisible());
   ASSERT_EQ(preview.Form.ExportPopup()->actions().size(), 1);

@@ -37,13 +37,10 @@ QString ChangeFileExt(const QString& Path, const QString& Ext) {
   return (Dot > Slash ? Path.left(Dot) : Path) + Ext;
 }
 
-TfrxCustomExportFilter::TfrxCustomExportFilter() : FRegistered(true) { ExportFilterRegistry().Register(this); }
+TfrxCustomExportFilter::TfrxCustomExportFilter() = default;
 
-TfrxCustomExportFilter::TfrxCustomExportFilter(NoRegister) {}
-
-TfrxCustomExportFilter::~TfrxCustomExportFilter() {
-  if (FRegistered) ExportFilterRegistry().Unregister(this);
-}
+// A filter that is still listed when it goes leaves the list with it.
+TfrxCustomExportFilter::~TfrxCustomExportFilter() { ExportFilterRegistry().Unregister(this); }
 
 const TClassInfo& TfrxCustomExportFilter::StaticClassInfo() {
   using P = TProperty<TfrxCustomExportFilter>;
@@ -183,35 +180,10 @@ int TfrxExportFilterCollection::IndexOf(const TfrxCustomExportFilter* Filter) co
   return -1;
 }
 
-TfrxCustomExportFilter* TfrxExportFilterCollection::FindByShortName(const QString& Name) const {
-  for (const TfrxExportFilterItem& Item : FItems)
-    if (!Item.Filter->ShortName().isEmpty() && Item.Filter->ShortName().compare(Name, Qt::CaseInsensitive) == 0)
-      return Item.Filter;
-  return nullptr;
-}
-
 TfrxExportFilterCollection& ExportFilterRegistry() {
   // Never destroyed: filters that outlive static destruction still unregister.
   static auto* Registry = new TfrxExportFilterCollection;
   return *Registry;
-}
-
-namespace {
-
-std::map<QString, TfrxExportFilterMaker>& Makers() {
-  static std::map<QString, TfrxExportFilterMaker> Value;
-  return Value;
-}
-
-}  // namespace
-
-void frxRegisterExportFilterMaker(const QString& ShortName, TfrxExportFilterMaker Maker) {
-  Makers()[ShortName.toLower()] = std::move(Maker);
-}
-
-std::unique_ptr<TfrxCustomExportFilter> frxMakeExportFilter(const QString& ShortName) {
-  const auto Found = Makers().find(ShortName.toLower());
-  return Found == Makers().end() ? nullptr : Found->second();
 }
 
 QString ReportFileName(TfrxReport& Report) { return Report.Attached<TfrxReportFileName>().Value; }

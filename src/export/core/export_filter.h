@@ -21,16 +21,11 @@ enum class TfrxPageChoice { pcAll, pcCurrent, pcRange };
 // selected pages (see preview_pages_export.h) and hands the filter one page
 // and, within it, one report object at a time: Start, then per page
 // StartPage, ExportObject for each object, FinishPage, and at the end
-// Finish. A filter joins the process-wide registry when it is made and
-// leaves it when it is destroyed, so the registry always lists the live
-// filters.
+// Finish. Filters are made from the format registry (format_registry.h);
+// the window lists its own in ExportFilterRegistry().
 class TfrxCustomExportFilter : public TPersistent {
  public:
-  // Tag for the constructor of a filter that stays out of the registry.
-  struct NoRegister {};
-
   TfrxCustomExportFilter();
-  explicit TfrxCustomExportFilter(NoRegister);
   ~TfrxCustomExportFilter() override;
 
   static const TClassInfo& StaticClassInfo();
@@ -71,8 +66,6 @@ class TfrxCustomExportFilter : public TPersistent {
   QStringList Files;
   // Called with the filter just before Start.
   std::function<void(TfrxCustomExportFilter&)> OnBeginExport;
-
-  bool Registered() const { return FRegistered; }
 
   // --- the operations the walk calls ---
   // The filter's name for menus.
@@ -143,7 +136,6 @@ class TfrxCustomExportFilter : public TPersistent {
   void SetExportFailed(bool Value) { FExportFailed = Value; }
 
  private:
-  bool FRegistered = false;
   bool FExportFailed = false;
   std::unique_ptr<QSaveFile> FFile;
 };
@@ -153,7 +145,9 @@ struct TfrxExportFilterItem {
   TfrxCustomExportFilter* Filter = nullptr;
 };
 
-// The filters of the process, in the order they were registered.
+// The filters the window offers (its export menu, the mail export's
+// attachment choices, the dot-matrix filter that prints), in the order its
+// owner registered them.
 class TfrxExportFilterCollection {
  public:
   // Ignores null and a filter already present.
@@ -162,24 +156,14 @@ class TfrxExportFilterCollection {
   int Count() const { return int(FItems.size()); }
   const TfrxExportFilterItem& Items(int Index) const { return FItems.at(size_t(Index)); }
   int IndexOf(const TfrxCustomExportFilter* Filter) const;
-  // The first filter whose ShortName is Name (letter case ignored), or null.
-  TfrxCustomExportFilter* FindByShortName(const QString& Name) const;
 
  private:
   std::vector<TfrxExportFilterItem> FItems;
 };
 
-// The process-wide registry, made on first use.
+// The window's list, made on first use.
 TfrxExportFilterCollection& ExportFilterRegistry();
 
-// Makers of filters by short name, for a program that has no window to own
-// its filters (the command line). A later maker for the same name replaces
-// the earlier one.
-using TfrxExportFilterMaker = std::function<std::unique_ptr<TfrxCustomExportFilter>()>;
-void frxRegisterExportFilterMaker(const QString& ShortName, TfrxExportFilterMaker Maker);
-// A new filter from the maker registered for ShortName (letter case
-// ignored), or null when there is none.
-std::unique_ptr<TfrxCustomExportFilter> frxMakeExportFilter(const QString& ShortName);
 
 // The part of a path after its last directory separator; report file names
 // may come from either kind of system ("/" or "\\").

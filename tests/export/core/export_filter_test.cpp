@@ -22,18 +22,23 @@ QStringList RegisteredShortNames() {
 class NamedFilter : public TRecordingFilter {
  public:
   explicit NamedFilter(QString Name) : FName(std::move(Name)) {}
-  NamedFilter(QString Name, NoRegister Tag) : TRecordingFilter(Tag), FName(std::move(Name)) {}
   QString ShortName() const override { return FName; }
 
  private:
   QString FName;
 };
 
-TEST(ExportFilterRegistry, HoldsLiveFiltersInCreationOrder) {
+TEST(ExportFilterRegistry, ListsRegisteredFiltersInOrderUntilTheyGo) {
   ASSERT_EQ(ExportFilterRegistry().Count(), 0);
+  // Making a filter does not list it: its owner does.
   auto Pdf = std::make_unique<NamedFilter>("pdf");
   NamedFilter Csv("csv");
   auto Txt = std::make_unique<NamedFilter>("txt");
+  EXPECT_EQ(RegisteredShortNames(), QStringList());
+  for (TfrxCustomExportFilter* Filter : {static_cast<TfrxCustomExportFilter*>(Pdf.get()),
+                                         static_cast<TfrxCustomExportFilter*>(&Csv),
+                                         static_cast<TfrxCustomExportFilter*>(Txt.get())})
+    ExportFilterRegistry().Register(Filter);
   EXPECT_EQ(RegisteredShortNames(), QStringList({"pdf", "csv", "txt"}));
 
   // Null and a filter already present are ignored.
@@ -41,19 +46,13 @@ TEST(ExportFilterRegistry, HoldsLiveFiltersInCreationOrder) {
   ExportFilterRegistry().Register(&Csv);
   EXPECT_EQ(RegisteredShortNames(), QStringList({"pdf", "csv", "txt"}));
 
+  // A filter that goes leaves the list.
   Pdf.reset();
   EXPECT_EQ(RegisteredShortNames(), QStringList({"csv", "txt"}));
-  EXPECT_EQ(ExportFilterRegistry().FindByShortName("TXT"), Txt.get());
-  EXPECT_EQ(ExportFilterRegistry().FindByShortName("pdf"), nullptr);
   Txt.reset();
   EXPECT_EQ(ExportFilterRegistry().IndexOf(&Csv), 0);
-}
-
-TEST(ExportFilterRegistry, NoRegisterFilterStaysOut) {
-  NamedFilter Hidden("hidden", TfrxCustomExportFilter::NoRegister{});
-  EXPECT_FALSE(Hidden.Registered());
-  EXPECT_EQ(ExportFilterRegistry().IndexOf(&Hidden), -1);
-  EXPECT_EQ(ExportFilterRegistry().FindByShortName("hidden"), nullptr);
+  ExportFilterRegistry().Unregister(&Csv);
+  EXPECT_EQ(ExportFilterRegistry().Count(), 0);
 }
 
 TEST(ExportFilter, PublishedSettingsCanBeSetByName) {

@@ -12,7 +12,10 @@ class TPosingFilter : public TRecordingFilter {
  public:
   TPosingFilter(const char* ClassName, const char* Description)
       : FInfo(QString::fromLatin1(ClassName), &TfrxCustomExportFilter::StaticClassInfo(), nullptr, {}),
-        FDescription(QString::fromLatin1(Description)) {}
+        FDescription(QString::fromLatin1(Description)) {
+    // Listed as the window lists the filters it owns.
+    ExportFilterRegistry().Register(this);
+  }
   const TClassInfo& ClassInfo() const override { return FInfo; }
   QString GetDescription() const override { return FDescription; }
 

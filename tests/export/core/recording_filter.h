@@ -14,7 +14,6 @@
 class TRecordingFilter : public TfrxCustomExportFilter {
  public:
   TRecordingFilter() { ShowDialog = false; }
-  explicit TRecordingFilter(NoRegister Tag) : TfrxCustomExportFilter(Tag) { ShowDialog = false; }
   QString ShortName() const override { return QStringLiteral("record"); }
 
   QStringList Log;

@@ -11,11 +11,6 @@ TfrxCSVExport::TfrxCSVExport() {
   FilterDesc = QStringLiteral("Archivo CSV (*.csv)|*.csv");
 }
 
-TfrxCSVExport::TfrxCSVExport(NoRegister Tag) : TfrxTextGridExport(Tag) {
-  DefaultExt = QStringLiteral(".csv");
-  FilterDesc = QStringLiteral("Archivo CSV (*.csv)|*.csv");
-}
-
 const TClassInfo& TfrxCSVExport::StaticClassInfo() {
   using P = TProperty<TfrxCSVExport>;
   static const TClassInfo info{
@@ -30,10 +25,6 @@ const TClassInfo& TfrxCSVExport::StaticClassInfo() {
           P::Field("OpenAfterExport", &TfrxCSVExport::OpenAfterExport).Default(0),
       }};
   return info;
-}
-
-void frxRegisterCSVExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("csv"), [] { return std::make_unique<TfrxCSVExport>(); });
 }
 
 std::string TfrxCSVExport::Field(const TfrxIEMObject& Obj, char S) const {

@@ -5,6 +5,8 @@
 
 #include "export/layout/text_grid_export.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMObject;
 
 // The CSV export: each page's grid rows become lines and the cells that
@@ -13,7 +15,6 @@ class TfrxIEMObject;
 class TfrxCSVExport : public TfrxTextGridExport {
  public:
   TfrxCSVExport();
-  explicit TfrxCSVExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
@@ -31,5 +32,5 @@ class TfrxCSVExport : public TfrxTextGridExport {
   std::string Field(const TfrxIEMObject& Obj, char Separator) const;
 };
 
-// Lets the command line make the filter by its short name "csv".
-void frxRegisterCSVExport();
+// The format as the window and the command line offer it (csv_registration.cpp).
+TfrxExportFormat frxCSVExportFormat();

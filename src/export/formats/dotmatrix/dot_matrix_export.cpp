@@ -39,8 +39,6 @@ long long Cells(double Pixels, double Cell) { return std::llrint(Pixels / Cell);
 
 TfrxDotMatrixExport::TfrxDotMatrixExport() { Init(); }
 
-TfrxDotMatrixExport::TfrxDotMatrixExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) { Init(); }
-
 TfrxDotMatrixExport::~TfrxDotMatrixExport() = default;
 
 void TfrxDotMatrixExport::Init() {
@@ -66,14 +64,6 @@ const TClassInfo& TfrxDotMatrixExport::StaticClassInfo() {
           P::Field("UseIniSettings", &R::UseIniSettings).Default(1),
       }};
   return info;
-}
-
-void frxRegisterDotMatrixExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("prn"), [] {
-    auto filter = std::make_unique<TfrxDotMatrixExport>();
-    filter->SaveToFile = true;
-    return filter;
-  });
 }
 
 const TfrxDMPrinter& TfrxDotMatrixExport::Commands() const {

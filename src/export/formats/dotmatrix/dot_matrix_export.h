@@ -7,6 +7,8 @@
 
 #include "export/core/export_filter.h"
 
+struct TfrxExportFormat;
+
 class QTemporaryFile;
 class TfrxDMPPageBuffer;
 struct TfrxDMPrinter;
@@ -20,7 +22,6 @@ struct TfrxDMPrinter;
 class TfrxDotMatrixExport : public TfrxCustomExportFilter {
  public:
   TfrxDotMatrixExport();
-  explicit TfrxDotMatrixExport(NoRegister Tag);
   ~TfrxDotMatrixExport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -84,6 +85,5 @@ class TfrxDotMatrixExport : public TfrxCustomExportFilter {
   std::unique_ptr<QTemporaryFile> FSpool;
 };
 
-// Lets the command line make the filter by its short name "prn"; the
-// command line's export keeps the output as a file.
-void frxRegisterDotMatrixExport();
+// The format as the window and the command line offer it (dot_matrix_registration.cpp).
+TfrxExportFormat frxDotMatrixExportFormat();

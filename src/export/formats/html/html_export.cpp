@@ -354,8 +354,6 @@ void SetDefaults(TfrxHTMLExport& F) {
 
 TfrxHTMLExport::TfrxHTMLExport() { SetDefaults(*this); }
 
-TfrxHTMLExport::TfrxHTMLExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) { SetDefaults(*this); }
-
 TfrxHTMLExport::~TfrxHTMLExport() = default;
 
 namespace {
@@ -398,10 +396,6 @@ const TClassInfo& TfrxHTMLExport::StaticClassInfo() {
           P::Field("Print", &TfrxHTMLExport::Print).Default(0),
       }};
   return info;
-}
-
-void frxRegisterHTMLExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("html"), [] { return std::make_unique<TfrxHTMLExport>(); });
 }
 
 void TfrxHTMLExport::SetUseGif(bool Value) {

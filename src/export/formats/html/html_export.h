@@ -8,6 +8,8 @@
 
 #include "export/core/export_filter.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMatrix;
 
 // The HTML export: the pages laid out by the layout matrix and written as
@@ -24,7 +26,6 @@ class TfrxIEMatrix;
 class TfrxHTMLExport : public TfrxCustomExportFilter {
  public:
   TfrxHTMLExport();
-  explicit TfrxHTMLExport(NoRegister);
   ~TfrxHTMLExport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -125,10 +126,12 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
 };
 
 // Lets the command line make the filter by its short name "html".
-void frxRegisterHTMLExport();
 
 // A memo's text as a cell's content: "&" as "&amp;", CR LF as "<br>", '"' as
 // "&quot;", lone line feeds dropped, the rest unchanged, trimmed; "&nbsp;"
 // when nothing is left. With Markup the text's tags pass unchanged (quotes
 // within them too); without, "<" and ">" are entities.
 QString frxHtmlCellText(const QString& Text, bool Markup);
+
+// The format as the window and the command line offer it (html_registration.cpp).
+TfrxExportFormat frxHTMLExportFormat();

@@ -42,11 +42,6 @@ struct TfrxImagePainter {
 
 TfrxCustomImageExport::TfrxCustomImageExport(const char* Ext, const char* Desc) { SetFormat(Ext, Desc); }
 
-TfrxCustomImageExport::TfrxCustomImageExport(NoRegister Tag, const char* Ext, const char* Desc)
-    : TfrxCustomExportFilter(Tag) {
-  SetFormat(Ext, Desc);
-}
-
 TfrxCustomImageExport::~TfrxCustomImageExport() = default;
 
 void TfrxCustomImageExport::SetFormat(const char* Ext, const char* Desc) {
@@ -208,7 +203,6 @@ void TfrxCustomImageExport::RemoveWrittenFiles() {
 // --- the four formats ---
 
 TfrxBMPExport::TfrxBMPExport() : TfrxCustomImageExport(".bmp", "Imagen BMP (*.bmp)|*.bmp") {}
-TfrxBMPExport::TfrxBMPExport(NoRegister Tag) : TfrxCustomImageExport(Tag, ".bmp", "Imagen BMP (*.bmp)|*.bmp") {}
 
 const TClassInfo& TfrxBMPExport::StaticClassInfo() {
   static const TClassInfo info{"TfrxBMPExport", &TfrxCustomImageExport::StaticClassInfo(), nullptr, {}};
@@ -224,7 +218,6 @@ QByteArray TfrxBMPExport::Encode(const QImage& Image) {
 }
 
 TfrxJPEGExport::TfrxJPEGExport() : TfrxCustomImageExport(".jpg", "Imagen Jpeg (*.jpg)|*.jpg") {}
-TfrxJPEGExport::TfrxJPEGExport(NoRegister Tag) : TfrxCustomImageExport(Tag, ".jpg", "Imagen Jpeg (*.jpg)|*.jpg") {}
 
 const TClassInfo& TfrxJPEGExport::StaticClassInfo() {
   using P = TProperty<TfrxJPEGExport>;
@@ -238,7 +231,6 @@ const TClassInfo& TfrxJPEGExport::StaticClassInfo() {
 QByteArray TfrxJPEGExport::Encode(const QImage& Image) { return EncodeJpeg(Image, std::clamp(JPEGQuality, 1, 100)); }
 
 TfrxTIFFExport::TfrxTIFFExport() : TfrxCustomImageExport(".tif", "Imagen Tiff (*.tif)|*.tif") {}
-TfrxTIFFExport::TfrxTIFFExport(NoRegister Tag) : TfrxCustomImageExport(Tag, ".tif", "Imagen Tiff (*.tif)|*.tif") {}
 
 const TClassInfo& TfrxTIFFExport::StaticClassInfo() {
   using P = TProperty<TfrxTIFFExport>;
@@ -266,7 +258,6 @@ QByteArray TfrxTIFFExport::Encode(const QImage& Image) {
 }
 
 TfrxGIFExport::TfrxGIFExport() : TfrxCustomImageExport(".gif", "Archivo Gif (*.gif)|*.gif") {}
-TfrxGIFExport::TfrxGIFExport(NoRegister Tag) : TfrxCustomImageExport(Tag, ".gif", "Archivo Gif (*.gif)|*.gif") {}
 
 const TClassInfo& TfrxGIFExport::StaticClassInfo() {
   static const TClassInfo info{"TfrxGIFExport", &TfrxCustomImageExport::StaticClassInfo(), nullptr, {}};
@@ -274,10 +265,3 @@ const TClassInfo& TfrxGIFExport::StaticClassInfo() {
 }
 
 QByteArray TfrxGIFExport::Encode(const QImage& Image) { return frxWriteGif(Image); }
-
-void frxRegisterImageExports() {
-  frxRegisterExportFilterMaker(QStringLiteral("bmp"), [] { return std::make_unique<TfrxBMPExport>(); });
-  frxRegisterExportFilterMaker(QStringLiteral("jpeg"), [] { return std::make_unique<TfrxJPEGExport>(); });
-  frxRegisterExportFilterMaker(QStringLiteral("tiff"), [] { return std::make_unique<TfrxTIFFExport>(); });
-  frxRegisterExportFilterMaker(QStringLiteral("gif"), [] { return std::make_unique<TfrxGIFExport>(); });
-}

@@ -8,6 +8,8 @@
 
 #include "export/core/export_filter.h"
 
+struct TfrxExportFormat;
+
 struct TfrxImagePainter;
 
 // Images are never made larger than this many pixels (400 MB of 32-bit
@@ -48,7 +50,6 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   // A filter writing files with the extension Ext (with its dot), offered
   // in save dialogs as Desc.
   TfrxCustomImageExport(const char* Ext, const char* Desc);
-  TfrxCustomImageExport(NoRegister Tag, const char* Ext, const char* Desc);
 
   // The bytes of the finished image in the filter's format; Exception when
   // the image cannot be encoded.
@@ -90,7 +91,6 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
 class TfrxBMPExport : public TfrxCustomImageExport {
  public:
   TfrxBMPExport();
-  explicit TfrxBMPExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override { return QStringLiteral("Imagen BMP"); }
@@ -105,7 +105,6 @@ class TfrxBMPExport : public TfrxCustomImageExport {
 class TfrxJPEGExport : public TfrxCustomImageExport {
  public:
   TfrxJPEGExport();
-  explicit TfrxJPEGExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override { return QStringLiteral("Imagen JPEG"); }
@@ -120,7 +119,6 @@ class TfrxJPEGExport : public TfrxCustomImageExport {
 class TfrxTIFFExport : public TfrxCustomImageExport {
  public:
   TfrxTIFFExport();
-  explicit TfrxTIFFExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override { return QStringLiteral("Imagen TIFF"); }
@@ -134,7 +132,6 @@ class TfrxTIFFExport : public TfrxCustomImageExport {
 class TfrxGIFExport : public TfrxCustomImageExport {
  public:
   TfrxGIFExport();
-  explicit TfrxGIFExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override { return QStringLiteral("Imagen Gif"); }
@@ -144,6 +141,8 @@ class TfrxGIFExport : public TfrxCustomImageExport {
   QByteArray Encode(const QImage& Image) override;
 };
 
-// Lets the command line make the four filters by their short names "bmp",
-// "jpeg", "tiff" and "gif".
-void frxRegisterImageExports();
+// The format as the window and the command line offer it (image_registration.cpp).
+TfrxExportFormat frxBMPExportFormat();
+TfrxExportFormat frxJPEGExportFormat();
+TfrxExportFormat frxTIFFExportFormat();
+TfrxExportFormat frxGIFExportFormat();

@@ -61,8 +61,6 @@ QStringList SplitLines(const QString& Text) {
 
 TfrxMailExport::TfrxMailExport() = default;
 
-TfrxMailExport::TfrxMailExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) {}
-
 const TClassInfo& TfrxMailExport::StaticClassInfo() {
   using P = TProperty<TfrxMailExport>;
   using M = TfrxMailExport;
@@ -299,8 +297,4 @@ QStringList BuildMailSignature(const QString& FromName, const QString& FromAddre
   if (!FromAddress.isEmpty()) lines << QStringLiteral("  mailto: ") + FromAddress;
   if (!Organization.isEmpty()) lines << QStringLiteral("  ") + Organization;
   return lines;
-}
-
-void frxRegisterMailExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("mail"), [] { return std::make_unique<TfrxMailExport>(); });
 }

@@ -8,6 +8,8 @@
 #include "export/core/export_filter.h"
 #include "platform/string_list.h"
 
+struct TfrxExportFormat;
+
 // Sends a report by e-mail: Start exports it through another filter (its
 // ExportFilter, as a slave writing temporary files) or saves the prepared
 // report itself, attaches the result and hands the message to the SMTP
@@ -22,7 +24,6 @@ class TfrxMailExport : public TfrxCustomExportFilter {
       const QString& TextField, const QStringList& FileNames, int Timeout, bool ConfurmReading)>;
 
   TfrxMailExport();
-  explicit TfrxMailExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
@@ -116,5 +117,5 @@ void frxSetMailExportDialog(TfrxMailDialogFunction Dialog);
 // The signature the "Construir" button makes.
 QStringList BuildMailSignature(const QString& FromName, const QString& FromAddress, const QString& Organization);
 
-// Lets the command line make the filter by its short name "mail".
-void frxRegisterMailExport();
+// The format as the window and the command line offer it (mail_registration.cpp).
+TfrxExportFormat frxMailExportFormat();

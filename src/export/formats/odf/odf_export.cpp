@@ -711,11 +711,6 @@ void TfrxODFExport::TDocumentWriter::Pack() {
 
 TfrxODFExport::TfrxODFExport(const char* Type, const char* Ext, const char* Desc) { SetType(Type, Ext, Desc); }
 
-TfrxODFExport::TfrxODFExport(NoRegister Tag, const char* Type, const char* Ext, const char* Desc)
-    : TfrxCustomExportFilter(Tag) {
-  SetType(Type, Ext, Desc);
-}
-
 TfrxODFExport::~TfrxODFExport() = default;
 
 void TfrxODFExport::SetType(const char* Type, const char* Ext, const char* Desc) {
@@ -817,8 +812,6 @@ void TfrxODFExport::Finish() {
 
 TfrxODSExport::TfrxODSExport()
     : TfrxODFExport("spreadsheet", ".ods", "Hoja de Cálculo Openoffice (*.ods)|*.ods") {}
-TfrxODSExport::TfrxODSExport(NoRegister Tag)
-    : TfrxODFExport(Tag, "spreadsheet", ".ods", "Hoja de Cálculo Openoffice (*.ods)|*.ods") {}
 
 const TClassInfo& TfrxODSExport::StaticClassInfo() {
   static const TClassInfo info{"TfrxODSExport", &TfrxODFExport::StaticClassInfo(), nullptr, {}};
@@ -828,7 +821,6 @@ const TClassInfo& TfrxODSExport::StaticClassInfo() {
 QString TfrxODSExport::GetDescription() const { return QStringLiteral("Hoja de Cálculo OpenOffice"); }
 
 TfrxODTExport::TfrxODTExport() : TfrxODFExport("text", ".odt", "Texto OpenOffice (*.odt)|*.odt") {}
-TfrxODTExport::TfrxODTExport(NoRegister Tag) : TfrxODFExport(Tag, "text", ".odt", "Texto OpenOffice (*.odt)|*.odt") {}
 
 const TClassInfo& TfrxODTExport::StaticClassInfo() {
   static const TClassInfo info{"TfrxODTExport", &TfrxODFExport::StaticClassInfo(), nullptr, {}};
@@ -836,8 +828,3 @@ const TClassInfo& TfrxODTExport::StaticClassInfo() {
 }
 
 QString TfrxODTExport::GetDescription() const { return QStringLiteral("Texto OpenOffice"); }
-
-void frxRegisterODFExports() {
-  frxRegisterExportFilterMaker(QStringLiteral("ods"), [] { return std::make_unique<TfrxODSExport>(); });
-  frxRegisterExportFilterMaker(QStringLiteral("odt"), [] { return std::make_unique<TfrxODTExport>(); });
-}

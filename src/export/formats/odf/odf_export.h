@@ -8,6 +8,8 @@
 #include "export/layout/sheet_setup.h"
 #include "platform/print_settings.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMatrix;
 
 // The OpenDocument exports: every exported page laid out by the layout
@@ -60,7 +62,6 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   // Type: the document type; Ext: the default extension with its dot;
   // Desc: the save dialog's file type.
   TfrxODFExport(const char* Type, const char* Ext, const char* Desc);
-  TfrxODFExport(NoRegister Tag, const char* Type, const char* Ext, const char* Desc);
 
  private:
   class TDocumentWriter;
@@ -82,7 +83,6 @@ class TfrxODFExport : public TfrxCustomExportFilter {
 class TfrxODSExport : public TfrxODFExport {
  public:
   TfrxODSExport();
-  explicit TfrxODSExport(NoRegister Tag);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override;
@@ -93,7 +93,6 @@ class TfrxODSExport : public TfrxODFExport {
 class TfrxODTExport : public TfrxODFExport {
  public:
   TfrxODTExport();
-  explicit TfrxODTExport(NoRegister Tag);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
   QString GetDescription() const override;
@@ -102,8 +101,11 @@ class TfrxODTExport : public TfrxODFExport {
 
 // Lets the command line make the filters by their short names "ods" and
 // "odt".
-void frxRegisterODFExports();
 
 // A cell text as an element value: a final CR LF removed, & " < > as
 // entities, line feeds dropped (carriage returns stay).
 QString frxODFCellText(const QString& Text);
+
+// The format as the window and the command line offer it (odf_registration.cpp).
+TfrxExportFormat frxODTExportFormat();
+TfrxExportFormat frxODSExportFormat();

@@ -44,11 +44,6 @@ struct TfrxPDFExport::TOutlineNode {
 
 TfrxPDFExport::TfrxPDFExport() { DefaultExt = QStringLiteral(".pdf"); FilterDesc = QStringLiteral("Archivos de Adobe PDF (*.pdf)|*.pdf"); }
 
-TfrxPDFExport::TfrxPDFExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) {
-  DefaultExt = QStringLiteral(".pdf");
-  FilterDesc = QStringLiteral("Archivos de Adobe PDF (*.pdf)|*.pdf");
-}
-
 TfrxPDFExport::~TfrxPDFExport() = default;
 
 const TClassInfo& TfrxPDFExport::StaticClassInfo() {
@@ -85,10 +80,6 @@ const TClassInfo& TfrxPDFExport::StaticClassInfo() {
           P::Field("RichTextAsText", &TfrxPDFExport::RichTextAsText).Default(0),
       }};
   return info;
-}
-
-void frxRegisterPDFExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("pdf"), [] { return std::make_unique<TfrxPDFExport>(); });
 }
 
 void TfrxPDFExport::SetProtectionFlags(int Value) {

@@ -9,6 +9,8 @@
 #include "export/core/export_filter.h"
 #include "export/formats/pdf/pdf_security.h"
 
+struct TfrxExportFormat;
+
 class TfrxCustomOutline;
 class TfrxPDFFonts;
 class TfrxPDFObjectWriter;
@@ -21,7 +23,6 @@ class TfrxPDFPageWriter;
 class TfrxPDFExport : public TfrxCustomExportFilter {
  public:
   TfrxPDFExport();
-  explicit TfrxPDFExport(NoRegister);
   ~TfrxPDFExport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -106,5 +107,5 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   TfrxCustomOutline* FOutline = nullptr;
 };
 
-// Makes "pdf" known to the command line's filter makers; call once at start-up.
-void frxRegisterPDFExport();
+// The format as the window and the command line offer it (pdf_registration.cpp).
+TfrxExportFormat frxPDFExportFormat();

@@ -540,11 +540,6 @@ TfrxRTFExport::TfrxRTFExport() {
   FilterDesc = QStringLiteral("Archivo RTF (*.rtf)|*.rtf");
 }
 
-TfrxRTFExport::TfrxRTFExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) {
-  DefaultExt = QStringLiteral(".rtf");
-  FilterDesc = QStringLiteral("Archivo RTF (*.rtf)|*.rtf");
-}
-
 TfrxRTFExport::~TfrxRTFExport() = default;
 
 const TClassInfo& TfrxRTFExport::StaticClassInfo() {
@@ -627,8 +622,4 @@ void TfrxRTFExport::Finish() {
     TDocumentWriter(*this, *matrix).Write();
   });
   if (written && OpenAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
-}
-
-void frxRegisterRTFExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("rtf"), [] { return std::make_unique<TfrxRTFExport>(); });
 }

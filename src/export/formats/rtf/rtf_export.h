@@ -10,6 +10,8 @@
 #include "platform/colors.h"
 #include "platform/property_builder.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMatrix;
 
 // Where the objects of page-header and page-footer bands go.
@@ -37,7 +39,6 @@ const TEnumInfo& EnumInfoOf<TfrxHeaderFooterMode>();
 class TfrxRTFExport : public TfrxCustomExportFilter {
  public:
   TfrxRTFExport();
-  explicit TfrxRTFExport(NoRegister Tag);
   ~TfrxRTFExport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -106,5 +107,5 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
   QHash<QString, int> FColorNumbers;
 };
 
-// Lets the command line make the filter by its short name "rtf".
-void frxRegisterRTFExport();
+// The format as the window and the command line offer it (rtf_registration.cpp).
+TfrxExportFormat frxRTFExportFormat();

@@ -22,11 +22,6 @@ TfrxSimpleTextExport::TfrxSimpleTextExport() {
   FilterDesc = QStringLiteral("Archivo de Texto (*.txt)|*.txt");
 }
 
-TfrxSimpleTextExport::TfrxSimpleTextExport(NoRegister Tag) : TfrxTextGridExport(Tag) {
-  DefaultExt = QStringLiteral(".txt");
-  FilterDesc = QStringLiteral("Archivo de Texto (*.txt)|*.txt");
-}
-
 const TClassInfo& TfrxSimpleTextExport::StaticClassInfo() {
   using P = TProperty<TfrxSimpleTextExport>;
   static const TClassInfo info{
@@ -41,10 +36,6 @@ const TClassInfo& TfrxSimpleTextExport::StaticClassInfo() {
           P::Field("OpenAfterExport", &TfrxSimpleTextExport::OpenAfterExport).Default(0),
       }};
   return info;
-}
-
-void frxRegisterSimpleTextExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("txt"), [] { return std::make_unique<TfrxSimpleTextExport>(); });
 }
 
 void TfrxSimpleTextExport::StartPage(TfrxComponent& Page, int Index) {

@@ -6,6 +6,8 @@
 
 #include "export/layout/text_grid_export.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMObject;
 
 // The plain-text export: each page laid on a grid of character cells sized
@@ -15,7 +17,6 @@ class TfrxIEMObject;
 class TfrxSimpleTextExport : public TfrxTextGridExport {
  public:
   TfrxSimpleTextExport();
-  explicit TfrxSimpleTextExport(NoRegister);
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
@@ -45,5 +46,5 @@ class TfrxSimpleTextExport : public TfrxTextGridExport {
   double pX = 65535, pY = 65535;
 };
 
-// Lets the command line make the filter by its short name "txt".
-void frxRegisterSimpleTextExport();
+// The format as the window and the command line offer it (text_registration.cpp).
+TfrxExportFormat frxSimpleTextExportFormat();

@@ -531,8 +531,6 @@ void SetFileTexts(TfrxXLSExport& Filter) {
 
 TfrxXLSExport::TfrxXLSExport() { SetFileTexts(*this); }
 
-TfrxXLSExport::TfrxXLSExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) { SetFileTexts(*this); }
-
 TfrxXLSExport::~TfrxXLSExport() {
   // An export that never finished leaves no application behind.
   if (FExcel) try {
@@ -562,11 +560,6 @@ const TClassInfo& TfrxXLSExport::StaticClassInfo() {
           P::Field("OpenExcelAfterExport", &TfrxXLSExport::OpenExcelAfterExport).Default(0),
       }};
   return info;
-}
-
-void frxRegisterXLSExport() {
-  if (!AutomationServerRegistered(QStringLiteral("Excel.Application"))) frxRegisterExcelAutomation();
-  frxRegisterExportFilterMaker(QStringLiteral("xlsx"), [] { return std::make_unique<TfrxXLSExport>(); });
 }
 
 QString TfrxXLSExport::GetDescription() const { return QStringLiteral("Tabla Excel (OLE)"); }

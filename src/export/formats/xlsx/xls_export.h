@@ -8,6 +8,8 @@
 #include "export/layout/sheet_setup.h"
 #include "platform/print_settings.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMatrix;
 class TfrxExcel;
 
@@ -21,7 +23,6 @@ class TfrxExcel;
 class TfrxXLSExport : public TfrxCustomExportFilter {
  public:
   TfrxXLSExport();
-  explicit TfrxXLSExport(NoRegister);
   ~TfrxXLSExport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -66,7 +67,6 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
 
 // Lets the command line make the filter by its short name "xlsx"; also
 // registers the automation server it drives.
-void frxRegisterXLSExport();
 
 // --- the pieces of the filling, for the filter and its tests ---
 
@@ -86,3 +86,6 @@ QString frxXLSNumberValue(const QString& Text, const QString& Thousands, const Q
 // The number format of a display format string ("%2.2n" -> "#,##0.00");
 // empty when the format has none.
 QString frxXLSNumberFormat(const QString& FormatStr);
+
+// The format as the window and the command line offer it (xls_registration.cpp).
+TfrxExportFormat frxXLSExportFormat();

@@ -333,11 +333,6 @@ TfrxXMLExport::TfrxXMLExport() {
   FilterDesc = QStringLiteral("Archivo XML Excel (*.xls)|*.xls");
 }
 
-TfrxXMLExport::TfrxXMLExport(NoRegister Tag) : TfrxCustomExportFilter(Tag) {
-  DefaultExt = QStringLiteral(".xls");
-  FilterDesc = QStringLiteral("Archivo XML Excel (*.xls)|*.xls");
-}
-
 TfrxXMLExport::~TfrxXMLExport() = default;
 
 const TClassInfo& TfrxXMLExport::StaticClassInfo() {
@@ -358,10 +353,6 @@ const TClassInfo& TfrxXMLExport::StaticClassInfo() {
           P::Field("Split", &TfrxXMLExport::Split).Default(ssNotSplit),
       }};
   return info;
-}
-
-void frxRegisterXMLExport() {
-  frxRegisterExportFilterMaker(QStringLiteral("xml"), [] { return std::make_unique<TfrxXMLExport>(); });
 }
 
 void TfrxXMLExport::SetRowsCount(int Value) {

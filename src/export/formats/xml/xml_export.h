@@ -9,6 +9,8 @@
 #include "platform/print_settings.h"
 #include "platform/property_builder.h"
 
+struct TfrxExportFormat;
+
 class TfrxIEMatrix;
 
 // When the XML spreadsheet starts a new worksheet.
@@ -24,7 +26,6 @@ const TEnumInfo& EnumInfoOf<TfrxSplitToSheet>();
 class TfrxXMLExport : public TfrxCustomExportFilter {
  public:
   TfrxXMLExport();
-  explicit TfrxXMLExport(NoRegister);
   ~TfrxXMLExport() override;
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -63,7 +64,6 @@ class TfrxXMLExport : public TfrxCustomExportFilter {
 };
 
 // Lets the command line make the filter by its short name "xml".
-void frxRegisterXMLExport();
 
 // Text escaped for the spreadsheet XML: & " < > as entities, a CR LF pair
 // as "&#10;", other line feeds dropped, and the digits that directly follow
@@ -72,3 +72,6 @@ QString frxXmlText(const QString& Text);
 
 // The spreadsheet number format of a display format string such as "%2.2f".
 QString frxNumberFormatOf(const QString& Format);
+
+// The format as the window and the command line offer it (xml_registration.cpp).
+TfrxExportFormat frxXMLExportFormat();

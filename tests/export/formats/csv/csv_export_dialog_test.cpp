@@ -7,14 +7,11 @@
 #include "export/core/export_dialog_parts.h"
 #include "export/formats/csv/csv_export.h"
 #include "export/formats/csv/csv_export_dialog.h"
-#include "preview/qt_test_environment.h"
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
-
 TEST(CSVExportDialog, ShowsAndWritesBackItsSettings) {
-  TfrxCSVExport csv{TfrxCustomExportFilter::NoRegister{}};
+  TfrxCSVExport csv;
   csv.Separator = ";";
   csv.PageNumbers = "1-2";
   TfrxCSVExportDialog csvDialog(csv);

@@ -10,7 +10,7 @@ namespace {
 template <class Setup>
 QByteArray Csv(const std::vector<TMemoSpec>& Page, Setup Change) {
   TTableReport report({Page});
-  TfrxCSVExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxCSVExport filter;
   Change(filter);
   return report.Export(filter);
 }
@@ -58,7 +58,7 @@ TEST(TfrxCSVExport, FieldsAreQuotedWhenTheyNeedIt) {
 
 TEST(TfrxCSVExport, RowsWithoutObjectsAreEmptyLinesAndPagesFollowEachOther) {
   TTableReport report({{{"A", 0, 0, 100, 20}, {"B", 0, 40, 100, 20}}, {{"C", 0, 0, 100, 20}}});
-  TfrxCSVExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxCSVExport filter;
   EXPECT_EQ(report.Export(filter), "A\r\n\r\nB\r\nC\r\n");
 }
 

@@ -44,7 +44,7 @@ class DotMatrixExportDialogTest : public ::testing::Test {
 
   QTemporaryDir FConfig;
   TfrxReport Report;
-  TfrxDotMatrixExport Filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxDotMatrixExport Filter;
 };
 
 TEST_F(DotMatrixExportDialogTest, ShowsTheSettingsAndWritesThemBack) {

@@ -79,7 +79,7 @@ struct TDotMatrixReport {
   // dialog, into memory).
   QByteArray Print(const std::function<void(TfrxDotMatrixExport&)>& Setup = {}) {
     if (Pages.Count() == 0) Prepare();
-    TfrxDotMatrixExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxDotMatrixExport filter;
     filter.EscModel = 0;
     if (Setup) Setup(filter);
     return ExportToBytes(Pages, filter);
@@ -370,7 +370,7 @@ TEST_F(DotMatrixExportTest, AlignmentOfAHorizontalLine) {
     line.Align = c.Align;
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    TfrxDotMatrixExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxDotMatrixExport filter;
     filter.Stream = &out;
     ASSERT_TRUE(filter.Start());
     filter.StartPage(report.Page, 0);
@@ -432,7 +432,7 @@ TEST_F(DotMatrixExportTest, FileIsReplacedOnlyByAWholePrintout) {
   TDotMatrixReport report;
   report.Memo(0, 0, 2, 1, "ok");
   report.Prepare();
-  TfrxDotMatrixExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxDotMatrixExport filter;
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.SaveToFile = true;
@@ -530,6 +530,8 @@ TEST_F(DotMatrixExportTest, PrintingSendsRawDocuments) {
   filter.ShowProgress = false;
   filter.EscModel = 1;
   filter.InitString = "I";
+  // Printing finds the dot-matrix filter among those the window lists.
+  ExportFilterRegistry().Register(&filter);
 
   int sheets = 0;
   EXPECT_TRUE(::Print(report.Pages, nullptr, &sheets));

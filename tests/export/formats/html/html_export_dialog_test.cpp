@@ -30,7 +30,7 @@ TEST(HTMLExportDialog, PictureListShowsAndSetsTheFormat) {
   const TCase shown[] = {
       {false, true, false, "Ninguno"}, {true, true, false, "JPEG"}, {true, false, true, "GIF"}, {true, false, false, "BMP"}};
   for (const TCase& c : shown) {
-    TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxHTMLExport filter;
     filter.ExportPictures = c.ExportPictures;
     filter.UseJpeg = c.UseJpeg;
     filter.SetUseGif(c.UseGif);
@@ -43,7 +43,7 @@ TEST(HTMLExportDialog, PictureListShowsAndSetsTheFormat) {
 
   // Choosing an entry writes all three settings back.
   for (const TCase& c : shown) {
-    TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxHTMLExport filter;
     filter.ExportPictures = !c.ExportPictures;
     filter.UseJpeg = !c.UseJpeg;
     filter.SetUseGif(!c.UseGif);
@@ -57,7 +57,7 @@ TEST(HTMLExportDialog, PictureListShowsAndSetsTheFormat) {
 }
 
 TEST(HTMLExportDialog, BoxesRoundTripTheirSettings) {
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.Navigator = true;
   filter.PageNumbers = "2-3";
   TfrxHTMLExportDialog dialog(filter);
@@ -82,7 +82,7 @@ TEST(HTMLExportDialog, BoxesRoundTripTheirSettings) {
 }
 
 TEST(HTMLExportDialog, ASlaveKeepsOneDocumentWithItsPicturesBeside) {
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.SlaveExport = true;
   filter.Multipage = filter.Navigator = filter.Background = filter.OpenAfterExport = true;
   filter.ExportPictures = false;
@@ -101,7 +101,7 @@ TEST(HTMLExportDialog, ShowModalAsksForTheFileAfterTheSettings) {
   frxRegisterHTMLExportDialog();
   TfrxReport report;
   SetReportFileName(report, "/informes/factura.fp3");
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.Report = &report;
   QStringList proposed;
   frxSetExportFileChooser([&](const TfrxCustomExportFilter& Filter) {

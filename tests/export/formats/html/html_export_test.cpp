@@ -1,4 +1,5 @@
 #include "export/formats/html/html_export.h"
+#include "export/formats/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ QStringList FilesIn(const QString& Folder) {
 // named otherwise.
 struct TFolderExport {
   QTemporaryDir Dir;
-  TfrxHTMLExport Filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport Filter;
 
   // The walk's result.
   bool Run(TTableReport& Report, TfrxSilentMode Mode = simReThrow, const QString& Main = "r.html") {
@@ -307,7 +308,7 @@ TEST(TfrxHTMLExport, StylesDescribeFontFillFrameAndAlignment) {
     m.Font().Style = 0;
   };
   TTableReport report({{{"Rojo", 0, 0, 100, 20, {}, {}, 0, styled}, {"Llano", 100, 0, 100, 20, {}, {}, 0, plain}}});
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   const QString html = QString::fromUtf8(report.Export(filter));
   const QStringList red = Matches(html, "<td class=\"s(\\d+)\">Rojo</td>");
   const QStringList bare = Matches(html, "<td class=\"s(\\d+)\">Llano</td>");
@@ -341,7 +342,7 @@ TEST(TfrxHTMLExport, StylesDescribeFontFillFrameAndAlignment) {
   EXPECT_TRUE(html.contains("--></style>\r\n</head>\r\n"));
 
   // Without styles: no style sheet and no classes.
-  TfrxHTMLExport unstyled{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport unstyled;
   unstyled.ExportStyles = false;
   const QString bareHtml = QString::fromUtf8(report.Export(unstyled));
   EXPECT_FALSE(bareHtml.contains("<style") || bareHtml.contains("class="));
@@ -351,7 +352,7 @@ TEST(TfrxHTMLExport, StylesDescribeFontFillFrameAndAlignment) {
 TEST(TfrxHTMLExport, DocumentFrameTakesTheSettings) {
   TTableReport report({{{"x", 10, 10, 50, 20}}});
   report.Report.ReportOptions.Name = "Ventas </title> & más";
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.Print = true;
   filter.Centered = true;
   filter.FixedWidth = false;
@@ -379,7 +380,7 @@ TEST(TfrxHTMLExport, DocumentFrameTakesTheSettings) {
 TEST(TfrxHTMLExport, HyperlinksKeepTheirTargetAndCannotBreakTheTag) {
   const auto link = [](TfrxMemoView& m) { m.URL = "https://x.example/?a=1&b=\"2\""; };
   TTableReport report({{{"enlace", 0, 0, 100, 20, {}, {}, 0, link}}});
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.URLTarget = "_blank";
   const QString html = QString::fromUtf8(report.Export(filter));
   EXPECT_TRUE(html.contains("<a href=\"https://x.example/?a=1&amp;b=&quot;2&quot;\" target=_blank>enlace</a>"))
@@ -391,7 +392,7 @@ TEST(TfrxHTMLExport, WithoutEmptyLinesEveryPageTableIsClosed) {
   // pages recorded.
   TTableReport report({{{"a", 0, 0, 100, 20}, {"b", 0, 200, 100, 20}},
                        {{"c", 0, 0, 100, 20}, {"d", 0, 200, 100, 20}}});
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.EmptyLines = false;
   const QString html = QString::fromUtf8(report.Export(filter));
   EXPECT_EQ(Matches(html, ">([abcd])</td>"), (QStringList{"a", "b", "c", "d"}));
@@ -404,7 +405,7 @@ TEST(TfrxHTMLExport, EmptyGridsStillMakeAClosedTable) {
   for (const char* range : {"", "5-3"}) {
     SCOPED_TRACE(range);
     TTableReport report(std::vector<std::vector<TMemoSpec>>(1));
-    TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxHTMLExport filter;
     filter.PageNumbers = range;
     const QString html = QString::fromUtf8(report.Export(filter));
     EXPECT_TRUE(html.contains("<tr style=\"height: 1px\"><td/></tr>\r\n</table>\r\n</body></html>\r\n"))
@@ -543,7 +544,7 @@ TEST(TfrxHTMLExport, BackgroundPicturesAreWrittenPerDocument) {
 TEST(TfrxHTMLExport, SlaveExportsWriteOneDocumentWithPicturesBeside) {
   TTableReport report = OnePage();
   SetReportFileName(report.Report, "/informes/factura.fp3");
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   filter.SlaveExport = true;
   filter.Multipage = filter.Navigator = filter.OpenAfterExport = true;
   filter.ExportPictures = false;
@@ -562,14 +563,13 @@ TEST(TfrxHTMLExport, SlaveExportsWriteOneDocumentWithPicturesBeside) {
 }
 
 TEST(TfrxHTMLExport, PublishesItsSettingsForTheCommandLine) {
-  TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxHTMLExport filter;
   const TPropInfo* gif = filter.ClassInfo().FindProp(u"UseGif");
   ASSERT_NE(gif, nullptr);
   gif->Set(filter, qint64(1));
   EXPECT_TRUE(filter.UseGif());
   EXPECT_FALSE(filter.UseJpeg) << "GIF pictures clear JPEG";
-  frxRegisterHTMLExport();
-  const std::unique_ptr<TfrxCustomExportFilter> made = frxMakeExportFilter("html");
+  const std::unique_ptr<TfrxCustomExportFilter> made = frxFindExportFormat("html")->Make();
   ASSERT_NE(dynamic_cast<TfrxHTMLExport*>(made.get()), nullptr);
 }
 

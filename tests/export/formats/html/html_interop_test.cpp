@@ -86,7 +86,7 @@ class HtmlInteropTest : public ::testing::Test {
     FReport->PreviewPages().LoadFromFile(file, true);
     SetReportFileName(*FReport, file);
     FReport->EngineOptions.NewSilentMode = simReThrow;
-    TfrxHTMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxHTMLExport filter;
     filter.FileName = FDir.filePath(Example + ".html");
     filter.ShowDialog = false;
     filter.ShowProgress = false;

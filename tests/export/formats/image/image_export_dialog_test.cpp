@@ -16,8 +16,8 @@
 namespace {
 
 TEST(ImageExportDialog, ControlsFollowTheFormat) {
-  TfrxJPEGExport jpeg{TfrxCustomExportFilter::NoRegister{}};
-  TfrxGIFExport gif{TfrxCustomExportFilter::NoRegister{}};
+  TfrxJPEGExport jpeg;
+  TfrxGIFExport gif;
   gif.SlaveExport = true;
   TfrxImageExportDialog jpegDialog(jpeg), gifDialog(gif);
   EXPECT_EQ(jpegDialog.windowTitle(), "Opciones de Exportar");
@@ -32,7 +32,7 @@ TEST(ImageExportDialog, ControlsFollowTheFormat) {
 }
 
 TEST(ImageExportDialog, ApplyReadsTheNumbersAndRefusesText) {
-  TfrxJPEGExport jpeg{TfrxCustomExportFilter::NoRegister{}};
+  TfrxJPEGExport jpeg;
   TfrxImageExportDialog dialog(jpeg);
   EXPECT_EQ(dialog.Quality->text(), "90");
   EXPECT_EQ(dialog.Resolution->text(), "96");
@@ -54,7 +54,7 @@ TEST(ImageExportDialog, ApplyReadsTheNumbersAndRefusesText) {
 TEST(ImageExportDialog, SaveDialogFollowsTheSettings) {
   frxRegisterImageExportDialog();
   TfrxReport report;
-  TfrxBMPExport bmp{TfrxCustomExportFilter::NoRegister{}};
+  TfrxBMPExport bmp;
   bmp.Report = &report;
   QStringList proposed;
   QString answer = "/datos/paginas.bmp";

@@ -61,9 +61,9 @@ TEST(ImageExport, OneFilePerPageHoldsThePageAsDrawn) {
   };
   const auto qtDecode = [](const QByteArray& Data) { return QImage::fromData(Data).convertToFormat(QImage::Format_RGB32); };
   const std::vector<TCase> cases{
-      {[] { return std::make_unique<TfrxBMPExport>(TfrxCustomExportFilter::NoRegister{}); }, 96, qtDecode},
-      {[] { return std::make_unique<TfrxBMPExport>(TfrxCustomExportFilter::NoRegister{}); }, 150, qtDecode},
-      {[] { return std::make_unique<TfrxTIFFExport>(TfrxCustomExportFilter::NoRegister{}); }, 200,
+      {[] { return std::make_unique<TfrxBMPExport>(); }, 96, qtDecode},
+      {[] { return std::make_unique<TfrxBMPExport>(); }, 150, qtDecode},
+      {[] { return std::make_unique<TfrxTIFFExport>(); }, 200,
        [](const QByteArray& Data) { return TiffImage(Data, TiffDirectories(Data).at(0)); }},
   };
   TTableReport report({kPageOne, kPageTwo});
@@ -88,8 +88,8 @@ TEST(ImageExport, OneFilePerPageHoldsThePageAsDrawn) {
 TEST(ImageExport, JpegAndGifPagesLookLikeTheDrawnPage) {
   TTableReport report({kPageOne});
   const QImage expected = Drawn(report, 0, 1);
-  TfrxJPEGExport jpeg{TfrxCustomExportFilter::NoRegister{}};
-  TfrxGIFExport gif{TfrxCustomExportFilter::NoRegister{}};
+  TfrxJPEGExport jpeg;
+  TfrxGIFExport gif;
   for (TfrxCustomImageExport* filter : std::initializer_list<TfrxCustomImageExport*>{&jpeg, &gif}) {
     TImageRun run;
     ASSERT_TRUE(run.Run(report, *filter));
@@ -118,7 +118,7 @@ TEST(ImageExport, JpegAndGifPagesLookLikeTheDrawnPage) {
 TEST(ImageExport, CombinedImageStacksPagesUpToItsLimit) {
   // Three A4 pages at 96 dpi: the width of the paper, three page heights.
   TTableReport report({kPageOne, kPageTwo, kPageOne});
-  TfrxBMPExport bmp{TfrxCustomExportFilter::NoRegister{}};
+  TfrxBMPExport bmp;
   bmp.SeparateFiles = false;
   TImageRun run;
   ASSERT_TRUE(run.Run(report, bmp));
@@ -142,7 +142,7 @@ TEST(ImageExport, CombinedImageStacksPagesUpToItsLimit) {
 TEST(ImageExport, CropKeepsTheCoveredRectangle) {
   // Objects from (40, 60) to (620, 320): the image reaches one pixel beyond.
   TTableReport report({kPageOne});
-  TfrxBMPExport bmp{TfrxCustomExportFilter::NoRegister{}};
+  TfrxBMPExport bmp;
   bmp.CropImages = true;
   TImageRun run;
   ASSERT_TRUE(run.Run(report, bmp));
@@ -159,7 +159,7 @@ TEST(ImageExport, CropKeepsTheCoveredRectangle) {
 
 TEST(ImageExport, MonochromeAndMultiImageTiff) {
   TTableReport report({kPageOne, kPageTwo, kPageOne});
-  TfrxTIFFExport tiff{TfrxCustomExportFilter::NoRegister{}};
+  TfrxTIFFExport tiff;
   tiff.Monochrome = true;
   tiff.SeparateFiles = false;
   tiff.MultiImage = true;
@@ -202,7 +202,7 @@ TEST(ImageExport, FailuresLeaveNoFiles) {
        "informe.2.bmp"},
   };
   for (const TCase& c : cases) {
-    TfrxBMPExport bmp{TfrxCustomExportFilter::NoRegister{}};
+    TfrxBMPExport bmp;
     TImageRun run;
     bmp.FileName = run.Base + ".bmp";
     bmp.ShowDialog = bmp.ShowProgress = false;
@@ -221,7 +221,7 @@ TEST(ImageExport, FailuresLeaveNoFiles) {
 
 TEST(ImageExport, JpegFailureGoesToTheSilentModeAndTheExportGoesOn) {
   TTableReport report({kPageOne, kPageTwo});
-  TfrxJPEGExport jpeg{TfrxCustomExportFilter::NoRegister{}};
+  TfrxJPEGExport jpeg;
   TImageRun run;
   QDir(run.Dir.path()).mkdir("informe.1.jpg");
   jpeg.FileName = run.Base + ".jpg";

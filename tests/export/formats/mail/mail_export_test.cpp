@@ -80,12 +80,12 @@ class MailExport : public ::testing::Test {
 
   QTemporaryDir Config;
   TfrxReport Report;
-  TfrxMailExport Mail{TfrxCustomExportFilter::NoRegister{}};
+  TfrxMailExport Mail;
   TSent Sent;
 };
 
 TEST_F(MailExport, AttachesTheFiltersOutputAndPutsTheFilterBack) {
-  TfrxCSVExport csv{TfrxCustomExportFilter::NoRegister{}};
+  TfrxCSVExport csv;
   csv.FileName = "/somewhere/earlier.csv";
   csv.ShowDialog = true;
   csv.ShowProgress = true;
@@ -127,7 +127,7 @@ TEST_F(MailExport, ServerErrorsReachTheUserAsTheReportAsks) {
   Mail.SmtpHost = "127.0.0.1";
   Mail.SmtpPort = port;
   Mail.TimeOut = 10;
-  TfrxCSVExport csv{TfrxCustomExportFilter::NoRegister{}};
+  TfrxCSVExport csv;
   Mail.ExportFilter = &csv;
 
   Report.EngineOptions.NewSilentMode = simSilent;
@@ -183,7 +183,7 @@ TEST_F(MailDialog, RemembersTheAccountWithoutThePasswordInClearText) {
   EXPECT_FALSE(hive.contains("c2VjcmV0bw"));
 
   // The next time the store fills the dialog.
-  TfrxMailExport again{TfrxCustomExportFilter::NoRegister{}};
+  TfrxMailExport again;
   again.Report = &Report;
   Answer = nullptr;
   ASSERT_EQ(again.ShowModal(), 1);

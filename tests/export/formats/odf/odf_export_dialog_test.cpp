@@ -15,7 +15,7 @@
 namespace {
 
 TEST(ODFExportDialog, ContinuousOutputAndOptionsRoundTrip) {
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
   ods.EmptyLines = false;
   ods.OpenAfterExport = true;
   {
@@ -53,7 +53,7 @@ TEST(ODFExportDialog, ContinuousOutputAndOptionsRoundTrip) {
 }
 
 TEST(ODFExportDialog, SlaveExportHidesAndClearsOpening) {
-  TfrxODTExport odt{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODTExport odt;
   odt.SlaveExport = true;
   odt.OpenAfterExport = true;
   TfrxODFExportDialog dialog(odt);
@@ -75,8 +75,8 @@ TEST(ODFExportDialog, SaveDialogFollowsTheSettings) {
     proposed << Filter.ProposedFileName();
     return QStringLiteral("/datos/factura.out");
   });
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
-  TfrxODTExport odt{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
+  TfrxODTExport odt;
   for (TfrxCustomExportFilter* filter : {static_cast<TfrxCustomExportFilter*>(&ods), static_cast<TfrxCustomExportFilter*>(&odt)}) {
     filter->Report = &report;
     ConfirmNextDialog();

@@ -1,4 +1,5 @@
 #include "export/formats/odf/odf_export.h"
+#include "export/formats/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ std::string From(const std::string& Text, const std::string& Part) {
 
 TEST(ODFExport, OnePageOneTextMakesAPackageWithMediaTypeFirst) {
   TTableReport report({{{"Factura 7", 40, 40, 200, 30}}});
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
   // Without the page background, whose look would be the first style.
   ods.Background = false;
   // The document is built in a private folder that is removed afterwards.
@@ -111,7 +112,7 @@ TEST(ODFExport, CellTextsAreEscapedOrSplitIntoSpans) {
   // which the export walk takes from the cache.
   for (TfrxComponent* page = report.Pages.GetPage(0); TfrxComponent * c : page->AllObjects())
     if (c->Name() == "Setup1") static_cast<TfrxMemoView*>(c)->AllowHTMLTags = true;
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
   const std::string content = ExportOf(report, ods).Content();
   EXPECT_NE(content.find("<text:p>a &lt; b &amp; &quot;c&quot;</text:p>"), std::string::npos);
   EXPECT_NE(content.find("<text:p>second</text:p>"), std::string::npos);
@@ -132,7 +133,7 @@ TEST(ODFExport, CellTextsAreEscapedOrSplitIntoSpans) {
 TEST(ODFExport, SpansCoverCellsAndPagesBreakRows) {
   const std::vector<TMemoSpec> page{{"Cabecera", 0, 0, 200, 20}, {"A", 0, 20, 100, 20}, {"B", 100, 20, 100, 20}};
   TTableReport report({page, page});
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
   const std::string content = ExportOf(report, ods).Content();
   EXPECT_NE(content.find(R"(table:number-columns-spanned="2" office:value-type="string">)"), std::string::npos);
   // The cell that the header covers, then the cell beyond the last column.
@@ -145,7 +146,7 @@ TEST(ODFExport, SpansCoverCellsAndPagesBreakRows) {
   EXPECT_EQ(Count(content, "<table:table-column "), 2u);
 
   // "Continuo": no empty rows, no breaks.
-  TfrxODSExport continuous{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport continuous;
   continuous.EmptyLines = false;
   EXPECT_EQ(Count(ExportOf(report, continuous).Content(), "ro_breaked\"/>"), 0u);
 }
@@ -156,7 +157,7 @@ TEST(ODFExport, PicturesBecomeFilesOfThePackage) {
                         {"Pie", 0, 80, 80, 20}}});
   for (const bool emf : {true, false}) {
     SCOPED_TRACE(emf ? "emf" : "bmp");
-    TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+    TfrxODSExport ods;
     ods.ExportEMF = emf;
     const std::string ext = emf ? ".emf" : ".bmp";
     const TPackage p = ExportOf(report, ods);
@@ -209,7 +210,7 @@ TEST(ODFExport, APictureThatFailsToDecodeBecomesABlankPicture) {
   TfrxReport report;
   ASSERT_TRUE(report.PreviewPages().LoadFromFile(broken.fileName(), true));
   report.EngineOptions.NewSilentMode = simReThrow;
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
   ods.ExportEMF = false;
   ods.FileName = dir.filePath("broken.ods");
   ods.ShowDialog = ods.ShowProgress = false;
@@ -235,7 +236,7 @@ TEST(ODFExport, APictureThatFailsToDecodeBecomesABlankPicture) {
 
 TEST(ODFExport, TextDocumentHoldsTheTableInItsTextBody) {
   TTableReport report({{{"Uno", 0, 0, 100, 20}, {"Dos", 0, 20, 100, 20}}});
-  TfrxODTExport odt{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODTExport odt;
   odt.Background = false;
   const TPackage p = ExportOf(report, odt);
   EXPECT_EQ(p.Get("mimetype"), "application/vnd.oasis.opendocument.text");
@@ -267,7 +268,7 @@ TEST(ODFExport, FailuresLeaveNoFile) {
   };
   for (const TCase& c : cases) {
     QTemporaryDir dir;
-    TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+    TfrxODSExport ods;
     ods.FileName = dir.filePath("informe.ods");
     ods.ShowDialog = ods.ShowProgress = false;
     {
@@ -292,7 +293,7 @@ TEST(ODFExport, FailuresLeaveNoFile) {
 
   // Silently: the export says it failed.
   QTemporaryDir dir;
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
   ods.FileName = dir.filePath("informe.ods");
   ods.ShowDialog = ods.ShowProgress = false;
   ods.PageNumbers = "9";
@@ -302,8 +303,8 @@ TEST(ODFExport, FailuresLeaveNoFile) {
 }
 
 TEST(ODFExport, SettingsAreNamedAndFiltersDescribed) {
-  TfrxODSExport ods{TfrxCustomExportFilter::NoRegister{}};
-  TfrxODTExport odt{TfrxCustomExportFilter::NoRegister{}};
+  TfrxODSExport ods;
+  TfrxODTExport odt;
   EXPECT_EQ(ods.GetDescription(), QString::fromUtf8("Hoja de Cálculo OpenOffice"));
   EXPECT_EQ(odt.GetDescription(), "Texto OpenOffice");
   EXPECT_EQ(ods.FilterDesc, QString::fromUtf8("Hoja de Cálculo Openoffice (*.ods)|*.ods"));
@@ -321,9 +322,8 @@ TEST(ODFExport, SettingsAreNamedAndFiltersDescribed) {
   EXPECT_FALSE(odt.ExportEMF);
   EXPECT_EQ(odt.Creator, "Contabilidad");
   EXPECT_TRUE(odt.SuppressPageHeadersFooters);
-  frxRegisterODFExports();
-  EXPECT_EQ(frxMakeExportFilter("ODT")->ClassInfo().ClassName, "TfrxODTExport");
-  EXPECT_EQ(frxMakeExportFilter("ods")->ClassInfo().ClassName, "TfrxODSExport");
+  EXPECT_EQ(frxFindExportFormat("ODT")->Make()->ClassInfo().ClassName, "TfrxODTExport");
+  EXPECT_EQ(frxFindExportFormat("ods")->Make()->ClassInfo().ClassName, "TfrxODSExport");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class ODFInteropTest : public ::testing::Test {
     TfrxReport report;
     EXPECT_TRUE(report.PreviewPages().LoadFromFile(file, true));
     report.EngineOptions.NewSilentMode = simReThrow;
-    TFilter filter{TfrxCustomExportFilter::NoRegister{}};
+    TFilter filter;
     filter.FileName = FDir.filePath(Example + Ext);
     filter.ShowDialog = false;
     filter.ShowProgress = false;

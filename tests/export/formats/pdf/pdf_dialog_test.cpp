@@ -17,7 +17,7 @@ namespace {
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
-  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport filter;
   filter.Outline = false;
   filter.SetProtectionFlags(ePrint | eCopy);
   filter.Title = "Factura";
@@ -54,7 +54,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
 }
 
 TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {
-  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport filter;
   filter.PageNumbers = "4";
   filter.SlaveExport = true;
   TfrxPDFExportDialog dialog(filter);
@@ -72,7 +72,7 @@ TEST(PdfExportDialog, DialogStepTakesTitleAndOutlineFromTheReport) {
   TfrxReport report;
   report.ReportOptions.Name = "Informe";
   report.PreviewOptions.OutlineVisible = false;
-  TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport filter;
   filter.Report = &report;
   EXPECT_EQ(filter.ShowModal(), 1);
   EXPECT_EQ(filter.Title, "Informe");

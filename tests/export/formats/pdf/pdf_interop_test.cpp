@@ -78,7 +78,7 @@ class PdfFiles : public ::testing::Test {
   }
   // Writes FReport as PDF.
   QString ExportReport(const QString& BaseName, const Settings& Set = {}) {
-    TfrxPDFExport filter{TfrxCustomExportFilter::NoRegister{}};
+    TfrxPDFExport filter;
     filter.ShowDialog = false;
     filter.ShowProgress = false;
     filter.FileName = FDir.filePath(BaseName + QString::number(++FCount) + ".pdf");

@@ -18,7 +18,7 @@
 namespace {
 
 TEST(RTFExportDialog, ShowsTheSettingsAndWritesThemBack) {
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.SuppressPageHeadersFooters = true;
   rtf.ExportPictures = false;
   rtf.OpenAfterExport = true;
@@ -79,7 +79,7 @@ TEST(RTFExportDialog, ShowsTheSettingsAndWritesThemBack) {
 }
 
 TEST(RTFExportDialog, SlaveExportHidesAndClearsOpening) {
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.SlaveExport = true;
   rtf.OpenAfterExport = true;
   TfrxRTFExportDialog dialog(rtf);
@@ -102,7 +102,7 @@ TEST(RTFExportDialog, SaveDialogFollowsTheSettings) {
     proposed << Filter.ProposedFileName();
     return answer;
   });
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.Report = &report;
   ConfirmNextDialog();
   EXPECT_EQ(rtf.ShowModal(), 1);

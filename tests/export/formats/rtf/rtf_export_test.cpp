@@ -1,4 +1,5 @@
 #include "export/formats/rtf/rtf_export.h"
+#include "export/formats/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST(RTFExport, TextOperations) {
   // No colour reads as white.
   EXPECT_EQ(TfrxRTFExport::ColorEntry(clNone), "\\red255\\green255\\blue255;");
 
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   EXPECT_EQ(rtf.ColorIndex("\\red1\\green2\\blue3;"), 1);
   EXPECT_EQ(rtf.ColorIndex("\\red9\\green9\\blue9;"), 2);
   EXPECT_EQ(rtf.ColorIndex("\\RED1\\green2\\blue3;"), 1);
@@ -187,7 +188,7 @@ TEST(RTFExport, TextOperations) {
 
 TEST(RTFExport, DocumentHasTablesInfoSectionAndRows) {
   TRtfReport report = TextsReport({{"Factura 7", 40, 40, 200, 30}});
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.Creator = QStringLiteral("Contabilidad {central}");
   const QString doc = report.Export(rtf);
   const QStringList lines = Lines(doc);
@@ -240,7 +241,7 @@ TEST(RTFExport, RowHeightsFollowThePageAndTheSizeSetting) {
   };
   for (const TCase& c : cases) {
     TRtfReport report = TextsReport({{"Altura", 40, 40, 200, 30}}, c.Pages);
-    TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+    TfrxRTFExport rtf;
     rtf.AutoSize = c.AutoSize;
     std::vector<int> heights;
     for (const TRow& row : RowsWith(report.Export(rtf), "Altura")) {
@@ -257,7 +258,7 @@ TEST(RTFExport, PageEndsStartSectionsAndTheirGapRowIsLeftOut) {
     Page.SetOrientation(TPrinterOrientation::poLandscape);
     AddMemo(Page, "Contenido", 40, 40, 200, 30);
   });
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString withBreaks = report.Export(rtf);
   const QStringList lines = Lines(withBreaks);
   EXPECT_EQ(lines.count("\\pard\\sect"), 1);
@@ -280,7 +281,7 @@ TEST(RTFExport, PageEndsStartSectionsAndTheirGapRowIsLeftOut) {
 
 TEST(RTFExport, ObjectOverTwoRowsIsMergedVertically) {
   TRtfReport report = TextsReport({{"Alto", 40, 40, 100, 40}, {"Uno", 150, 40, 100, 20}, {"Dos", 150, 60, 100, 20}});
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   const std::vector<TRow> first = RowsWith(doc, "Uno"), second = RowsWith(doc, "Dos");
   ASSERT_EQ(first.size(), 1u);
@@ -307,7 +308,7 @@ TEST(RTFExport, ObjectOverTwoRowsIsMergedVertically) {
 
 TEST(RTFExport, CellTextIsEscapedAndEncoded) {
   TRtfReport report = TextsReport({{QString::fromUtf8("a{b}\\c\r\nsegunda línea\r\n"), 40, 40, 200, 40}});
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   EXPECT_TRUE(doc.contains(" a\\{b\\}\\\\c\\line\r\nsegunda l\\u237\\'3fnea\\cell}")) << doc.toStdString();
   // Every byte of the document is ASCII here: the accent went into \u.
@@ -322,7 +323,7 @@ TEST(RTFExport, LongFontTableIsWrittenOverSeveralLines) {
       AddMemo(Page, QStringLiteral("T%1").arg(i), 40, 40 + 20 * i)->Font().Name = faces.back();
     }
   });
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   const QStringList lines = Lines(doc);
   const qsizetype first = lines.indexOf(QRegularExpression(QStringLiteral("^\\{\\\\fonttbl.*")));
@@ -368,7 +369,7 @@ TEST(RTFExport, PageHeadersAndFootersGoWhereTheModeSays) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.Mode));
     TRtfReport report(1, build);
-    TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+    TfrxRTFExport rtf;
     rtf.HeaderFooterMode = c.Mode;
     const QString doc = report.Export(rtf);
     const QString header = group(doc, "{\\header "), footer = group(doc, "{\\footer ");
@@ -402,7 +403,7 @@ TEST(RTFExport, OnlyColouredCellsGetACellColour) {
     framed->Frame().SetColor(0x00FF0000);
     framed->Frame().SetStyle(TfrxFrameStyle::fsDouble);
   });
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   for (const char* text : {"Blanco", "Ninguno"}) {
     const std::vector<TRow> rows = RowsWith(doc, text);
@@ -459,7 +460,7 @@ quint32 Le(const QByteArray& Bytes, int At, int Size) {
 
 TEST(RTFExport, BitmapPictureIsWrappedInAWindowsMetafile) {
   TRtfReport report = PictureReport(10);
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.ExportEMF = false;
   const QString doc = report.Export(rtf);
   const QStringList lines = Lines(doc);
@@ -494,7 +495,7 @@ TEST(RTFExport, BitmapPictureIsWrappedInAWindowsMetafile) {
 
 TEST(RTFExport, PicturesAsMetafilesOrLeftOut) {
   TRtfReport report = PictureReport(12);
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   EXPECT_TRUE(doc.contains("\\picw278\\pich278\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
                            "\\emfblip\r\n"))
@@ -528,7 +529,7 @@ TEST(RTFExport, RichTextIsMergedWithItsFontsAndColoursRenumbered) {
       "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset0 Tahoma;}{\\f1 Courier New;}}"
       "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
       "\\viewkind4\\pard\\f1\\cf2 Hola \\f0\\cf1 mundo\\b\\'e9\\par\r\n\\pard\\cf2 otra\\par\r\n}");
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   const int tahoma = FontNumber(doc, "Tahoma"), courier = FontNumber(doc, "Courier New");
   const int black = ColorNumber(doc, "\\red0\\green0\\blue0"), red = ColorNumber(doc, "\\red255\\green0\\blue0");
@@ -566,7 +567,7 @@ TEST(RTFExport, UnusableRichTextShowsItsMessageInBraces) {
   };
   for (const TCase& c : cases) {
     TRtfReport report = RichReport(c.Rtf);
-    TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+    TfrxRTFExport rtf;
     const QString doc = report.Export(rtf);
     EXPECT_TRUE(doc.contains(" " + c.Text + "\\cell}")) << c.Rtf.toStdString() << "\n" << doc.toStdString();
   }
@@ -578,7 +579,7 @@ TEST(RTFExport, MarkupBecomesStyleAndColourWordsWithTheColoursInTheTable) {
   });
   for (TfrxComponent* c : report.Pages.GetPage(0)->AllObjects())
     if (auto* memo = dynamic_cast<TfrxMemoView*>(c)) memo->AllowHTMLTags = true;
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   const int green = ColorNumber(doc, "\\red0\\green255\\blue0");
   const int black = ColorNumber(doc, "\\red0\\green0\\blue0");
@@ -613,7 +614,7 @@ class TCancellingUI : public TfrxExportUserInterface {
 TEST(RTFExport, CancellingEndsTheRowsAndStillClosesTheDocument) {
   TRtfReport report = TextsReport({{"Uno", 40, 40}, {"Dos", 40, 60}});
   QTemporaryDir dir;
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.FileName = dir.filePath("r.rtf");
   rtf.ShowDialog = false;
   rtf.ShowProgress = true;
@@ -645,7 +646,7 @@ TEST(RTFExport, FailuresLeaveNoFile) {
   };
   for (const TCase& c : cases) {
     QTemporaryDir dir;
-    TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+    TfrxRTFExport rtf;
     rtf.FileName = dir.filePath("informe.rtf");
     rtf.ShowDialog = rtf.ShowProgress = false;
     {
@@ -669,7 +670,7 @@ TEST(RTFExport, FailuresLeaveNoFile) {
 
   // Silently: the export says it failed and writes nothing.
   QTemporaryDir dir;
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   rtf.FileName = dir.filePath("informe.rtf");
   rtf.ShowDialog = rtf.ShowProgress = false;
   rtf.PageNumbers = "9";
@@ -678,12 +679,12 @@ TEST(RTFExport, FailuresLeaveNoFile) {
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 
   // Without a file name or a stream nothing starts.
-  TfrxRTFExport unnamed{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport unnamed;
   EXPECT_FALSE(unnamed.Start());
 }
 
 TEST(RTFExport, SettingsAreNamedAndTheFilterDescribed) {
-  TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxRTFExport rtf;
   EXPECT_EQ(rtf.GetDescription(), "Archivo RTF");
   EXPECT_EQ(rtf.FilterDesc, "Archivo RTF (*.rtf)|*.rtf");
   EXPECT_EQ(rtf.DefaultExt, ".rtf");
@@ -700,8 +701,7 @@ TEST(RTFExport, SettingsAreNamedAndTheFilterDescribed) {
   info.FindProp(u"Creator")->Set(rtf, QString("Contabilidad"));
   EXPECT_EQ(rtf.HeaderFooterMode, hfNone);
   EXPECT_EQ(rtf.Creator, "Contabilidad");
-  frxRegisterRTFExport();
-  EXPECT_EQ(frxMakeExportFilter("RTF")->ClassInfo().ClassName, "TfrxRTFExport");
+  EXPECT_EQ(frxFindExportFormat("RTF")->Make()->ClassInfo().ClassName, "TfrxRTFExport");
 }
 
 }  // namespace

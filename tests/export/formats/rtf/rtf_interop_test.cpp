@@ -82,7 +82,7 @@ class RTFInteropTest : public ::testing::Test {
   // Exports a report with the window's settings into the temporary folder.
   QString Export(TfrxReport& Report, const QString& Name, bool Emf = true) {
     Report.EngineOptions.NewSilentMode = simReThrow;
-    TfrxRTFExport rtf{TfrxCustomExportFilter::NoRegister{}};
+    TfrxRTFExport rtf;
     rtf.Creator = QStringLiteral("Folioforge (www.folioforge.example)");
     rtf.ExportEMF = Emf;
     rtf.FileName = FDir.filePath(Name + ".rtf");

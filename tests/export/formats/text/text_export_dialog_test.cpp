@@ -7,14 +7,11 @@
 #include "export/core/export_dialog_parts.h"
 #include "export/formats/text/text_export.h"
 #include "export/formats/text/text_export_dialog.h"
-#include "preview/qt_test_environment.h"
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
-
 TEST(SimpleTextExportDialog, ShowsAndWritesBackItsSettings) {
-  TfrxSimpleTextExport text{TfrxCustomExportFilter::NoRegister{}};
+  TfrxSimpleTextExport text;
   TfrxSimpleTextExportDialog textDialog(text);
   EXPECT_EQ(textDialog.windowTitle(), "Exportar a Texto");
   EXPECT_TRUE(textDialog.PageBreaksCB->isChecked());

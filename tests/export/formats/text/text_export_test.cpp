@@ -19,7 +19,7 @@ constexpr int kAllSides = ftLeft | ftRight | ftTop | ftBottom;
 template <class Setup>
 QByteArray Text(const std::vector<std::vector<TMemoSpec>>& Pages, Setup Change) {
   TTableReport report(Pages);
-  TfrxSimpleTextExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxSimpleTextExport filter;
   Change(filter);
   return report.Export(filter);
 }
@@ -73,9 +73,9 @@ TEST(TfrxSimpleTextExport, OemCodePageWritesSpanishLettersAsDosBytes) {
 
 TEST(TableExports, BadInputGivesAClearErrorOrAnEmptyValidFile) {
   const std::function<std::unique_ptr<TfrxCustomExportFilter>()> makers[] = {
-      [] { return std::make_unique<TfrxXMLExport>(TfrxCustomExportFilter::NoRegister{}); },
-      [] { return std::make_unique<TfrxCSVExport>(TfrxCustomExportFilter::NoRegister{}); },
-      [] { return std::make_unique<TfrxSimpleTextExport>(TfrxCustomExportFilter::NoRegister{}); },
+      [] { return std::make_unique<TfrxXMLExport>(); },
+      [] { return std::make_unique<TfrxCSVExport>(); },
+      [] { return std::make_unique<TfrxSimpleTextExport>(); },
   };
   for (const auto& make : makers) {
     TTableReport report({{{"Uno", 0, 0, 100, 20}}, {}});

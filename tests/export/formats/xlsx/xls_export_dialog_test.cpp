@@ -18,7 +18,7 @@
 namespace {
 
 TEST(XLSExportDialog, ShowsAndWritesBackEveryOption) {
-  TfrxXLSExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxXLSExport filter;
   filter.SuppressPageHeadersFooters = true;
   filter.AsText = true;
   filter.FastExport = false;
@@ -72,7 +72,7 @@ TEST(XLSExportDialog, ShowsAndWritesBackEveryOption) {
 TEST(XLSExportDialog, SaveDialogFollowsTheSettings) {
   frxRegisterXLSExportDialog();
   TfrxReport report;
-  TfrxXLSExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxXLSExport filter;
   filter.Report = &report;
   SetReportFileName(report, "/informes/factura.fp3");
   QStringList proposed;

@@ -1,4 +1,5 @@
 #include "export/formats/xlsx/xls_export.h"
+#include "export/formats/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST(TfrxXLSExport, OpensTheApplicationFillsTheSheetAndSaves) {
   TTableReport report({{{"Título", 0, 0, 300, 40, TfrxFormatKind::fkText, TfrxHAlign::haLeft, ftLeft | ftTop},
                         {"Nota", 300, 0, 50, 20},
                         {"A", 0, 40, 100, 20}}});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   const TXLSRun run = Record(report, filter);
   const QStringList& lines = run.Log->Lines;
   ASSERT_GE(lines.size(), 6);
@@ -164,7 +165,7 @@ TEST(TfrxXLSExport, ColumnsPastTheSheetsLastAddressAreCut) {
   std::vector<TMemoSpec> memos;
   for (int i = 0; i < 300; ++i) memos.push_back({QStringLiteral("c%1").arg(i), 2.0 * i, 0, 2, 20});
   TTableReport report({memos});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   const TXLSRun run = Record(report, filter);
   EXPECT_EQ(run.Log->ValueAddress, "Range(A1:IU2)");
   const QVariantList rows = run.Log->Value.toList();
@@ -188,7 +189,7 @@ TEST(TfrxXLSExport, TheMostFrequentRowHeightIsSetOnceAndTheOthersByJoinedRanges)
     top += height;
   }
   TTableReport report({memos}, "Page1", {210, 2000});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   const TXLSRun run = Record(report, filter);
 
   const QStringList all = run.Log->With(".RowHeight=");
@@ -225,7 +226,7 @@ TEST(TfrxXLSExport, NumbersLoseTheirSeparatorsUnlessGivenAsText) {
   };
   {
     TTableReport report(specs());
-    TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+    TfrxXLSExport filter;
     const TXLSRun run = Record(report, filter);
     EXPECT_EQ(run.Cell(0, 0), "1234.56");
     EXPECT_EQ(run.Cell(0, 1), "'007");
@@ -234,7 +235,7 @@ TEST(TfrxXLSExport, NumbersLoseTheirSeparatorsUnlessGivenAsText) {
   }
   {
     TTableReport report(specs());
-    TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+    TfrxXLSExport filter;
     filter.AsText = true;
     const TXLSRun run = Record(report, filter);
     EXPECT_EQ(run.Cell(0, 0), "'" + shown);
@@ -259,7 +260,7 @@ TEST(TfrxXLSExport, StylesCarryFontFillAlignmentAndRotation) {
                          }},
                         {"e", 200, 0, 50, 50, TfrxFormatKind::fkText, TfrxHAlign::haRight, 0,
                          [](TfrxMemoView& m) { m.SetColor(clWhite); }}}});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   const TXLSRun run = Record(report, filter);
   QStringList orientations;
   for (const QString& line : run.Log->With(".Orientation="))
@@ -286,7 +287,7 @@ TEST(TfrxXLSExport, StylesCarryFontFillAlignmentAndRotation) {
 TEST(TfrxXLSExport, PagesBreakBetweenThemAndPicturesArePasted) {
   TTableReport report({{{"Uno", 0, 0, 100, 20}, {"", 0, 30, 69, 138, {}, {}, 0, nullptr, {}, 0x0000FF}},
                        {{"Dos", 0, 0, 100, 20}}});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   const TXLSRun run = Record(report, filter);
   EXPECT_EQ(run.Log->With("PageBreak=").size(), 1) << "none after the last page";
   const QStringList breaks = run.Log->With("PageBreak=-4135");
@@ -303,7 +304,7 @@ TEST(TfrxXLSExport, PagesBreakBetweenThemAndPicturesArePasted) {
 
   // Without pictures nothing is pasted.
   TTableReport again({{{"", 0, 30, 69, 138, {}, {}, 0, nullptr, {}, 0x0000FF}}});
-  TfrxXLSExport plain(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport plain;
   plain.ExportPictures = false;
   EXPECT_EQ(Record(again, plain).Log->Pictures, 0);
 }
@@ -312,7 +313,7 @@ TEST(TfrxXLSExport, SlowFillingFormatsObjectByObject) {
   TTableReport report({{{"Marco", 0, 0, 200, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft,
                          ftLeft | ftRight | ftTop | ftBottom},
                         {"B", 0, 20, 100, 20}}});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   filter.FastExport = false;
   const TXLSRun run = Record(report, filter);
   // Every row its own height, one call each.
@@ -331,7 +332,7 @@ TEST(TfrxXLSExport, SlowFillingFormatsObjectByObject) {
 
 TEST(TfrxXLSExport, RefusedFormattingIsSkippedAndTheWorkbookStillSaved) {
   TTableReport report({{{"A", 0, 0, 200, 20}, {"B", 0, 20, 100, 20}}});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   TRecordingExcel excel;
   excel.Log->FailOn = QRegularExpression("MergeCells|\\.Style=|Font\\.Name");
   Ready(report, filter, QStringLiteral("/tmp/refused.xlsx"));
@@ -345,7 +346,7 @@ TEST(TfrxXLSExport, FailuresEndWithAClearErrorAndTheApplicationClosed) {
   {
     RegisterAutomationServer(QStringLiteral("Excel.Application"), nullptr);
     TTableReport report({{{"A", 0, 0, 100, 20}}});
-    TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+    TfrxXLSExport filter;
     QTemporaryDir dir;
     Ready(report, filter, dir.filePath("a.xlsx"));
     const QString error = Failure(report, filter);
@@ -368,7 +369,7 @@ TEST(TfrxXLSExport, FailuresEndWithAClearErrorAndTheApplicationClosed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pages);
     TTableReport report({{{"A", 0, 0, 100, 20}}});
-    TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+    TfrxXLSExport filter;
     TRecordingExcel excel;
     excel.Log->FailOn = QRegularExpression(c.Refuse);
     Ready(report, filter, QStringLiteral("/tmp/never.xlsx"));
@@ -486,10 +487,11 @@ TEST(ExcelAutomation, SaveAsWritesTheWholeWorkbookOrNothing) {
 }
 
 TEST(TfrxXLSExport, WritesTheWorkbookThroughTheRealApplication) {
-  frxRegisterXLSExport();
+  // The format's entry installs the real application.
+  ASSERT_NE(frxFindExportFormat("xlsx"), nullptr);
   QTemporaryDir dir;
   TTableReport report({{{"Título", 0, 0, 300, 40}, {"", 0, 40, 50, 50, {}, {}, 0, nullptr, {}, 0x00FF00}}});
-  TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXLSExport filter;
   EXPECT_EQ(filter.DefaultExt, ".xlsx");
   EXPECT_EQ(filter.GetDescription(), "Tabla Excel (OLE)");
   Ready(report, filter, dir.filePath("informe.xlsx"));
@@ -509,10 +511,10 @@ TEST(TfrxXLSExport, WritesTheWorkbookThroughTheRealApplication) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
             QStringList{"informe.xlsx"});
 
-  // The command line's maker gives the same filter.
-  const auto made = frxMakeExportFilter("xlsx");
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->ClassInfo().ClassName, "TfrxXLSExport");
+  // The format registry gives the same filter.
+  const TfrxExportFormat* format = frxFindExportFormat("xlsx");
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->Make()->ClassInfo().ClassName, "TfrxXLSExport");
 
   // Into a folder that does not exist: an error, and no file.
   filter.FileName = dir.filePath("no/such/informe.xlsx");

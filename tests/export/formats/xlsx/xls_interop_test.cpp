@@ -55,7 +55,7 @@ class XlsInteropTest : public ::testing::Test {
     TfrxReport report;
     ASSERT_TRUE(report.PreviewPages().LoadFromFile(VISOR_EXAMPLES "/invoice.fp3", true));
     report.EngineOptions.NewSilentMode = simReThrow;
-    TfrxXLSExport filter(TfrxCustomExportFilter::NoRegister{});
+    TfrxXLSExport filter;
     filter.FileName = FileName;
     filter.ShowDialog = filter.ShowProgress = false;
     ASSERT_TRUE(Export(report, &filter));

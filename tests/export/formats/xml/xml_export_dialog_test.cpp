@@ -17,7 +17,7 @@ namespace {
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 TEST(XMLExportDialog, ContinuousOutputAndSplitChoicesRoundTrip) {
-  TfrxXMLExport filter{TfrxCustomExportFilter::NoRegister{}};
+  TfrxXMLExport filter;
   filter.EmptyLines = false;
   filter.SetRowsCount(40);
   {

@@ -56,7 +56,7 @@ TEST(TfrxXMLExport, WritesMergedCellsOnceAndTheirTexts) {
                         {"A", 0, 40, 100, 20},
                         {"B", 100, 40, 100, 20},
                         {"C", 200, 40, 100, 20}}});
-  TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXMLExport filter;
   const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml)) << xml.toStdString();
   EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"));
@@ -73,7 +73,7 @@ TEST(TfrxXMLExport, NumbersUnderANumericFormatAreNumbers) {
                         {"-5", 100, 0, 100, 20, TfrxFormatKind::fkNumeric},
                         {"12 kg", 200, 0, 100, 20, TfrxFormatKind::fkNumeric},
                         {"1234", 300, 0, 100, 20}}});
-  TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXMLExport filter;
   const QString xml = QString::fromUtf8(report.Export(filter));
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"Number\">([^<]*)</Data>"), (QStringList{"1234", "-5"}));
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"String\">([^<]*)</Data>"), (QStringList{"12 kg", "1234"}));
@@ -81,7 +81,7 @@ TEST(TfrxXMLExport, NumbersUnderANumericFormatAreNumbers) {
 
 TEST(TfrxXMLExport, EmptyPageGivesOneWorksheetWithAnEmptyTable) {
   TTableReport report(std::vector<std::vector<TMemoSpec>>(1));
-  TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXMLExport filter;
   const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml));
   EXPECT_EQ(Matches(xml, "<Worksheet ss:Name=\"([^\"]*)\">"), QStringList{"Page1"});
@@ -95,7 +95,7 @@ TEST(TfrxXMLExport, RowsCountSplitsIntoNumberedWorksheets) {
   std::vector<TMemoSpec> rows;
   for (int i = 0; i < 99; ++i) rows.push_back({QString::number(i), 0, 10.0 * i, 50, 10});
   TTableReport report({rows});
-  TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXMLExport filter;
   filter.SetRowsCount(30);
   EXPECT_EQ(filter.Split, ssRowsCount);
   const QString xml = QString::fromUtf8(report.Export(filter));
@@ -117,7 +117,7 @@ TEST(TfrxXMLExport, RowsCountSplitsIntoNumberedWorksheets) {
 TEST(TfrxXMLExport, PagesBreakWhereTheyEndAndNamesAreEscaped) {
   TTableReport report({{{"Uno", 0, 0, 100, 20}}, {{"Dos", 0, 0, 100, 20}}}, "Ventas & Compras");
   report.Report.ReportOptions.Name = "Informe <A&B>";
-  TfrxXMLExport filter(TfrxCustomExportFilter::NoRegister{});
+  TfrxXMLExport filter;
   const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml)) << xml.toStdString();
   EXPECT_TRUE(xml.contains("<Title>Informe &lt;A&amp;B&gt;</Title>"));
@@ -127,7 +127,7 @@ TEST(TfrxXMLExport, PagesBreakWhereTheyEndAndNamesAreEscaped) {
   EXPECT_EQ(Matches(xml, "<Row>(\\d+)</Row>"), QStringList{"2"});
 
   // Continuous output (no empty lines) writes no breaks.
-  TfrxXMLExport continuous(TfrxCustomExportFilter::NoRegister{});
+  TfrxXMLExport continuous;
   continuous.EmptyLines = false;
   EXPECT_FALSE(QString::fromUtf8(report.Export(continuous)).contains("<PageBreaks"));
 }

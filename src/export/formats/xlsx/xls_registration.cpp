@@ -1,0 +1,19 @@
+#include "export/core/format_registry.h"
+#include "export/formats/xlsx/excel_automation.h"
+#include "export/formats/xlsx/xls_export.h"
+#include "platform/automation.h"
+
+TfrxExportFormat frxXLSExportFormat() {
+  // The workbook is filled through "Excel.Application": our in-process
+  // server, unless one is registered already (tests put a recording one).
+  if (!AutomationServerRegistered(QStringLiteral("Excel.Application"))) frxRegisterExcelAutomation();
+  return frxExportFormat<TfrxXLSExport>([](TfrxXLSExport& xls) {
+    xls.ExportEMF = true;
+    xls.AsText = false;
+    xls.Background = true;
+    xls.FastExport = true;
+    xls.PageBreaks = true;
+    xls.EmptyLines = true;
+    xls.SuppressPageHeadersFooters = false;
+  });
+}
