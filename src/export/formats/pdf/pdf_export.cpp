@@ -151,15 +151,15 @@ bool TfrxPDFExport::Start() {
 void TfrxPDFExport::StartPage(TfrxComponent& Page, int Index) {
   TPdfPage page;
   page.ReportIndex = Index;
-  page.Height = Page.Height() * 0.75;
+  page.Height = PdfPoints(Page.Height());
   FPageOfReportIndex.emplace(Index, FPages.size());
   FPages.push_back(page);
   double marginLeft = 0, marginTop = 0;
   if (const auto* reportPage = dynamic_cast<const TfrxReportPage*>(&Page)) {
-    marginLeft = reportPage->LeftMargin * 0.05;
-    marginTop = reportPage->TopMargin * 0.05;
+    marginLeft = reportPage->LeftMargin * kPdfMarginNudgePerMm;
+    marginTop = reportPage->TopMargin * kPdfMarginNudgePerMm;
   }
-  FPageWriter->StartPage(Page.Width() * 0.75, page.Height, marginLeft, marginTop);
+  FPageWriter->StartPage(PdfPoints(Page.Width()), page.Height, marginLeft, marginTop);
 }
 
 void TfrxPDFExport::ExportObject(TfrxComponent& Obj) {
@@ -189,7 +189,7 @@ void TfrxPDFExport::FinishPage(TfrxComponent& Page, int Index) {
   file.Line("<<");
   file.Line("/Type /Page");
   file.Line("/Parent 1 0 R");
-  file.Line("/MediaBox [0 0 " + PdfFloat(Page.Width() * 0.75) + " " + PdfFloat(FPages.back().Height) + " ]");
+  file.Line("/MediaBox [0 0 " + PdfFloat(PdfPoints(Page.Width())) + " " + PdfFloat(FPages.back().Height) + " ]");
   const QByteArray annotations = FPageWriter->TakeAnnotations();
   if (!annotations.isEmpty()) {
     file.Line("/Annots [");
@@ -373,7 +373,7 @@ void TfrxPDFExport::WriteOutlineNode(const TOutlineNode& Node) {
   }
   if (const TPdfPage* page = ExportedPage(Node.Dest))
     file.Line("/Dest [" + PdfRef(page->Number) + " /XYZ 0 " +
-              QByteArray::number(PdfRoundEven(page->Height - Node.Top * 0.75)) + " 0]");
+              QByteArray::number(PdfRoundEven(page->Height - PdfPoints(Node.Top))) + " 0]");
   file.Line(">>");
   file.EndObject();
   for (const auto& child : Node.Children) WriteOutlineNode(*child);
