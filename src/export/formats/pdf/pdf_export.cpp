@@ -83,6 +83,7 @@ const TClassInfo& TfrxPDFExport::StaticClassInfo() {
           P::Field("CenterWindow", &TfrxPDFExport::CenterWindow).Default(0),
           P::Field("PrintScaling", &TfrxPDFExport::PrintScaling).Default(0),
           P::Field("RichTextAsText", &TfrxPDFExport::RichTextAsText).Default(0),
+          P::Field("BarcodesAsVectors", &TfrxPDFExport::BarcodesAsVectors).Default(0),
       }};
   return info;
 }
@@ -131,7 +132,7 @@ bool TfrxPDFExport::Start() {
   FFile = std::make_unique<TfrxPDFObjectWriter>(Output());
   FFonts = std::make_unique<TfrxPDFFonts>(FEmbedding);
   FPageWriter = std::make_unique<TfrxPDFPageWriter>(*FFile, *FFonts);
-  FPageWriter->Settings = {HTMLTags, Background, PrintOptimized, RichTextAsText};
+  FPageWriter->Settings = {HTMLTags, Background, PrintOptimized, RichTextAsText, BarcodesAsVectors};
   FPageWriter->Security = FSecurity.get();
   if (Report) {
     TfrxPreviewPages* pages = &Report->PreviewPages();

@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <variant>
 #include <typeinfo>
 
 #include "export/formats/pdf/pdf_fonts.h"
@@ -61,6 +63,9 @@ constexpr double kEllipseFar = 1.5522847498, kEllipseNear = 0.4477152502;
 constexpr int kSharpPictureScale = 3;
 constexpr int kBarcodePictureScale = 2;
 constexpr int kBarcodePictureShift = 2;
+// Drawings written as vectors are recorded at this scale, so that edges
+// placed at fractions of a pixel keep their places.
+constexpr double kVectorScale = 8;
 // JPEG quality: barcodes need their edges more than photographs do.
 constexpr int kBarcodeJpegQuality = 95;
 constexpr int kPictureJpegQuality = 90;
@@ -77,6 +82,14 @@ std::mutex& PdfWriterLock() {
 struct TfrxPDFPageWriter::Box {
   double Left, Top, Width, Height;  // pixels
   double L, T, R, B, W, H;          // points
+};
+
+// Where each run's baseline is and how wide the face draws it, measured on
+// a 96 dpi reference as drawings measure them.
+struct TfrxPDFPageWriter::TextReference {
+  QImage Image{1, 1, QImage::Format_RGB32};
+  QPainter Painter{&Image};
+  TPainterCanvas Canvas{Painter};
 };
 
 TfrxPDFPageWriter::TfrxPDFPageWriter(TfrxPDFObjectWriter& File, TfrxPDFFonts& Fonts) : FFile(File), FFonts(Fonts) {}
@@ -165,6 +178,11 @@ QByteArray TfrxPDFPageWriter::DashPattern(TfrxFrameStyle Style, double Width) {
 }
 
 void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
+  // A barcode's size follows its symbol when it is drawn: its box is taken
+  // as the drawing leaves it, so that picture, frame and link cover the
+  // symbol where the preview shows it.
+  auto* barcode = dynamic_cast<TfrxBarCodeView*>(&Obj);
+  if (barcode) barcode->FollowSymbol();
   Box b;
   b.Left = Obj.AbsLeft();
   b.Top = Obj.AbsTop();
@@ -186,8 +204,10 @@ void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
   }
   if (auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj)) return WriteLine(*line, b);
   if (auto* shape = dynamic_cast<TfrxShapeView*>(&Obj)) return WriteShape(*shape, b);
-  if (b.Width > 0 && b.Height > 0 && (Obj.Name() != QLatin1String("_pagebackground") || Settings.Background))
-    WritePicture(Obj, b);
+  if (b.Width <= 0 || b.Height <= 0 || (Obj.Name() == QLatin1String("_pagebackground") && !Settings.Background))
+    return;
+  if (barcode && Settings.BarcodesAsVectors && WriteVectorDrawing(Obj, b)) return;
+  WritePicture(Obj, b);
 }
 
 void TfrxPDFPageWriter::WriteLink(const TfrxView& Obj, const Box& B) {
@@ -451,50 +471,61 @@ void TfrxPDFPageWriter::WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B) 
   WriteFill(Memo.Color(), B);
   WriteFrameLines(Memo, B);
 
-  // Where each run's baseline is and how wide the face draws it, measured
-  // on a 96 dpi reference as the drawing was.
-  QImage referenceImage(1, 1, QImage::Format_RGB32);
-  QPainter referencePainter(&referenceImage);
-  TPainterCanvas reference(referencePainter);
+  TextReference reference;
   std::lock_guard writerLock(PdfWriterLock());
-  for (const TCanvasRecord& item : drawing.Records()) {
-    const auto* run = std::get_if<TTextRecord>(&item);
-    if (!run || run->Text.isEmpty() || run->Font.Color == clNone) continue;
-    reference.SetFont(run->Font);
-    const TTextExtents extents = reference.TextExtents(run->Text);
-    double drawn = 0;
-    for (int advance : run->Options.Advances) drawn += advance;
-    if (run->Options.Advances.empty()) drawn = extents.Width();
-    // The face's own width of the run at a large size, where hinting does
-    // not round the advances; the PDF scales the run to the drawn width.
-    QFont face = TPainterFont::Of(run->Font, &referenceImage)->Font();
-    face.setPixelSize(1000);
-    const double pixelHeight = std::abs(run->Font.Height) > 0 ? std::abs(run->Font.Height) : 13;
-    const double natural = QFontMetricsF(face).horizontalAdvance(run->Text) * pixelHeight / 1000;
-    const double size = PdfPoints(pixelHeight);
-
-    TFont font;
-    font.Name = run->Font.Name;
-    font.Style = run->Font.Style;
-    font.Charset = run->Font.Charset;
-    FFonts.Encode(FFonts.Lookup(font), run->Text, run->Options.RightToLeft, FRuns, FCodes);
-    if (FRuns.empty()) continue;
-    const double x = X(run->Origin.x()), y = Y(run->Origin.y() + extents.Ascent);
-    const QByteArray sizeText = F(size);
-    ColorOp(run->Font.Color, "rg");
-    Line("BT");
-    if (natural > 0 && drawn > 0) Op({100 * drawn / natural}, "Tz");
-    Op({x, y}, "Td");
-    // Each run has its own size: its first font is always set.
-    const QByteArray* shown = nullptr;
-    ShowRuns(shown, sizeText);
-    Line("ET");
-    if (run->Font.Style & fsUnderline)
-      WriteTextDecoration(run->Font.Color, size, x, y - size * kUnderlineDrop, PdfPoints(drawn));
-    if (run->Font.Style & fsStrikeOut)
-      WriteTextDecoration(run->Font.Color, size, x, y + size * kStrikeOutRise, PdfPoints(drawn));
-  }
+  for (const TCanvasRecord& item : drawing.Records())
+    if (const auto* run = std::get_if<TTextRecord>(&item)) WriteTextRun(*run, reference, 1);
   Line("Q");
+}
+
+void TfrxPDFPageWriter::WriteTextRun(const TTextRecord& Run, TextReference& Reference, double Scale) {
+  if (Run.Text.isEmpty() || Run.Font.Color == clNone) return;
+  Reference.Canvas.SetFont(Run.Font);
+  const TTextExtents extents = Reference.Canvas.TextExtents(Run.Text);
+  double drawn = 0;
+  for (int advance : Run.Options.Advances) drawn += advance;
+  if (Run.Options.Advances.empty()) drawn = extents.Width();
+  // The face's own width of the run at a large size, where hinting does
+  // not round the advances; the PDF scales the run to the drawn width.
+  QFont face = TPainterFont::Of(Run.Font, &Reference.Image)->Font();
+  face.setPixelSize(1000);
+  const double pixelHeight = std::abs(Run.Font.Height) > 0 ? std::abs(Run.Font.Height) : 13;
+  const double natural = QFontMetricsF(face).horizontalAdvance(Run.Text) * pixelHeight / 1000;
+  const double size = PdfPoints(pixelHeight / Scale);
+
+  TFont font;
+  font.Name = Run.Font.Name;
+  font.Style = Run.Font.Style;
+  font.Charset = Run.Font.Charset;
+  FFonts.Encode(FFonts.Lookup(font), Run.Text, Run.Options.RightToLeft, FRuns, FCodes);
+  if (FRuns.empty()) return;
+  // A turned run is written upright in a system turned about its baseline's
+  // start, which lies the ascent below the origin across the run.
+  const bool turned = Run.Font.Escapement != 0;
+  const double angle = Run.Font.Escapement * M_PI / 1800;
+  double x = X(Run.Origin.x() / Scale), y = Y((Run.Origin.y() + extents.Ascent) / Scale);
+  if (turned) {
+    x = X((Run.Origin.x() + extents.Ascent * std::sin(angle)) / Scale);
+    y = Y((Run.Origin.y() + extents.Ascent * std::cos(angle)) / Scale);
+    Line("q");
+    Line(F(std::cos(angle)) + " " + F(std::sin(angle)) + " " + F(-std::sin(angle)) + " " + F(std::cos(angle)) + " " +
+         Point(x, y) + " cm");
+    x = y = 0;
+  }
+  const QByteArray sizeText = F(size);
+  ColorOp(Run.Font.Color, "rg");
+  Line("BT");
+  if (natural > 0 && drawn > 0) Op({100 * drawn / natural}, "Tz");
+  Op({x, y}, "Td");
+  // Each run has its own size: its first font is always set.
+  const QByteArray* shown = nullptr;
+  ShowRuns(shown, sizeText);
+  Line("ET");
+  if (Run.Font.Style & fsUnderline)
+    WriteTextDecoration(Run.Font.Color, size, x, y - size * kUnderlineDrop, PdfPoints(drawn / Scale));
+  if (Run.Font.Style & fsStrikeOut)
+    WriteTextDecoration(Run.Font.Color, size, x, y + size * kStrikeOutRise, PdfPoints(drawn / Scale));
+  if (turned) Line("Q");
 }
 
 void TfrxPDFPageWriter::WriteLine(const TfrxCustomLineView& LineView, const Box& B) {
@@ -616,8 +647,11 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
   {
     // The frame is drawn as vector lines afterwards, not into the picture.
     TfrxFrameWidthGuard noFrame(Obj.Frame(), Obj.Frame().Width() > 0 ? 0 : Obj.Frame().Width());
-    const TfrxPictureBox box = frxPictureBox(Obj, B.Left, B.Top, B.Width, B.Height);
-    const double bw = box.Width, bh = box.Height, dx = box.Dx, dy = box.Dy;
+    // The picture covers the area the object paints, which reaches past its
+    // box where a barcode's digits stand beside the bars.
+    const TfrxRect bounds = Obj.GetRealBounds();
+    const double bw = bounds.Right - bounds.Left, bh = bounds.Bottom - bounds.Top;
+    const double dx = B.Left - bounds.Left, dy = B.Top - bounds.Top;
 
     const bool solid = Obj.BrushStyle == TBrushStyle::bsSolid || Obj.BrushStyle == TBrushStyle::bsClear;
     const bool barcode = typeid(Obj) == typeid(TfrxBarCodeView);
@@ -652,6 +686,76 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
     Line("Q");
   }
   WriteFrameLines(Obj, B);
+}
+
+bool TfrxPDFPageWriter::WriteVectorDrawing(TfrxView& Obj, const Box& B) {
+  TRecordingCanvas drawing;
+  {
+    // The frame is drawn as vector lines afterwards, as for a picture.
+    TfrxFrameWidthGuard noFrame(Obj.Frame(), Obj.Frame().Width() > 0 ? 0 : Obj.Frame().Width());
+    Obj.Draw(drawing, kVectorScale, kVectorScale, 0, 0);
+  }
+  drawing.Finish();
+  // Only fills, text and clips have a vector form here; a drawing with
+  // anything else (a hatch, a shadow) becomes a picture.
+  for (const TCanvasRecord& item : drawing.Records()) {
+    if (const auto* brush = std::get_if<TBrushRecord>(&item)) {
+      if (brush->Brush.Style != TBrushStyle::bsSolid && brush->Brush.Style != TBrushStyle::bsClear) return false;
+    } else if (!std::holds_alternative<TPenRecord>(item) && !std::holds_alternative<TFillRectRecord>(item) &&
+               !std::holds_alternative<TTextRecord>(item) && !std::holds_alternative<TSaveClipRecord>(item) &&
+               !std::holds_alternative<TIntersectClipRecord>(item) && !std::holds_alternative<TRestoreClipRecord>(item)) {
+      return false;
+    }
+  }
+  auto rect = [this](const TRect& R) {
+    Op({X(R.Left / kVectorScale), Y(R.Bottom / kVectorScale), PdfPoints(R.Width() / kVectorScale),
+        PdfPoints(R.Height() / kVectorScale)},
+       "re");
+  };
+  // Fills that do not overlap may be painted in any order: each colour is
+  // one path, the lighter ones first, so that a reader's anti-aliasing does
+  // not let a light space eat into the edge of a dark bar beside it.
+  std::vector<std::pair<TColor, TRect>> fills;
+  auto flush = [&] {
+    auto lightness = [](TColor C) { return (C & 0xFF) + ((C >> 8) & 0xFF) + ((C >> 16) & 0xFF); };
+    std::stable_sort(fills.begin(), fills.end(),
+                     [&](const auto& P, const auto& Q) { return lightness(P.first) > lightness(Q.first); });
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+      if (i == 0 || fills[i].first != fills[i - 1].first) ColorOp(fills[i].first, "rg");
+      rect(fills[i].second);
+      if (i + 1 == fills.size() || fills[i + 1].first != fills[i].first) Line("f");
+    }
+    fills.clear();
+  };
+  Line("q");
+  TextReference reference;
+  TCanvasBrush brush;
+  for (const TCanvasRecord& item : drawing.Records()) {
+    if (const auto* b = std::get_if<TBrushRecord>(&item)) {
+      brush = b->Brush;
+    } else if (const auto* fill = std::get_if<TFillRectRecord>(&item)) {
+      if (brush.Style != TBrushStyle::bsSolid || brush.Color == clNone) continue;
+      const auto overlaps = [&](const auto& F) { return !F.second.Intersected(fill->Rect).IsEmpty(); };
+      if (std::any_of(fills.begin(), fills.end(), overlaps)) flush();
+      fills.emplace_back(brush.Color, fill->Rect);
+    } else if (std::holds_alternative<TPenRecord>(item)) {
+      continue;
+    } else {
+      flush();
+      if (const auto* text = std::get_if<TTextRecord>(&item)) WriteTextRun(*text, reference, kVectorScale);
+      else if (std::holds_alternative<TSaveClipRecord>(item)) Line("q");
+      else if (std::holds_alternative<TRestoreClipRecord>(item)) Line("Q");
+      else if (const auto* clip = std::get_if<TIntersectClipRecord>(&item)) {
+        rect(clip->Rect);
+        Line("W");
+        Line("n");
+      }
+    }
+  }
+  flush();
+  Line("Q");
+  WriteFrameLines(Obj, B);
+  return true;
 }
 
 QByteArray TfrxPDFPageWriter::ImageObject(const QByteArray& Jpeg, int Width, int Height) {

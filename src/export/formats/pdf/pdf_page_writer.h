@@ -21,6 +21,7 @@ class TfrxFrameLine;
 class TfrxPDFObjectWriter;
 class TfrxPDFSecurity;
 enum class TfrxFrameStyle;
+struct TTextRecord;
 
 // Settings of the export that change how objects are drawn.
 struct TfrxPDFPageSettings {
@@ -30,6 +31,9 @@ struct TfrxPDFPageSettings {
   // Memos with markup as PDF text (each run in its own font, style, size
   // and colour, where the preview draws it) instead of a picture.
   bool RichTextAsText = false;
+  // Barcodes as filled bars and PDF text instead of a picture: sharp at any
+  // resolution and smaller.
+  bool BarcodesAsVectors = false;
 };
 
 // A link annotation's target: a report page and a vertical position in
@@ -117,6 +121,10 @@ class TfrxPDFPageWriter {
                             const TextLine& At) const;
   QPointF TurnedLineOrigin(const TfrxCustomMemoView& Memo, const TextArea& Area, const TextLine& At) const;
   void WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B);
+  struct TextReference;
+  // A text run of a recorded drawing made at Scale, as PDF text where the
+  // drawing put it, turned with its font's escapement.
+  void WriteTextRun(const TTextRecord& Run, TextReference& Reference, double Scale);
   // The codes of FCodes, each run in its PDF font at Size; the font is set
   // only where it differs from Shown, which follows it.
   void ShowRuns(const QByteArray*& Shown, QByteArrayView Size);
@@ -126,6 +134,9 @@ class TfrxPDFPageWriter {
   void WriteArrow(const TfrxCustomLineView& LineView, double XT, double YT, double XO, double YO);
   void WriteShape(const TfrxShapeView& Shape, const Box& B);
   void WritePicture(TfrxView& Obj, const Box& B);
+  // The object's own drawing as filled rectangles and text, then its frame;
+  // false, having written nothing, when the drawing holds anything else.
+  bool WriteVectorDrawing(TfrxView& Obj, const Box& B);
   // The resource name of an image object holding Jpeg; a picture that the
   // document already holds is not written again.
   QByteArray ImageObject(const QByteArray& Jpeg, int Width, int Height);
