@@ -1,6 +1,7 @@
 // A page of 200 barcodes (100 EAN-13, 100 Code 128) drawn our way (DrawPage
 // onto a white QImage at scale 2, as `render --scale 2` does) and exported
-// to PDF (every barcode a JPEG picture), against zint writing the same 200
+// to PDF (every barcode a JPEG picture, and again as vector bars and text,
+// with the size of both files), against zint writing the same 200
 // symbols as PNG files at scale 2 in its batch mode (one process per
 // symbology, one file per symbol). Prints the time per symbol of each side
 // and ours as a ratio of zint's.
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -83,8 +85,9 @@ void DrawOurs(TfrxPreviewPages& Pages) {
   Pages.DrawPage(0, canvas, 2, 2, 0, 0);
 }
 
-void ExportOurs(TfrxReport& Report, const QString& Out) {
+void ExportOurs(TfrxReport& Report, const QString& Out, bool Vectors) {
   TfrxPDFExport filter;
+  filter.BarcodesAsVectors = Vectors;
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.FileName = Out;
@@ -131,9 +134,10 @@ int main(int argc, char** argv) {
       Die("cannot write " + file.toStdString());
   }
   const QString pdf = dir.filePath(QStringLiteral("barcodes.pdf"));
+  const QString vectorPdf = dir.filePath(QStringLiteral("barcodes-vectors.pdf"));
   DrawOurs(pages);  // builds and caches the page
 
-  double bestDraw = 0, bestPdf = 0, bestZint = 0;
+  double bestDraw = 0, bestPdf = 0, bestVectors = 0, bestZint = 0;
   auto keep = [](double& Best, double Value) {
     if (Best == 0 || Value < Best) Best = Value;
   };
@@ -142,8 +146,11 @@ int main(int argc, char** argv) {
     DrawOurs(pages);
     keep(bestDraw, Since(start));
     start = bench::Clock::now();
-    ExportOurs(report, pdf);
+    ExportOurs(report, pdf, false);
     keep(bestPdf, Since(start));
+    start = bench::Clock::now();
+    ExportOurs(report, vectorPdf, true);
+    keep(bestVectors, Since(start));
     start = bench::Clock::now();
     RunZint(QStringLiteral("EANX"), eanInput, dir.path());
     RunZint(QStringLiteral("CODE128"), code128Input, dir.path());
@@ -158,5 +165,10 @@ int main(int argc, char** argv) {
               bestPdf / kSymbols * 1e6, ours * 1e6);
   std::printf("  zint: PNG at scale 2   %8.1f us\n", theirs * 1e6);
   std::printf("  ours / zint: %.2f\n", ours / theirs);
+  const double pictureBytes = double(QFileInfo(pdf).size()), vectorBytes = double(QFileInfo(vectorPdf).size());
+  std::printf("PDF of the page, barcodes as pictures against vectors\n");
+  std::printf("  pictures: %8.1f us per symbol, %9.0f bytes\n", bestPdf / kSymbols * 1e6, pictureBytes);
+  std::printf("  vectors:  %8.1f us per symbol, %9.0f bytes\n", bestVectors / kSymbols * 1e6, vectorBytes);
+  std::printf("  vectors / pictures: time %.2f, size %.2f\n", bestVectors / bestPdf, vectorBytes / pictureBytes);
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +43,10 @@ struct TSymbol {
 const std::vector<TSymbol>& Symbols() {
   static const std::vector<TSymbol> symbols{
       {T::bcCodeEAN13, "590123412345", true, "EAN-13:5901234123457", "EANX", "590123412345", ""},
+      // Five digits padded with zeros (a leading zero makes it a UPC-A to the
+      // reader), and a UPC-A whose check digit is replaced.
+      {T::bcCodeEAN13, "12345", true, "UPC-A:000000123457", "", "", ""},
+      {T::bcCodeUPC_A, "036000291459", true, "UPC-A:036000291452", "", "", ""},
       {T::bcCodeEAN8, "9638507", true, "EAN-8:96385074", "EANX", "9638507", ""},
       {T::bcCodeUPC_A, "03600029145", true, "UPC-A:036000291452", "UPCA", "03600029145", ""},
       {T::bcCodeUPC_E0, "425261", true, "UPC-E:04252614", "UPCE", "425261", ""},
@@ -63,13 +68,22 @@ const std::vector<TSymbol>& Symbols() {
   return symbols;
 }
 
-// One page of the symbols upright, one of them turned by 90 degrees.
-void WriteSymbolPages(const QString& File) {
+// How the symbols of one page stand: their alignment, their objects' width
+// before the symbol sets it (0: as wide as the symbol), their turn and zoom.
+struct TPlacement {
+  TfrxHAlign Align = TfrxHAlign::haLeft;
+  double Width = 0;
+  int Rotation = 0;
+  double Zoom = 1;
+};
+
+// One page of the symbols per placement.
+void WriteSymbolPages(const QString& File, const std::vector<TPlacement>& Pages) {
   TfrxReport report;
   TBarcodeSheet sheet = MakeBarcodeSheet(int(Symbols().size()), 700, 1000);
   TReportRun run(report);
   run.AddTemplate(*sheet.Page);
-  for (int turned = 0; turned < 2; ++turned) {
+  for (const TPlacement& p : Pages) {
     run.StartPage(*sheet.Page);
     for (std::size_t i = 0; i < Symbols().size(); ++i) {
       const TSymbol& s = Symbols()[i];
@@ -78,12 +92,14 @@ void WriteSymbolPages(const QString& File) {
       v.Text = QString::fromLatin1(s.Text);
       v.CalcCheckSum = s.Checksum;
       v.WideBarRatio = s.Ratio;
-      v.Rotation = turned ? 90 : 0;
-      // Upright: two columns of 60-pixel symbols; turned: rows of columns.
-      const int column = int(i % 2), line = int(i / 2);
-      if (turned) v.SetBounds(20 + line * 78, 20 + column * 320, 60, 60);
-      else v.SetBounds(20 + column * 340, 20 + line * 110, 60, 60);
-      v.FollowSymbol();
+      v.Rotation = p.Rotation;
+      v.HAlign = p.Align;
+      v.Zoom = p.Zoom;
+      // Upright in one column with room on both sides for the longest
+      // symbol, whichever edge stays; turned in rows of columns.
+      if (p.Rotation) v.SetBounds(20 + int(i / 2) * 70, 20 + int(i % 2) * 320, 60, 60);
+      else v.SetBounds(250, 20 + int(i) * 50, p.Width > 0 ? p.Width : 60, 36);
+      if (p.Width == 0) v.FollowSymbol();
     }
     run.PrintBand(*sheet.Band);
   }
@@ -130,15 +146,20 @@ std::vector<QSet<QString>> ScanRenderedPages(const QString& Report, int Pages, c
   return found;
 }
 
-// Each page of Report's PDF export rasterised by pdftoppm at 300 dpi,
-// scanned; empty when a command failed (the failure is reported).
-std::vector<QSet<QString>> ScanPdfPages(const QString& Report, const QString& Dir) {
+// Each page of Report's PDF export, with the settings Set, rasterised by
+// pdftoppm at Dpi, scanned; empty when a command failed (the failure is
+// reported).
+std::vector<QSet<QString>> ScanPdfPages(const QString& Report, const QString& Dir, int Dpi = 200,
+                                        const QStringList& Set = {}) {
   const QString pdf = Dir + QStringLiteral("/report.pdf");
-  TRun run = RunProgram(kProgram, {QStringLiteral("export"), QStringLiteral("pdf"), Report, QStringLiteral("-o"), pdf});
+  QStringList args{QStringLiteral("export"), QStringLiteral("pdf"), Report, QStringLiteral("-o"), pdf};
+  for (const QString& setting : Set) args << QStringLiteral("--set") << setting;
+  TRun run = RunProgram(kProgram, args);
   EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
   if (run.Exit != 0) return {};
-  run = RunProgram(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf, Dir + QStringLiteral("/pdf")});
+  for (const QString& old : QDir(Dir).entryList({QStringLiteral("pdf-*.png")}, QDir::Files)) QFile::remove(Dir + u'/' + old);
+  run = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), pdf,
+                                                Dir + QStringLiteral("/pdf")});
   EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
   std::vector<QSet<QString>> found;
   for (const QString& page : QDir(Dir).entryList({QStringLiteral("pdf-*.png")}, QDir::Files, QDir::Name))
@@ -153,7 +174,7 @@ class BarcodeInterop : public testing::Test {
     frxRegisterClasses();
     ASSERT_TRUE(FDir.isValid());
     FReport = FDir.filePath(QStringLiteral("symbols.fp3"));
-    WriteSymbolPages(FReport);
+    WriteSymbolPages(FReport, {{}, {TfrxHAlign::haLeft, 0, 90}});
   }
   QTemporaryDir FDir;
   QString FReport;
@@ -171,6 +192,35 @@ TEST_F(BarcodeInterop, ZbarReadsTheSymbolsOfThePdfExport) {
   ASSERT_EQ(pages.size(), 2u);
   ExpectAllFound(pages[0], "PDF upright");
   ExpectAllFound(pages[1], "PDF turned");
+}
+
+// Objects narrower and wider than their symbols, in every alignment: the
+// symbol moves as the alignment says, and the PDF page shows all of it, as
+// a picture or as vectors, at 200 dpi. As vectors, symbols of two pixels a
+// module are still read at 100 dpi.
+TEST_F(BarcodeInterop, ZbarReadsThePdfWhateverTheObjectsWidthAndAlignment) {
+  std::vector<TPlacement> placements;
+  for (TfrxHAlign align : {TfrxHAlign::haLeft, TfrxHAlign::haCenter, TfrxHAlign::haRight})
+    for (double width : {40.0, 220.0}) placements.push_back({align, width, 0});
+  placements.push_back({TfrxHAlign::haRight, 40, 90});
+  placements.push_back({TfrxHAlign::haLeft, 0, 0, 2});
+  WriteSymbolPages(FReport, placements);
+  const QStringList vectors{QStringLiteral("BarcodesAsVectors=1")};
+  const struct {
+    const char* Name;
+    int Dpi;
+    QStringList Set;
+    std::size_t FirstPage;  // the pages before it are not checked
+  } ways[] = {{"picture", 200, {}, 0}, {"vectors", 200, vectors, 0}, {"vectors", 100, vectors, placements.size() - 1}};
+  for (const auto& way : ways) {
+    const std::vector<QSet<QString>> pages = ScanPdfPages(FReport, FDir.path(), way.Dpi, way.Set);
+    ASSERT_EQ(pages.size(), placements.size()) << way.Name;
+    for (std::size_t i = way.FirstPage; i < pages.size(); ++i) {
+      const std::string where = std::string(way.Name) + " at " + std::to_string(way.Dpi) + " dpi, page " +
+                                std::to_string(i + 1);
+      ExpectAllFound(pages[i], where.c_str());
+    }
+  }
 }
 
 // Every barcode of the invoice example (the invoice number in Code 128, the

@@ -78,6 +78,7 @@ const TClassInfo& TfrxPDFExport::StaticClassInfo() {
           P::Field("CenterWindow", &TfrxPDFExport::CenterWindow).Default(0),
           P::Field("PrintScaling", &TfrxPDFExport::PrintScaling).Default(0),
           P::Field("RichTextAsText", &TfrxPDFExport::RichTextAsText).Default(0),
+          P::Field("BarcodesAsVectors", &TfrxPDFExport::BarcodesAsVectors).Default(0),
       }};
   return info;
 }
@@ -122,7 +123,7 @@ bool TfrxPDFExport::Start() {
   FFile = std::make_unique<TfrxPDFObjectWriter>(Output());
   FFonts = std::make_unique<TfrxPDFFonts>(FEmbedding);
   FPageWriter = std::make_unique<TfrxPDFPageWriter>(*FFile, *FFonts);
-  FPageWriter->Settings = {HTMLTags, Background, PrintOptimized, RichTextAsText};
+  FPageWriter->Settings = {HTMLTags, Background, PrintOptimized, RichTextAsText, BarcodesAsVectors};
   FPageWriter->Security = FSecurity.get();
   if (Report) {
     TfrxPreviewPages* pages = &Report->PreviewPages();
@@ -142,15 +143,15 @@ bool TfrxPDFExport::Start() {
 void TfrxPDFExport::StartPage(TfrxComponent& Page, int Index) {
   TPdfPage page;
   page.ReportIndex = Index;
-  page.Height = Page.Height() * 0.75;
+  page.Height = PdfPoints(Page.Height());
   FPageOfReportIndex.emplace(Index, FPages.size());
   FPages.push_back(page);
   double marginLeft = 0, marginTop = 0;
   if (const auto* reportPage = dynamic_cast<const TfrxReportPage*>(&Page)) {
-    marginLeft = reportPage->LeftMargin * 0.05;
-    marginTop = reportPage->TopMargin * 0.05;
+    marginLeft = reportPage->LeftMargin * kPdfMarginNudgePerMm;
+    marginTop = reportPage->TopMargin * kPdfMarginNudgePerMm;
   }
-  FPageWriter->StartPage(Page.Width() * 0.75, page.Height, marginLeft, marginTop);
+  FPageWriter->StartPage(PdfPoints(Page.Width()), page.Height, marginLeft, marginTop);
 }
 
 void TfrxPDFExport::ExportObject(TfrxComponent& Obj) {
@@ -180,7 +181,7 @@ void TfrxPDFExport::FinishPage(TfrxComponent& Page, int Index) {
   file.Line("<<");
   file.Line("/Type /Page");
   file.Line("/Parent 1 0 R");
-  file.Line("/MediaBox [0 0 " + PdfFloat(Page.Width() * 0.75) + " " + PdfFloat(FPages.back().Height) + " ]");
+  file.Line("/MediaBox [0 0 " + PdfFloat(PdfPoints(Page.Width())) + " " + PdfFloat(FPages.back().Height) + " ]");
   const QByteArray annotations = FPageWriter->TakeAnnotations();
   if (!annotations.isEmpty()) {
     file.Line("/Annots [");
@@ -364,7 +365,7 @@ void TfrxPDFExport::WriteOutlineNode(const TOutlineNode& Node) {
   }
   if (const TPdfPage* page = ExportedPage(Node.Dest))
     file.Line("/Dest [" + PdfRef(page->Number) + " /XYZ 0 " +
-              QByteArray::number(PdfRoundEven(page->Height - Node.Top * 0.75)) + " 0]");
+              QByteArray::number(PdfRoundEven(page->Height - PdfPoints(Node.Top))) + " 0]");
   file.Line(">>");
   file.EndObject();
   for (const auto& child : Node.Children) WriteOutlineNode(*child);

@@ -54,6 +54,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool PrintScaling = false;
   // Memos with markup become PDF text instead of pictures.
   bool RichTextAsText = false;
+  // Barcodes as vector bars and text instead of pictures.
+  bool BarcodesAsVectors = false;
 
   // Sum of TfrxPDFProtection flags; the permission value follows it.
   int ProtectionFlags() const { return FProtectionFlags; }

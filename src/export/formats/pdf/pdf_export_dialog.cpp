@@ -68,6 +68,9 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent)
   RichTextCB = frxAddCheck(QStringLiteral("Texto con formato como texto"), Filter.RichTextAsText, optionsLayout);
   RichTextCB->setToolTip(QStringLiteral("Escribe los textos con formato como texto que se puede buscar y copiar, "
                                         "en lugar de imágenes"));
+  BarcodesCB = frxAddCheck(QStringLiteral("Códigos de barras como vectores"), Filter.BarcodesAsVectors, optionsLayout);
+  BarcodesCB->setToolTip(QStringLiteral("Escribe las barras y el texto de los códigos de barras como vectores, "
+                                        "nítidos a cualquier resolución, en lugar de imágenes"));
   exportLayout->addWidget(range);
   exportLayout->addWidget(options);
   OpenCB = frxAddCheck(QStringLiteral("Abrir después de exportar"), Filter.OpenAfterExport, exportLayout);
@@ -135,6 +138,7 @@ void TfrxPDFExportDialog::Apply() {
   f.Outline = OutlineCB->isChecked();
   f.Background = BackgrCB->isChecked();
   f.RichTextAsText = RichTextCB->isChecked();
+  f.BarcodesAsVectors = BarcodesCB->isChecked();
   f.OpenAfterExport = OpenCB->isChecked();
   f.Title = TitleE->text();
   f.Author = AuthorE->text();

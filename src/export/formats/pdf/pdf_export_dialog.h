@@ -20,7 +20,7 @@ class TfrxPDFExportDialog : public QDialog {
 
   QRadioButton *AllRB, *CurPageRB, *PageNumbersRB;
   QLineEdit* PageNumbersE;
-  QCheckBox *CompressedCB, *EmbeddedCB, *PrintOptCB, *OutlineCB, *BackgrCB, *RichTextCB, *OpenCB;
+  QCheckBox *CompressedCB, *EmbeddedCB, *PrintOptCB, *OutlineCB, *BackgrCB, *RichTextCB, *BarcodesCB, *OpenCB;
   QLineEdit *TitleE, *AuthorE, *SubjectE, *KeywordsE, *CreatorE, *ProducerE;
   QLineEdit *OwnPassE, *UserPassE;
   QCheckBox *PrintCB, *ModCB, *CopyCB, *AnnotCB;

@@ -4,8 +4,17 @@
 #include <QString>
 #include <vector>
 
-// Text forms of PDF values. Numbers never go through the C locale, so a
-// comma-decimal environment cannot corrupt a file.
+// Units and text forms of PDF values. Numbers never go through the C
+// locale, so a comma-decimal environment cannot corrupt a file.
+
+// Report geometry is in pixels of 1/96 inch, PDF geometry in points of 1/72
+// inch.
+inline constexpr double kPdfPointsPerPixel = 72.0 / 96.0;
+inline constexpr double PdfPoints(double Pixels) { return Pixels * kPdfPointsPerPixel; }
+// Object positions already count from the paper's corner, margin included;
+// the content is nudged by a twentieth of a point per millimetre of margin
+// on top of that, so that documents keep their established placement.
+inline constexpr double kPdfMarginNudgePerMm = 0.05;
 
 // Fixed notation with exactly two decimals and a point ("12.50").
 QByteArray PdfFloat(double Value);

@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <variant>
 #include <typeinfo>
 
 #include "export/formats/pdf/pdf_fonts.h"
@@ -32,6 +34,42 @@ QByteArray F(double Value) { return PdfFloat(Value); }
 
 QByteArray Point(double X, double Y) { return F(X) + " " + F(Y); }
 
+// Placement of text lines, in fractions of the font size in points: the
+// first glyph sits a hundredth of a pixel in per point, the baseline a tenth
+// of a pixel up per point; a turned line's baseline sits 0.4 point below its
+// line centre per point.
+constexpr double kTextIndentPerPoint = 0.01;
+constexpr double kBaselineRisePerPoint = 0.1;
+constexpr double kTurnedBaselineDropPerPoint = 0.4;
+// The text starts one and a half gaps in from the object's left edge.
+constexpr double kGapXLead = 1.5;
+// Underline and strike-out: their distance below and above the baseline and
+// their thickness, per point of font size.
+constexpr double kUnderlineDrop = 0.12;
+constexpr double kStrikeOutRise = 0.28;
+constexpr double kDecorationWidth = 0.08;
+
+// A rounded rectangle's corner in pixels per unit of Curve, and the corner
+// when Curve is 0.
+constexpr double kCornerPerCurve = 3.74;
+constexpr double kDefaultCorner = 2 * kCornerPerCurve;
+// Control points of the four Bezier curves of an ellipse, as fractions of a
+// radius from the bounding box's edge: 1 ± 0.5522847498, the circle constant.
+constexpr double kEllipseFar = 1.5522847498, kEllipseNear = 0.4477152502;
+
+// Pictures are drawn at three times the resolution where that is asked for
+// or where text must stay legible; a barcode at twice, moved two pixels
+// right, so that its bars land on whole device pixels.
+constexpr int kSharpPictureScale = 3;
+constexpr int kBarcodePictureScale = 2;
+constexpr int kBarcodePictureShift = 2;
+// Drawings written as vectors are recorded at this scale, so that edges
+// placed at fractions of a pixel keep their places.
+constexpr double kVectorScale = 8;
+// JPEG quality: barcodes need their edges more than photographs do.
+constexpr int kBarcodeJpegQuality = 95;
+constexpr int kPictureJpegQuality = 90;
+
 // Guards the text engine against another export interleaving its settings.
 std::mutex& PdfWriterLock() {
   static std::mutex lock;
@@ -44,6 +82,14 @@ std::mutex& PdfWriterLock() {
 struct TfrxPDFPageWriter::Box {
   double Left, Top, Width, Height;  // pixels
   double L, T, R, B, W, H;          // points
+};
+
+// Where each run's baseline is and how wide the face draws it, measured on
+// a 96 dpi reference as drawings measure them.
+struct TfrxPDFPageWriter::TextReference {
+  QImage Image{1, 1, QImage::Format_RGB32};
+  QPainter Painter{&Image};
+  TPainterCanvas Canvas{Painter};
 };
 
 TfrxPDFPageWriter::TfrxPDFPageWriter(TfrxPDFObjectWriter& File, TfrxPDFFonts& Fonts) : FFile(File), FFonts(Fonts) {}
@@ -70,8 +116,8 @@ void TfrxPDFPageWriter::Clear() {
   FLastColorResult = "0 0 0";
 }
 
-double TfrxPDFPageWriter::X(double Value) const { return Value * 0.75 + FMarginLeft; }
-double TfrxPDFPageWriter::Y(double Value) const { return FHeight - FMarginTop - Value * 0.75; }
+double TfrxPDFPageWriter::X(double Value) const { return PdfPoints(Value) + FMarginLeft; }
+double TfrxPDFPageWriter::Y(double Value) const { return FHeight - FMarginTop - PdfPoints(Value); }
 
 void TfrxPDFPageWriter::Line(QByteArrayView Text) {
   FContent.append(Text);
@@ -132,6 +178,11 @@ QByteArray TfrxPDFPageWriter::DashPattern(TfrxFrameStyle Style, double Width) {
 }
 
 void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
+  // A barcode's size follows its symbol when it is drawn: its box is taken
+  // as the drawing leaves it, so that picture, frame and link cover the
+  // symbol where the preview shows it.
+  auto* barcode = dynamic_cast<TfrxBarCodeView*>(&Obj);
+  if (barcode) barcode->FollowSymbol();
   Box b;
   b.Left = Obj.AbsLeft();
   b.Top = Obj.AbsTop();
@@ -141,8 +192,8 @@ void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
   b.T = Y(b.Top);
   b.R = X(b.Left + b.Width);
   b.B = Y(b.Top + b.Height);
-  b.W = b.Width * 0.75;
-  b.H = b.Height * 0.75;
+  b.W = PdfPoints(b.Width);
+  b.H = PdfPoints(b.Height);
   WriteLink(Obj, b);
 
   const bool hatched = Obj.BrushStyle != TBrushStyle::bsSolid && Obj.BrushStyle != TBrushStyle::bsClear;
@@ -153,8 +204,10 @@ void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
   }
   if (auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj)) return WriteLine(*line, b);
   if (auto* shape = dynamic_cast<TfrxShapeView*>(&Obj)) return WriteShape(*shape, b);
-  if (b.Width > 0 && b.Height > 0 && (Obj.Name() != QLatin1String("_pagebackground") || Settings.Background))
-    WritePicture(Obj, b);
+  if (b.Width <= 0 || b.Height <= 0 || (Obj.Name() == QLatin1String("_pagebackground") && !Settings.Background))
+    return;
+  if (barcode && Settings.BarcodesAsVectors && WriteVectorDrawing(Obj, b)) return;
+  WritePicture(Obj, b);
 }
 
 void TfrxPDFPageWriter::WriteLink(const TfrxView& Obj, const Box& B) {
@@ -190,7 +243,7 @@ void TfrxPDFPageWriter::WriteFrameLines(const TfrxView& Obj, const Box& B) {
   auto side = [&](int Type, const TfrxFrameLine& L, double X1, double Y1, double X2, double Y2) {
     if (!(frame.Typ & Type)) return;
     Line(DashPattern(L.Style, L.Width));
-    Op({L.Width * 0.75}, "w");
+    Op({PdfPoints(L.Width)}, "w");
     Op({X1, Y1}, "m");
     Op({X2, Y2}, "l");
     Line("S");
@@ -201,44 +254,71 @@ void TfrxPDFPageWriter::WriteFrameLines(const TfrxView& Obj, const Box& B) {
   side(ftLeft, frame.LeftLine(), B.L, B.T, B.L, B.B);
 }
 
-void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
-  const TfrxFrame& frame = Memo.Frame();
-  const double fw = frame.Width();
+void TfrxPDFPageWriter::ClipToFrame(const TfrxView& Obj, const Box& B) {
+  const double fw = Obj.Frame().Width();
   Line("q");
-  Op({X(B.Left - fw), Y(B.Top + B.Height + fw), (2 * fw + B.Width) * 0.75, (2 * fw + B.Height) * 0.75}, "re");
+  Op({X(B.Left - fw), Y(B.Top + B.Height + fw), PdfPoints(2 * fw + B.Width), PdfPoints(2 * fw + B.Height)}, "re");
   Line("W");
   Line("n");
+}
 
+void TfrxPDFPageWriter::WriteFill(TColor Color, const Box& B) {
+  if (Color == clNone) return;
+  ColorOp(Color, "rg");
+  Op({B.L, B.B, B.W, B.H}, "re");
+  Line("f");
+}
+
+void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
+  ClipToFrame(Memo, B);
   // The text area leaves room for a shadow whether or not one is drawn.
-  const double sw = frame.ShadowWidth;
-  const double w1 = B.Width - sw, h1 = B.Height - sw;
-  if (frame.DropShadow) {
-    B.W = w1 * 0.75;
-    B.H = h1 * 0.75;
-    B.R = X(B.Left + w1);
-    B.B = Y(B.Top + h1);
-    const QByteArray shadow = PdfColor(frame.ShadowColor);
-    Line(shadow + " rg");
-    Line(shadow + " RG");
-    Line(Point(X(B.Left + w1), Y(B.Top + h1 + sw)) + " " + F(sw * 0.75) + " " + F(h1 * 0.75) + " re");
-    Line("B");
-    Line(Point(X(B.Left + sw), Y(B.Top + h1 + sw)) + " " + F(w1 * 0.75) + " " + F(sw * 0.75) + " re");
-    Line("B");
-  }
+  const double sw = Memo.Frame().ShadowWidth;
+  const TextArea area{B.Width - sw, B.Height - sw};
+  if (Memo.Frame().DropShadow) WriteShadow(Memo.Frame(), area, B);
 
   TfrxDrawTextLock engineLock;
   std::lock_guard writerLock(PdfWriterLock());
   TfrxDrawText& engine = frxDrawTextOf(dynamic_cast<TfrxReport*>(Memo.GetReport()));
-
   if (Memo.Highlight().Active) {
     Memo.Font().Assign(Memo.Highlight().Font);
     Memo.SetColor(Memo.Highlight().Color);
   }
-  const TFont& font = Memo.Font();
-  engine.SetFont(font);
-  engine.SetOptions(Memo.WordWrap, Memo.AllowHTMLTags, Memo.RTLReading, Memo.WordBreak, Memo.Clipped,
+  const double lh = SetUpEngine(engine, Memo, B);
+  WriteFill(Memo.Color(), B);
+  WriteFrameLines(Memo, B);
+  if (Memo.Underlines && lh > 0) WriteUnderlines(Memo, B, lh);
+  if (Memo.Rotation() > 0) RotateAboutCentre(Memo.Rotation(), B);
+  WriteTextLines(Memo, engine, B, area, lh);
+  Line("Q");
+}
+
+void TfrxPDFPageWriter::WriteShadow(const TfrxFrame& Frame, const TextArea& Area, Box& B) {
+  // The object shrinks by the shadow, which fills the strips it leaves on the
+  // right and at the bottom.
+  const double sw = Frame.ShadowWidth;
+  B.W = PdfPoints(Area.Width);
+  B.H = PdfPoints(Area.Height);
+  B.R = X(B.Left + Area.Width);
+  B.B = Y(B.Top + Area.Height);
+  const QByteArray shadow = PdfColor(Frame.ShadowColor);
+  Line(shadow + " rg");
+  Line(shadow + " RG");
+  Line(Point(X(B.Left + Area.Width), Y(B.Top + Area.Height + sw)) + " " + F(PdfPoints(sw)) + " " +
+       F(PdfPoints(Area.Height)) + " re");
+  Line("B");
+  Line(Point(X(B.Left + sw), Y(B.Top + Area.Height + sw)) + " " + F(PdfPoints(Area.Width)) + " " +
+       F(PdfPoints(sw)) + " re");
+  Line("B");
+}
+
+double TfrxPDFPageWriter::SetUpEngine(TfrxDrawText& Engine, const TfrxCustomMemoView& Memo, const Box& B) {
+  Engine.SetFont(Memo.Font());
+  Engine.SetOptions(Memo.WordWrap, Memo.AllowHTMLTags, Memo.RTLReading, Memo.WordBreak, Memo.Clipped,
                     Memo.Wysiwyg, Memo.Rotation());
-  engine.SetGaps(Memo.ParagraphGap, Memo.CharSpacing, Memo.LineSpacing);
+  Engine.SetGaps(Memo.ParagraphGap, Memo.CharSpacing, Memo.LineSpacing);
+  // The text rectangle in whole pixels, inside the frame's lines and gaps.
+  const TfrxFrame& frame = Memo.Frame();
+  const double fw = frame.Width();
   int left = PdfRoundEven(B.Left), top = PdfRoundEven(B.Top);
   int right = PdfRoundEven(B.Left + B.Width), bottom = PdfRoundEven(B.Top + B.Height);
   if (frame.Typ & ftLeft) left += PdfRoundEven((fw - 1) / 2);
@@ -247,117 +327,114 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
   if (frame.Typ & ftBottom) bottom -= PdfRoundEven(fw / 2);
   const int gx = PdfRoundEven(Memo.GapX), gy = PdfRoundEven(Memo.GapY);
   const TRect rect{left + gx, top + gy, right - gx + 1, bottom - gy + 1};
-  engine.SetDimensions(1, 1, 1, rect, rect);
-  engine.SetText(Memo.Memo().Lines());
-  const double lh = engine.LineHeight();
+  Engine.SetDimensions(1, 1, 1, rect, rect);
+  Engine.SetText(Memo.Memo().Lines());
+  return Engine.LineHeight();
+}
 
-  if (Memo.Color() != clNone) {
-    ColorOp(Memo.Color(), "rg");
-    Op({B.L, B.B, B.W, B.H}, "re");
-    Line("f");
+void TfrxPDFPageWriter::WriteUnderlines(const TfrxCustomMemoView& Memo, const Box& B, double LineHeight) {
+  const TfrxFrame& frame = Memo.Frame();
+  const int n = int(B.Height / LineHeight);
+  for (int j = 1; j <= n; ++j) {
+    const double y = Y(B.Top + Memo.GapY + 1 + j * LineHeight);
+    ColorOp(frame.Color(), "RG");
+    Op({PdfPoints(frame.Width())}, "w");
+    Op({B.L, y}, "m");
+    Op({B.R, y}, "l");
+    Line("S");
   }
-  WriteFrameLines(Memo, B);
+}
 
-  if (Memo.Underlines && lh > 0) {
-    const int n = int(B.Height / lh);
-    for (int j = 1; j <= n; ++j) {
-      const double y = Y(B.Top + Memo.GapY + 1 + j * lh);
-      ColorOp(frame.Color(), "RG");
-      Op({fw * 0.75}, "w");
-      Op({B.L, y}, "m");
-      Op({B.R, y}, "l");
-      Line("S");
-    }
-  }
+void TfrxPDFPageWriter::RotateAboutCentre(int Rotation, const Box& B) {
+  const double a = Rotation * M_PI / 180;
+  Line(F(std::cos(a)) + " " + F(std::sin(a)) + " " + F(-std::sin(a)) + " " + F(std::cos(a)) + " " +
+       Point(X(B.Left + B.Width / 2), Y(B.Top + B.Height / 2)) + " cm");
+}
 
-  const int rotation = Memo.Rotation();
-  if (rotation > 0) {
-    const double a = rotation * M_PI / 180;
-    Line(F(std::cos(a)) + " " + F(std::sin(a)) + " " + F(-std::sin(a)) + " " + F(std::cos(a)) + " " +
-         Point(X(B.Left + B.Width / 2), Y(B.Top + B.Height / 2)) + " cm");
-  }
-
-  QStringList lines = engine.WrappedText().split(QLatin1Char('\n'));
+void TfrxPDFPageWriter::WriteTextLines(const TfrxCustomMemoView& Memo, TfrxDrawText& Engine, const Box& B,
+                                       const TextArea& Area, double LineHeight) {
+  QStringList lines = Engine.WrappedText().split(QLatin1Char('\n'));
   for (QString& line : lines)
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  if (lines.size() == 1 && lines.front().isEmpty()) lines.clear();
-  if (!lines.isEmpty()) {
-    const int fontIndex = FFonts.Lookup(font);
-    const double size = font.Size();
-    const TColor color = font.Color == clNone ? clBlack : font.Color;
-    char sizeDigits[16];
-    const QByteArrayView sizeText(sizeDigits, std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, font.Size()).ptr);
-    const double cs = Memo.CharSpacing * 0.75;
-    const double uo = size * 0.12, so = size * 0.28;
-    engine.SetGaps(0, Memo.CharSpacing, Memo.LineSpacing);
-    // The PDF font set last: a line may need other fonts of the face for
-    // characters beyond the first one's encoding.
-    const QByteArray* shown = nullptr;
-    const int count = int(lines.size());
-    for (int i = 0; i < count; ++i) {
-      if (lines[i].isEmpty()) continue;
-      FFonts.Encode(fontIndex, lines[i], Memo.RTLReading, FRuns, FCodes);
-      if (FRuns.empty()) continue;
-      if (!shown) {
-        shown = FRuns.front().Name;
-        SetFont(*shown, sizeText);
-        ColorOp(color, "rg");
-        if (cs != 0) Line(F(cs) + " Tc");
-      }
-      const double indent = i == 0 ? Memo.ParagraphGap : 0;
-      const double c = Memo.HAlign == TfrxHAlign::haRight ? cs : 0;
-      // Measuring is the costly part: only alignment and decorations need
-      // the width, and a single line without indent is already set.
-      const bool underline = font.Style & fsUnderline, strikeOut = font.Style & fsStrikeOut;
-      double tw = 0;
-      if (Memo.HAlign == TfrxHAlign::haRight || Memo.HAlign == TfrxHAlign::haCenter || underline || strikeOut) {
-        if (count > 1 || Memo.ParagraphGap != 0) engine.SetText({lines[i]});
-        tw = engine.CalcWidth();
-      }
-      double x = 0, y = 0;
-      if (rotation < 1) {
-        const double x0 = B.Left + 1.5 * Memo.GapX + 0.01 * size + indent;
-        const double avail = w1 - 2 * Memo.GapX - indent;
-        switch (Memo.HAlign) {
-          case TfrxHAlign::haRight: x = x0 + avail - tw; break;
-          case TfrxHAlign::haCenter: x = x0 + (avail - tw) / 2; break;
-          default: x = x0;
-        }
-        x = X(x) + c;
-        const double y0 = B.Top + Memo.GapY - 0.1 * size;
-        const double availH = h1 - 2 * Memo.GapY;
-        switch (Memo.VAlign) {
-          case TfrxVAlign::vaBottom: y = y0 + availH - (count - i - 1) * lh; break;
-          case TfrxVAlign::vaCenter: y = y0 + (availH - count * lh) / 2 + (i + 1) * lh; break;
-          default: y = y0 + (i + 1) * lh;
-        }
-        y = Y(y);
-      } else {
-        const bool upright = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
-        const double t = upright ? h1 : w1, u = upright ? w1 : h1;
-        switch (Memo.HAlign) {
-          case TfrxHAlign::haCenter: x = -tw / 2; break;
-          case TfrxHAlign::haRight: x = t / 2 - tw; break;
-          default: x = -t / 2;
-        }
-        x = x * 0.75 + c;
-        double v = 0;
-        switch (Memo.VAlign) {
-          case TfrxVAlign::vaBottom: v = u / 2 - (count - i - 1) * lh; break;
-          case TfrxVAlign::vaCenter: v = (i + 1) * lh - count * lh / 2; break;
-          default: v = (i + 1) * lh - u / 2;
-        }
-        y = -v * 0.75 + 0.4 * size;
-      }
-      Line("BT");
-      Op({x, y}, "Td");
-      ShowRuns(shown, sizeText);
-      Line("ET");
-      if (underline) TextLine(color, size, x, y - uo, tw * 0.75);
-      if (strikeOut) TextLine(color, size, x, y + so, tw * 0.75);
+  if (lines.size() == 1 && lines.front().isEmpty()) return;
+
+  const TFont& font = Memo.Font();
+  const int fontIndex = FFonts.Lookup(font);
+  const double size = font.Size();
+  const TColor color = font.Color == clNone ? clBlack : font.Color;
+  char sizeDigits[16];
+  const QByteArrayView sizeText(sizeDigits, std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, font.Size()).ptr);
+  const double cs = PdfPoints(Memo.CharSpacing);
+  Engine.SetGaps(0, Memo.CharSpacing, Memo.LineSpacing);
+  // The PDF font set last: a line may need other fonts of the face for
+  // characters beyond the first one's encoding.
+  const QByteArray* shown = nullptr;
+  const int count = int(lines.size());
+  for (int i = 0; i < count; ++i) {
+    if (lines[i].isEmpty()) continue;
+    FFonts.Encode(fontIndex, lines[i], Memo.RTLReading, FRuns, FCodes);
+    if (FRuns.empty()) continue;
+    if (!shown) {
+      shown = FRuns.front().Name;
+      SetFont(*shown, sizeText);
+      ColorOp(color, "rg");
+      if (cs != 0) Line(F(cs) + " Tc");
     }
+    // Measuring is the costly part: only alignment and decorations need
+    // the width, and a single line without indent is already set.
+    const bool underline = font.Style & fsUnderline, strikeOut = font.Style & fsStrikeOut;
+    double tw = 0;
+    if (Memo.HAlign == TfrxHAlign::haRight || Memo.HAlign == TfrxHAlign::haCenter || underline || strikeOut) {
+      if (count > 1 || Memo.ParagraphGap != 0) Engine.SetText({lines[i]});
+      tw = Engine.CalcWidth();
+    }
+    const TextLine at{i, count, tw, LineHeight, size};
+    const QPointF origin = Memo.Rotation() < 1 ? UprightLineOrigin(Memo, B, Area, at) : TurnedLineOrigin(Memo, Area, at);
+    const double x = origin.x() + (Memo.HAlign == TfrxHAlign::haRight ? cs : 0), y = origin.y();
+    Line("BT");
+    Op({x, y}, "Td");
+    ShowRuns(shown, sizeText);
+    Line("ET");
+    if (underline) WriteTextDecoration(color, size, x, y - size * kUnderlineDrop, PdfPoints(tw));
+    if (strikeOut) WriteTextDecoration(color, size, x, y + size * kStrikeOutRise, PdfPoints(tw));
   }
-  Line("Q");
+}
+
+QPointF TfrxPDFPageWriter::UprightLineOrigin(const TfrxCustomMemoView& Memo, const Box& B, const TextArea& Area,
+                                             const TextLine& At) const {
+  // The paragraph gap indents only the first line of the whole text.
+  const double indent = At.Index == 0 ? Memo.ParagraphGap : 0;
+  const double x0 = B.Left + kGapXLead * Memo.GapX + kTextIndentPerPoint * At.Size + indent;
+  const double avail = Area.Width - 2 * Memo.GapX - indent;
+  double x = x0;
+  if (Memo.HAlign == TfrxHAlign::haRight) x = x0 + avail - At.Width;
+  else if (Memo.HAlign == TfrxHAlign::haCenter) x = x0 + (avail - At.Width) / 2;
+
+  const double y0 = B.Top + Memo.GapY - kBaselineRisePerPoint * At.Size;
+  const double availH = Area.Height - 2 * Memo.GapY;
+  const double lh = At.LineHeight;
+  double y = y0 + (At.Index + 1) * lh;
+  if (Memo.VAlign == TfrxVAlign::vaBottom) y = y0 + availH - (At.Count - At.Index - 1) * lh;
+  else if (Memo.VAlign == TfrxVAlign::vaCenter) y = y0 + (availH - At.Count * lh) / 2 + (At.Index + 1) * lh;
+  return {X(x), Y(y)};
+}
+
+QPointF TfrxPDFPageWriter::TurnedLineOrigin(const TfrxCustomMemoView& Memo, const TextArea& Area,
+                                            const TextLine& At) const {
+  // Relative to the object's centre in the turned system; near a quarter
+  // turn the text runs along the object's height.
+  const int rotation = Memo.Rotation();
+  const bool upright = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
+  const double t = upright ? Area.Height : Area.Width, u = upright ? Area.Width : Area.Height;
+  double x = -t / 2;
+  if (Memo.HAlign == TfrxHAlign::haCenter) x = -At.Width / 2;
+  else if (Memo.HAlign == TfrxHAlign::haRight) x = t / 2 - At.Width;
+
+  const double lh = At.LineHeight;
+  double v = (At.Index + 1) * lh - u / 2;
+  if (Memo.VAlign == TfrxVAlign::vaBottom) v = u / 2 - (At.Count - At.Index - 1) * lh;
+  else if (Memo.VAlign == TfrxVAlign::vaCenter) v = (At.Index + 1) * lh - At.Count * lh / 2;
+  return {PdfPoints(x), -PdfPoints(v) + kTurnedBaselineDropPerPoint * At.Size};
 }
 
 void TfrxPDFPageWriter::ShowRuns(const QByteArray*& Shown, QByteArrayView Size) {
@@ -374,9 +451,9 @@ void TfrxPDFPageWriter::ShowRuns(const QByteArray*& Shown, QByteArrayView Size) 
   }
 }
 
-void TfrxPDFPageWriter::TextLine(TColor Color, double Size, double X0, double Y0, double Width) {
+void TfrxPDFPageWriter::WriteTextDecoration(TColor Color, double Size, double X0, double Y0, double Width) {
   ColorOp(Color, "RG");
-  Op({Size * 0.08}, "w");
+  Op({Size * kDecorationWidth}, "w");
   Op({X0, Y0}, "m");
   Op({X0 + Width, Y0}, "l");
   Line("S");
@@ -390,67 +467,72 @@ void TfrxPDFPageWriter::WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B) 
   Memo.Draw(drawing, 1, 1, 0, 0);
   drawing.Finish();
 
-  const double fw = Memo.Frame().Width();
-  Line("q");
-  Op({X(B.Left - fw), Y(B.Top + B.Height + fw), (2 * fw + B.Width) * 0.75, (2 * fw + B.Height) * 0.75}, "re");
-  Line("W");
-  Line("n");
-  if (Memo.Color() != clNone) {
-    ColorOp(Memo.Color(), "rg");
-    Op({B.L, B.B, B.W, B.H}, "re");
-    Line("f");
-  }
+  ClipToFrame(Memo, B);
+  WriteFill(Memo.Color(), B);
   WriteFrameLines(Memo, B);
 
-  // Where each run's baseline is and how wide the face draws it, measured
-  // on a 96 dpi reference as the drawing was.
-  QImage referenceImage(1, 1, QImage::Format_RGB32);
-  QPainter referencePainter(&referenceImage);
-  TPainterCanvas reference(referencePainter);
+  TextReference reference;
   std::lock_guard writerLock(PdfWriterLock());
-  for (const TCanvasRecord& item : drawing.Records()) {
-    const auto* run = std::get_if<TTextRecord>(&item);
-    if (!run || run->Text.isEmpty() || run->Font.Color == clNone) continue;
-    reference.SetFont(run->Font);
-    const TTextExtents extents = reference.TextExtents(run->Text);
-    double drawn = 0;
-    for (int advance : run->Options.Advances) drawn += advance;
-    if (run->Options.Advances.empty()) drawn = extents.Width();
-    // The face's own width of the run at a large size, where hinting does
-    // not round the advances; the PDF scales the run to the drawn width.
-    QFont face = TPainterFont::Of(run->Font, &referenceImage)->Font();
-    face.setPixelSize(1000);
-    const double pixelHeight = std::abs(run->Font.Height) > 0 ? std::abs(run->Font.Height) : 13;
-    const double natural = QFontMetricsF(face).horizontalAdvance(run->Text) * pixelHeight / 1000;
-    const double size = pixelHeight * 0.75;
-
-    TFont font;
-    font.Name = run->Font.Name;
-    font.Style = run->Font.Style;
-    font.Charset = run->Font.Charset;
-    FFonts.Encode(FFonts.Lookup(font), run->Text, run->Options.RightToLeft, FRuns, FCodes);
-    if (FRuns.empty()) continue;
-    const double x = X(run->Origin.x()), y = Y(run->Origin.y() + extents.Ascent);
-    const QByteArray sizeText = F(size);
-    ColorOp(run->Font.Color, "rg");
-    Line("BT");
-    if (natural > 0 && drawn > 0) Op({100 * drawn / natural}, "Tz");
-    Op({x, y}, "Td");
-    // Each run has its own size: its first font is always set.
-    const QByteArray* shown = nullptr;
-    ShowRuns(shown, sizeText);
-    Line("ET");
-    if (run->Font.Style & fsUnderline) TextLine(run->Font.Color, size, x, y - size * 0.12, drawn * 0.75);
-    if (run->Font.Style & fsStrikeOut) TextLine(run->Font.Color, size, x, y + size * 0.28, drawn * 0.75);
-  }
+  for (const TCanvasRecord& item : drawing.Records())
+    if (const auto* run = std::get_if<TTextRecord>(&item)) WriteTextRun(*run, reference, 1);
   Line("Q");
+}
+
+void TfrxPDFPageWriter::WriteTextRun(const TTextRecord& Run, TextReference& Reference, double Scale) {
+  if (Run.Text.isEmpty() || Run.Font.Color == clNone) return;
+  Reference.Canvas.SetFont(Run.Font);
+  const TTextExtents extents = Reference.Canvas.TextExtents(Run.Text);
+  double drawn = 0;
+  for (int advance : Run.Options.Advances) drawn += advance;
+  if (Run.Options.Advances.empty()) drawn = extents.Width();
+  // The face's own width of the run at a large size, where hinting does
+  // not round the advances; the PDF scales the run to the drawn width.
+  QFont face = TPainterFont::Of(Run.Font, &Reference.Image)->Font();
+  face.setPixelSize(1000);
+  const double pixelHeight = std::abs(Run.Font.Height) > 0 ? std::abs(Run.Font.Height) : 13;
+  const double natural = QFontMetricsF(face).horizontalAdvance(Run.Text) * pixelHeight / 1000;
+  const double size = PdfPoints(pixelHeight / Scale);
+
+  TFont font;
+  font.Name = Run.Font.Name;
+  font.Style = Run.Font.Style;
+  font.Charset = Run.Font.Charset;
+  FFonts.Encode(FFonts.Lookup(font), Run.Text, Run.Options.RightToLeft, FRuns, FCodes);
+  if (FRuns.empty()) return;
+  // A turned run is written upright in a system turned about its baseline's
+  // start, which lies the ascent below the origin across the run.
+  const bool turned = Run.Font.Escapement != 0;
+  const double angle = Run.Font.Escapement * M_PI / 1800;
+  double x = X(Run.Origin.x() / Scale), y = Y((Run.Origin.y() + extents.Ascent) / Scale);
+  if (turned) {
+    x = X((Run.Origin.x() + extents.Ascent * std::sin(angle)) / Scale);
+    y = Y((Run.Origin.y() + extents.Ascent * std::cos(angle)) / Scale);
+    Line("q");
+    Line(F(std::cos(angle)) + " " + F(std::sin(angle)) + " " + F(-std::sin(angle)) + " " + F(std::cos(angle)) + " " +
+         Point(x, y) + " cm");
+    x = y = 0;
+  }
+  const QByteArray sizeText = F(size);
+  ColorOp(Run.Font.Color, "rg");
+  Line("BT");
+  if (natural > 0 && drawn > 0) Op({100 * drawn / natural}, "Tz");
+  Op({x, y}, "Td");
+  // Each run has its own size: its first font is always set.
+  const QByteArray* shown = nullptr;
+  ShowRuns(shown, sizeText);
+  Line("ET");
+  if (Run.Font.Style & fsUnderline)
+    WriteTextDecoration(Run.Font.Color, size, x, y - size * kUnderlineDrop, PdfPoints(drawn / Scale));
+  if (Run.Font.Style & fsStrikeOut)
+    WriteTextDecoration(Run.Font.Color, size, x, y + size * kStrikeOutRise, PdfPoints(drawn / Scale));
+  if (turned) Line("Q");
 }
 
 void TfrxPDFPageWriter::WriteLine(const TfrxCustomLineView& LineView, const Box& B) {
   const TfrxFrame& frame = LineView.Frame();
   Line(DashPattern(frame.Style(), frame.Width()));
   Line(PdfColor(frame.Color()) + " RG");
-  Line(F(frame.Width() * 0.75) + " w");
+  Line(F(PdfPoints(frame.Width())) + " w");
   Line(Point(B.L, B.T) + " m");
   Line(Point(B.R, B.B) + " l");
   Line("S");
@@ -459,7 +541,7 @@ void TfrxPDFPageWriter::WriteLine(const TfrxCustomLineView& LineView, const Box&
 }
 
 void TfrxPDFPageWriter::WriteArrow(const TfrxCustomLineView& LineView, double XT, double YT, double XO, double YO) {
-  const double e = LineView.ArrowLength * 0.75, f = LineView.ArrowWidth * 0.75;
+  const double e = PdfPoints(LineView.ArrowLength), f = PdfPoints(LineView.ArrowWidth);
   double x1, y1, x2, y2;
   if (XT != XO) {
     const double r = (YT - YO) / (XT - XO);
@@ -506,7 +588,7 @@ void TfrxPDFPageWriter::WriteArrow(const TfrxCustomLineView& LineView, double XT
 void TfrxPDFPageWriter::WriteShape(const TfrxShapeView& Shape, const Box& B) {
   const TfrxFrame& frame = Shape.Frame();
   Line(DashPattern(frame.Style(), frame.Width()));
-  const QByteArray fc = PdfColor(frame.Color()) + " RG", fws = F(frame.Width() * 0.75) + " w";
+  const QByteArray fc = PdfColor(frame.Color()) + " RG", fws = F(PdfPoints(frame.Width())) + " w";
   if (Shape.Shape == TfrxShapeKind::skDiagonal1 || Shape.Shape == TfrxShapeKind::skDiagonal2) {
     const bool first = Shape.Shape == TfrxShapeKind::skDiagonal1;
     Line(fc);
@@ -527,7 +609,7 @@ void TfrxPDFPageWriter::WriteShape(const TfrxShapeView& Shape, const Box& B) {
       Line(F(B.W) + " " + F(B.H) + " re");
       break;
     case TfrxShapeKind::skRoundRectangle: {
-      const double p = Shape.Curve == 0 ? 7.48 : Shape.Curve * 3.74, q = p / 2;
+      const double p = Shape.Curve == 0 ? kDefaultCorner : Shape.Curve * kCornerPerCurve, q = p / 2;
       Line(P(l + p, b) + " m");
       Line(P(r - p, b) + " l");
       Line(P(r - q, b) + " " + P(r, b - q) + " " + P(r, b - p) + " c");
@@ -540,7 +622,7 @@ void TfrxPDFPageWriter::WriteShape(const TfrxShapeView& Shape, const Box& B) {
       break;
     }
     case TfrxShapeKind::skEllipse: {
-      const double rx = B.Width / 2, ry = B.Height / 2, k1 = 1.5522847498, k0 = 0.4477152502;
+      const double rx = B.Width / 2, ry = B.Height / 2, k1 = kEllipseFar, k0 = kEllipseNear;
       Line(P(l + 2 * rx, t + ry) + " m");
       Line(P(l + 2 * rx, t + k1 * ry) + " " + P(l + k1 * rx, t + 2 * ry) + " " + P(l + rx, t + 2 * ry) + " c");
       Line(P(l + k0 * rx, t + 2 * ry) + " " + P(l, t + k1 * ry) + " " + P(l, t + ry) + " c");
@@ -565,16 +647,19 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
   {
     // The frame is drawn as vector lines afterwards, not into the picture.
     TfrxFrameWidthGuard noFrame(Obj.Frame(), Obj.Frame().Width() > 0 ? 0 : Obj.Frame().Width());
-    const TfrxPictureBox box = frxPictureBox(Obj, B.Left, B.Top, B.Width, B.Height);
-    const double bw = box.Width, bh = box.Height, dx = box.Dx, dy = box.Dy;
+    // The picture covers the area the object paints, which reaches past its
+    // box where a barcode's digits stand beside the bars.
+    const TfrxRect bounds = Obj.GetRealBounds();
+    const double bw = bounds.Right - bounds.Left, bh = bounds.Bottom - bounds.Top;
+    const double dx = B.Left - bounds.Left, dy = B.Top - bounds.Top;
 
     const bool solid = Obj.BrushStyle == TBrushStyle::bsSolid || Obj.BrushStyle == TBrushStyle::bsClear;
     const bool barcode = typeid(Obj) == typeid(TfrxBarCodeView);
-    int scale = (Settings.PrintOptimized || dynamic_cast<TfrxCustomMemoView*>(&Obj)) && solid ? 3 : 1;
+    int scale = (Settings.PrintOptimized || dynamic_cast<TfrxCustomMemoView*>(&Obj)) && solid ? kSharpPictureScale : 1;
     int offset = 0;
     if (barcode && !Settings.PrintOptimized) {
-      scale = 2;
-      offset = 2;
+      scale = kBarcodePictureScale;
+      offset = kBarcodePictureShift;
     }
     while (scale > 1 && (scale * bw + scale) * (scale * bh + scale) > kMaxPicturePixels) --scale;
     const int width = scale + PdfRoundEven(scale * bw), height = scale + PdfRoundEven(scale * bh);
@@ -592,14 +677,85 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
                -PdfRoundEven((B.Top - dy) * scale));
     }
     const QByteArray name =
-        ImageObject(EncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? 95 : 90), width, height);
+        ImageObject(EncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? kBarcodeJpegQuality : kPictureJpegQuality), width, height);
     Line("q");
-    Line((bw == 0 ? QByteArray("1") : F(bw * 0.75)) + " 0 0 " + (bh == 0 ? QByteArray("1") : F(bh * 0.75)) + " " +
+    Line((bw == 0 ? QByteArray("1") : F(PdfPoints(bw))) + " 0 0 " + (bh == 0 ? QByteArray("1") : F(PdfPoints(bh))) +
+         " " +
          Point(X(B.Left - dx), Y(B.Top - dy + bh)) + " cm");
     Line(name + " Do");
     Line("Q");
   }
   WriteFrameLines(Obj, B);
+}
+
+bool TfrxPDFPageWriter::WriteVectorDrawing(TfrxView& Obj, const Box& B) {
+  TRecordingCanvas drawing;
+  {
+    // The frame is drawn as vector lines afterwards, as for a picture.
+    TfrxFrameWidthGuard noFrame(Obj.Frame(), Obj.Frame().Width() > 0 ? 0 : Obj.Frame().Width());
+    Obj.Draw(drawing, kVectorScale, kVectorScale, 0, 0);
+  }
+  drawing.Finish();
+  // Only fills, text and clips have a vector form here; a drawing with
+  // anything else (a hatch, a shadow) becomes a picture.
+  for (const TCanvasRecord& item : drawing.Records()) {
+    if (const auto* brush = std::get_if<TBrushRecord>(&item)) {
+      if (brush->Brush.Style != TBrushStyle::bsSolid && brush->Brush.Style != TBrushStyle::bsClear) return false;
+    } else if (!std::holds_alternative<TPenRecord>(item) && !std::holds_alternative<TFillRectRecord>(item) &&
+               !std::holds_alternative<TTextRecord>(item) && !std::holds_alternative<TSaveClipRecord>(item) &&
+               !std::holds_alternative<TIntersectClipRecord>(item) && !std::holds_alternative<TRestoreClipRecord>(item)) {
+      return false;
+    }
+  }
+  auto rect = [this](const TRect& R) {
+    Op({X(R.Left / kVectorScale), Y(R.Bottom / kVectorScale), PdfPoints(R.Width() / kVectorScale),
+        PdfPoints(R.Height() / kVectorScale)},
+       "re");
+  };
+  // Fills that do not overlap may be painted in any order: each colour is
+  // one path, the lighter ones first, so that a reader's anti-aliasing does
+  // not let a light space eat into the edge of a dark bar beside it.
+  std::vector<std::pair<TColor, TRect>> fills;
+  auto flush = [&] {
+    auto lightness = [](TColor C) { return (C & 0xFF) + ((C >> 8) & 0xFF) + ((C >> 16) & 0xFF); };
+    std::stable_sort(fills.begin(), fills.end(),
+                     [&](const auto& P, const auto& Q) { return lightness(P.first) > lightness(Q.first); });
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+      if (i == 0 || fills[i].first != fills[i - 1].first) ColorOp(fills[i].first, "rg");
+      rect(fills[i].second);
+      if (i + 1 == fills.size() || fills[i + 1].first != fills[i].first) Line("f");
+    }
+    fills.clear();
+  };
+  Line("q");
+  TextReference reference;
+  TCanvasBrush brush;
+  for (const TCanvasRecord& item : drawing.Records()) {
+    if (const auto* b = std::get_if<TBrushRecord>(&item)) {
+      brush = b->Brush;
+    } else if (const auto* fill = std::get_if<TFillRectRecord>(&item)) {
+      if (brush.Style != TBrushStyle::bsSolid || brush.Color == clNone) continue;
+      const auto overlaps = [&](const auto& F) { return !F.second.Intersected(fill->Rect).IsEmpty(); };
+      if (std::any_of(fills.begin(), fills.end(), overlaps)) flush();
+      fills.emplace_back(brush.Color, fill->Rect);
+    } else if (std::holds_alternative<TPenRecord>(item)) {
+      continue;
+    } else {
+      flush();
+      if (const auto* text = std::get_if<TTextRecord>(&item)) WriteTextRun(*text, reference, kVectorScale);
+      else if (std::holds_alternative<TSaveClipRecord>(item)) Line("q");
+      else if (std::holds_alternative<TRestoreClipRecord>(item)) Line("Q");
+      else if (const auto* clip = std::get_if<TIntersectClipRecord>(&item)) {
+        rect(clip->Rect);
+        Line("W");
+        Line("n");
+      }
+    }
+  }
+  flush();
+  Line("Q");
+  WriteFrameLines(Obj, B);
+  return true;
 }
 
 QByteArray TfrxPDFPageWriter::ImageObject(const QByteArray& Jpeg, int Width, int Height) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 #include <functional>
 #include <unordered_map>
@@ -14,10 +15,13 @@ class TfrxView;
 class TfrxCustomMemoView;
 class TfrxCustomLineView;
 class TfrxShapeView;
+class TfrxDrawText;
+class TfrxFrame;
 class TfrxFrameLine;
 class TfrxPDFObjectWriter;
 class TfrxPDFSecurity;
 enum class TfrxFrameStyle;
+struct TTextRecord;
 
 // Settings of the export that change how objects are drawn.
 struct TfrxPDFPageSettings {
@@ -27,6 +31,9 @@ struct TfrxPDFPageSettings {
   // Memos with markup as PDF text (each run in its own font, style, size
   // and colour, where the preview draws it) instead of a picture.
   bool RichTextAsText = false;
+  // Barcodes as filled bars and PDF text instead of a picture: sharp at any
+  // resolution and smaller.
+  bool BarcodesAsVectors = false;
 };
 
 // A link annotation's target: a report page and a vertical position in
@@ -83,17 +90,53 @@ class TfrxPDFPageWriter {
 
   void WriteLink(const TfrxView& Obj, const Box& B);
   void WriteFrameLines(const TfrxView& Obj, const Box& B);
+  // The text path: clip, shadow, fill, frame, ruled lines, then each line
+  // of the wrapped text at its aligned place.
   void WriteText(TfrxCustomMemoView& Memo, Box B);
+  // The area the text is laid out in, in pixels: the object less its shadow.
+  struct TextArea {
+    double Width, Height;
+  };
+  // One line of a text: its index among Count lines, its width and the
+  // line height in pixels, the font size in points.
+  struct TextLine {
+    int Index, Count;
+    double Width, LineHeight, Size;
+  };
+  // Clips to the object's box grown by its frame width; the caller ends
+  // the clip with "Q".
+  void ClipToFrame(const TfrxView& Obj, const Box& B);
+  void WriteFill(TColor Color, const Box& B);
+  // Draws the shadow strips and shrinks B to the area they leave.
+  void WriteShadow(const TfrxFrame& Frame, const TextArea& Area, Box& B);
+  // Sets the engine up for the memo's text rectangle; returns the line height.
+  double SetUpEngine(TfrxDrawText& Engine, const TfrxCustomMemoView& Memo, const Box& B);
+  void WriteUnderlines(const TfrxCustomMemoView& Memo, const Box& B, double LineHeight);
+  void RotateAboutCentre(int Rotation, const Box& B);
+  void WriteTextLines(const TfrxCustomMemoView& Memo, TfrxDrawText& Engine, const Box& B, const TextArea& Area,
+                      double LineHeight);
+  // Where a line's text starts, in points: on the page, or relative to the
+  // object's centre when the text is turned.
+  QPointF UprightLineOrigin(const TfrxCustomMemoView& Memo, const Box& B, const TextArea& Area,
+                            const TextLine& At) const;
+  QPointF TurnedLineOrigin(const TfrxCustomMemoView& Memo, const TextArea& Area, const TextLine& At) const;
   void WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B);
+  struct TextReference;
+  // A text run of a recorded drawing made at Scale, as PDF text where the
+  // drawing put it, turned with its font's escapement.
+  void WriteTextRun(const TTextRecord& Run, TextReference& Reference, double Scale);
   // The codes of FCodes, each run in its PDF font at Size; the font is set
   // only where it differs from Shown, which follows it.
   void ShowRuns(const QByteArray*& Shown, QByteArrayView Size);
   // An underline or strike-out of a text line: Width points from (X0, Y0).
-  void TextLine(TColor Color, double Size, double X0, double Y0, double Width);
+  void WriteTextDecoration(TColor Color, double Size, double X0, double Y0, double Width);
   void WriteLine(const TfrxCustomLineView& LineView, const Box& B);
   void WriteArrow(const TfrxCustomLineView& LineView, double XT, double YT, double XO, double YO);
   void WriteShape(const TfrxShapeView& Shape, const Box& B);
   void WritePicture(TfrxView& Obj, const Box& B);
+  // The object's own drawing as filled rectangles and text, then its frame;
+  // false, having written nothing, when the drawing holds anything else.
+  bool WriteVectorDrawing(TfrxView& Obj, const Box& B);
   // The resource name of an image object holding Jpeg; a picture that the
   // document already holds is not written again.
   QByteArray ImageObject(const QByteArray& Jpeg, int Width, int Height);

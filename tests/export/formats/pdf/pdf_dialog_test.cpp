@@ -30,6 +30,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
   EXPECT_EQ(dialog.TitleE->text(), "Factura");
   EXPECT_EQ(dialog.OwnPassE->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(dialog.RichTextCB->isChecked());
+  EXPECT_FALSE(dialog.BarcodesCB->isChecked());
 
   dialog.PageNumbersRB->setChecked(true);
   dialog.PageNumbersE->setText("2-3");
@@ -41,6 +42,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
   dialog.AnnotCB->setChecked(true);
   dialog.PrintScalingCB->setChecked(true);
   dialog.RichTextCB->setChecked(true);
+  dialog.BarcodesCB->setChecked(true);
   dialog.Apply();
   EXPECT_EQ(filter.PageNumbers, "2-3");
   EXPECT_FALSE(filter.CurPage);
@@ -51,6 +53,7 @@ TEST(PdfExportDialog, ShowsTheSettingsAndWritesTheChoicesBack) {
   EXPECT_EQ(filter.PermissionValue(), -20);
   EXPECT_TRUE(filter.PrintScaling);
   EXPECT_TRUE(filter.RichTextAsText);
+  EXPECT_TRUE(filter.BarcodesAsVectors);
 }
 
 TEST(PdfExportDialog, CurrentPageChoiceAndSlaveExport) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include "export/formats/pdf/pdf_fonts.h"
 #include "export/formats/pdf/pdf_format.h"
@@ -171,6 +172,48 @@ TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
                           " /Height " + QByteArray::number(2 + PdfRoundEven(2 * (real.Bottom - real.Top))) + " ";
   EXPECT_TRUE(FBuffer.data().contains(size)) << size.constData();
   EXPECT_EQ(FWriter.TakeImages(), "/Im2 2 0 R\r\n/Im3 3 0 R\r\n");
+}
+
+// An EAN-13 object wider than its symbol (95 pixels, its first digit 8
+// pixels to the left of the bars): the picture starts at that digit, where
+// the symbol stands after the alignment moved it.
+TEST_F(PdfPage, BarcodePictureCoversTheSymbolWhereItsAlignmentPutsIt) {
+  const struct {
+    TfrxHAlign Align;
+    const char* Matrix;
+  } cases[] = {{TfrxHAlign::haLeft, "77.25 0 0 30.00 1.50 705.00 cm"},
+               {TfrxHAlign::haCenter, "77.25 0 0 30.00 40.88 705.00 cm"},
+               {TfrxHAlign::haRight, "77.25 0 0 30.00 80.25 705.00 cm"}};
+  for (const auto& c : cases) {
+    TfrxBarCodeView barcode;
+    barcode.BarType = TfrxBarcodeType::bcCodeEAN13;
+    barcode.CalcCheckSum = true;
+    barcode.Text = "590123412345";
+    barcode.HAlign = c.Align;
+    barcode.SetBounds(10, 20, 200, 40);
+    EXPECT_TRUE(Content(barcode).contains(c.Matrix)) << c.Matrix;
+  }
+}
+
+// As vectors a barcode is filled rectangles and text, no picture; a drawing
+// that has no vector form here (a hatched fill) stays a picture.
+TEST_F(PdfPage, BarcodesAsVectorsAreBarsAndText) {
+  FWriter.Settings.BarcodesAsVectors = true;
+  TfrxBarCodeView barcode;
+  barcode.BarType = TfrxBarcodeType::bcCodeEAN13;
+  barcode.CalcCheckSum = true;
+  barcode.Text = "590123412345";
+  barcode.SetBounds(10, 20, 100, 40);
+  const QByteArray vectors = Content(barcode);
+  EXPECT_FALSE(vectors.contains(" Do"));
+  EXPECT_TRUE(FBuffer.data().isEmpty());
+  // The first guard bar, one module (0.75 point) wide, on the bars' left edge.
+  const QRegularExpression guard(QStringLiteral("0 0 0 rg\r\n7\\.50 [0-9.]+ 0\\.75 [0-9.]+ re\r\n"));
+  EXPECT_TRUE(QString::fromLatin1(vectors).contains(guard)) << vectors.left(300).constData();
+  EXPECT_EQ(vectors.count("> Tj"), 3);  // the three groups of digits
+
+  barcode.BrushStyle = TBrushStyle::bsBDiagonal;
+  EXPECT_TRUE(Content(barcode).contains(" Do"));
 }
 
 TEST_F(PdfPage, LinksToPagesAndAnchorsBecomeAnnotations) {
