@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "cli/command_line.h"
 #include "export/formats/pdf/pdf_export.h"
 #include "export/formats/csv/csv_export.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     return cli::ExitUsage;
   }
   TVisorApplication app(argc, argv);
+  frxInstallQtSpanishTexts();
   // Exports in the window show their progress and dialogs.
   frxInstallWidgetsExportUserInterface();
   QApplication::setApplicationName("visor-fp3");
