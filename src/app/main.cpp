@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "cli/command_line.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     return cli::ExitUsage;
   }
   TVisorApplication app(argc, argv);
+  frxInstallQtSpanishTexts();
   // Exports in the window show their progress and dialogs.
   frxInstallWidgetsExportUserInterface();
   QApplication::setApplicationName("visor-fp3");

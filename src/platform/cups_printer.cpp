@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QSizeF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cmath>
+#include <cstring>
 
 #include "platform/paper_sizes.h"
 #include "platform/painter_canvas.h"
@@ -99,6 +101,21 @@ QString FirstString(ipp_attribute_t* Attr) {
 // CUPS sizes are hundredths of a millimetre.
 double Mm(int Hundredths) { return Hundredths / 100.0; }
 
+// The size a PWG media name describes, in millimetres; invalid for a name
+// that is not a size.
+QSizeF PwgSize(const char* Name) {
+  const pwg_media_t* media = pwgMediaForPWG(Name);
+  return media ? QSizeF(Mm(media->width), Mm(media->length)) : QSizeF();
+}
+
+// The self-describing name of a sheet of free size, such as
+// "custom_150x100mm_150x100mm".
+QString CustomMediaName(double Width, double Length) {
+  char name[64];
+  pwgFormatSizeName(name, sizeof name, "custom", nullptr, qRound(Width * 100), qRound(Length * 100), nullptr);
+  return QString::fromLatin1(name);
+}
+
 // The standard paper number of a size within a millimetre, or 0.
 int StandardNumber(double Width, double Height) {
   for (const TfrxPaperSize& paper : frxPaperSizes())
@@ -151,6 +168,20 @@ void TfrxPrinter::ReadCapabilities() {
     FMedia.push_back(media);
   }
 
+  // A destination that takes sheets of any size between two lists their
+  // bounds among its media.
+  if (ipp_attribute_t* supported = info.Supported("media")) {
+    QSizeF least, most;
+    for (int i = 0; i < ippGetCount(supported); ++i) {
+      const char* name = ippGetString(supported, i, nullptr);
+      if (!name) continue;
+      if (std::strncmp(name, "custom_min_", 11) == 0) least = PwgSize(name);
+      if (std::strncmp(name, "custom_max_", 11) == 0) most = PwgSize(name);
+    }
+    if (least.isValid() && most.isValid())
+      FCustomSizes = TCustomRange{least.width(), least.height(), most.width(), most.height()};
+  }
+
   if (ipp_attribute_t* sources = info.Supported("media-source")) {
     for (int i = 0; i < ippGetCount(sources); ++i) {
       const QString keyword = QString::fromUtf8(ippGetString(sources, i, nullptr));
@@ -187,6 +218,26 @@ const TfrxPrinter::TMedia* TfrxPrinter::MediaByNumber(int Number) const {
   return nullptr;
 }
 
+QString TfrxPrinter::MediaForSheet(double Width, double Height) const {
+  // How far a paper is from the sheet, turned as it fits best.
+  const auto distance = [&](const TMedia& Media) {
+    const auto apart = [](double A, double B, double C, double D) { return std::max(std::abs(A - C), std::abs(B - D)); };
+    return std::min(apart(Media.Width, Media.Height, Width, Height), apart(Media.Width, Media.Height, Height, Width));
+  };
+  const TMedia* nearest = nullptr;
+  for (const TMedia& media : FMedia)
+    if (!nearest || distance(media) < distance(*nearest)) nearest = &media;
+  // The destination's own paper of the size, by the name it knows it by.
+  if (nearest && distance(*nearest) < 1) return nearest->Keyword;
+  // A sheet cut to size, lying as the page does when the device takes it so.
+  if (FCustomSizes) {
+    if (FCustomSizes->Holds(Width, Height)) return CustomMediaName(Width, Height);
+    if (FCustomSizes->Holds(Height, Width)) return CustomMediaName(Height, Width);
+  }
+  // Otherwise the paper closest to it rather than whatever the queue defaults to.
+  return nearest ? nearest->Keyword : QString();
+}
+
 void TfrxPrinter::SelectMedia(const TMedia& Media, TPrinterOrientation AOrientation) {
   FPaper = Media.Number;
   FOrientation = AOrientation;
@@ -210,26 +261,28 @@ void TfrxPrinter::SelectMedia(const TMedia& Media, TPrinterOrientation AOrientat
 
 void TfrxPrinter::SetViewParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth,
                                 double APaperHeight) {
-  if (APaperSize == DMPAPER_USER) {
-    // A custom sheet keeps the margins of A4 (or of the default paper).
-    const TMedia* base = MediaByNumber(9);
-    if (!base) base = MediaByNumber(FDefPaper);
-    if (base) SelectMedia(*base, AOrientation);
-    FPaper = DMPAPER_USER;
-    FOrientation = AOrientation;
-    FPaperWidth = APaperWidth;
-    FPaperHeight = APaperHeight;
-    FJobMedia.clear();
-    return;
-  }
   if (const TMedia* media = MediaByNumber(APaperSize)) {
     SelectMedia(*media, AOrientation);
-  } else if (const TfrxPaperSize* standard = frxFindPaperSize(APaperSize)) {
-    // A paper the destination does not list: its size on the default paper's margins.
-    SetViewParams(DMPAPER_USER, AOrientation, standard->Width / 10.0, standard->Height / 10.0);
-    if (AOrientation == TPrinterOrientation::poLandscape) std::swap(FPaperWidth, FPaperHeight);
-    FPaper = APaperSize;
+    return;
   }
+  const TfrxPaperSize* standard = frxFindPaperSize(APaperSize);
+  if (APaperSize != DMPAPER_USER && !standard) return;
+  // A custom sheet, or a paper the destination does not list, keeps the
+  // margins of A4 (or of the default paper).
+  const TMedia* base = MediaByNumber(9);
+  if (!base) base = MediaByNumber(FDefPaper);
+  if (base) SelectMedia(*base, AOrientation);
+  FPaper = APaperSize;
+  FOrientation = AOrientation;
+  if (standard) {
+    FPaperWidth = standard->Width / 10.0;
+    FPaperHeight = standard->Height / 10.0;
+    if (AOrientation == TPrinterOrientation::poLandscape) std::swap(FPaperWidth, FPaperHeight);
+  } else {
+    FPaperWidth = APaperWidth;
+    FPaperHeight = APaperHeight;
+  }
+  FJobMedia = MediaForSheet(FPaperWidth, FPaperHeight);
 }
 
 void TfrxPrinter::SetPrintParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth,

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/printer.h"
@@ -48,6 +49,13 @@ class TfrxPrinter final : public TfrxCustomPrinter {
     double Width = 0, Height = 0;
     double Left = 0, Top = 0, Right = 0, Bottom = 0;
   };
+  // The sheets of free size the destination takes, as they lie in it.
+  struct TCustomRange {
+    double MinWidth = 0, MinLength = 0, MaxWidth = 0, MaxLength = 0;
+    bool Holds(double Width, double Length) const {
+      return Width >= MinWidth && Width <= MaxWidth && Length >= MinLength && Length <= MaxLength;
+    }
+  };
   // A tray of the destination and its CUPS name.
   struct TTray {
     int Number = 0;
@@ -56,6 +64,8 @@ class TfrxPrinter final : public TfrxCustomPrinter {
 
   void ReadCapabilities();
   const TMedia* MediaByNumber(int Number) const;
+  // The CUPS media of a sheet of Width x Height as it lies.
+  QString MediaForSheet(double Width, double Height) const;
   // Makes a paper current: size and margins for the orientation.
   void SelectMedia(const TMedia& Media, TPrinterOrientation AOrientation);
   void ApplyPageLayout();
@@ -64,6 +74,8 @@ class TfrxPrinter final : public TfrxCustomPrinter {
 
   std::vector<TMedia> FMedia;
   std::vector<TTray> FTrays;
+  // Empty when the destination takes only the papers it lists.
+  std::optional<TCustomRange> FCustomSizes;
   // What the job asks of CUPS: taken from SetPrintParams before the first page.
   QString FJobMedia;
   QString FJobTray;

@@ -50,6 +50,16 @@ void WriteFile(const QString& Name, const QByteArray& Text) {
     throw EStreamError(QStringLiteral("Cannot write \"%1\". %2").arg(Name, file.errorString()));
 }
 
+// Writes Text into Name unless the file already holds exactly it (a file
+// deleted or edited by hand is written again); true when it wrote.
+bool WriteFileIfDifferent(const QString& Name, const QByteArray& Text) {
+  QFile file(Name);
+  if (file.open(QIODevice::ReadOnly) && file.readAll() == Text) return false;
+  file.close();
+  WriteFile(Name, Text);
+  return true;
+}
+
 // The MIME type package: the type, its description and its file pattern.
 QByteArray MimePackage(const TAssociation& A) {
   return QStringLiteral(
@@ -81,9 +91,11 @@ QByteArray DesktopEntry(const TAssociation& A, const QString& Program) {
       .toUtf8();
 }
 
+QString MimeAppsList() { return ConfigHome() + QStringLiteral("/mimeapps.list"); }
+
 // mimeapps.list with Type's default application set to Entry, or removed.
 void SetDefaultApplication(const QString& Type, const QString& Entry) {
-  const QString name = ConfigHome() + QStringLiteral("/mimeapps.list");
+  const QString name = MimeAppsList();
   QStringList lines;
   QFile file(name);
   if (!file.exists() && Entry.isEmpty()) return;
@@ -100,6 +112,37 @@ void SetDefaultApplication(const QString& Type, const QString& Entry) {
     lines.insert(section + 1, Type + '=' + Entry);
   }
   WriteFile(name, (lines.join('\n') + '\n').toUtf8());
+}
+
+// The application the user's mimeapps.list chooses for Type; empty for none.
+QString DefaultApplication(const QString& Type) {
+  QFile file(MimeAppsList());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  bool inDefaults = false;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+    if (line.startsWith('[')) inDefaults = line == QLatin1String("[Default Applications]");
+    // A list of entries, the first one preferred.
+    else if (inDefaults && line.startsWith(Type + '=')) return line.mid(Type.size() + 1).section(';', 0, 0);
+  }
+  return {};
+}
+
+// Makes Entry the application that opens files of Type, unless it already is;
+// true when it changed. The desktop's own tool also tells the desktops that
+// keep the choice elsewhere; without it the choice goes into mimeapps.list.
+bool MakeDefaultApplication(const QString& Type, const QString& Entry) {
+  if (DefaultApplication(Type) == Entry) return false;
+  const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (xdgMime.isEmpty()) {
+    SetDefaultApplication(Type, Entry);
+    return true;
+  }
+  QProcess process;
+  process.start(xdgMime, {QStringLiteral("default"), Entry, Type});
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    throw Exception(QStringLiteral("xdg-mime default %1 %2 failed: %3")
+                        .arg(Entry, Type, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+  return true;
 }
 
 // Lets the desktop read the packages and entries again.
@@ -128,12 +171,13 @@ void Associate(const TAssociation& A, const QString& Program) {
   WriteIfDifferent(hive, progID, QString::fromUtf8(A.Description));
   WriteIfDifferent(hive, progID + QStringLiteral("\\shell\\open\\command"), Program + QStringLiteral(" \"%1\""));
   WriteIfDifferent(hive, QString::fromLatin1(A.Extension), progID);
-  if (WriteIfDifferent(hive, progID + QStringLiteral("\\DefaultIcon"), Program + QStringLiteral(",0"))) {
-    WriteFile(PackageFile(A), MimePackage(A));
-    WriteFile(DesktopFile(A), DesktopEntry(A, Program));
-    SetDefaultApplication(QString::fromLatin1(A.MimeType), QFileInfo(DesktopFile(A)).fileName());
-    RefreshDesktop();
-  }
+  bool changed = WriteIfDifferent(hive, progID + QStringLiteral("\\DefaultIcon"), Program + QStringLiteral(",0"));
+  // The desktop's files are compared on their own: the Registry may be
+  // intact while the files were deleted or the choice changed elsewhere.
+  changed |= WriteFileIfDifferent(PackageFile(A), MimePackage(A));
+  changed |= WriteFileIfDifferent(DesktopFile(A), DesktopEntry(A, Program));
+  changed |= MakeDefaultApplication(QString::fromLatin1(A.MimeType), QFileInfo(DesktopFile(A)).fileName());
+  if (changed) RefreshDesktop();
 }
 
 void Remove(const TAssociation& A) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/registry.h"
 
@@ -67,6 +68,47 @@ TEST_F(FileAssociations, WriteOnceCompareAfterAndRemoveEverything) {
   EXPECT_FALSE(QFile::exists(Data.filePath("mime/packages/visor-fp3-fp3.xml")));
   // Removing again, with nothing there, is no failure.
   EXPECT_NO_THROW(RemoveFp3Association());
+}
+
+TEST_F(FileAssociations, DesktopFilesLostOrChangedAreWrittenAgain) {
+  const QString entry = Data.filePath("applications/visor-fp3-fp3.desktop");
+  const QString package = Data.filePath("mime/packages/visor-fp3-fp3.xml");
+  const QString list = Config.filePath("mimeapps.list");
+  const QString chosen = "application/x-folioforge-fp3=visor-fp3-fp3.desktop";
+  const auto read = [](const QString& Name) {
+    QFile file(Name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const auto write = [](const QString& Name, const QByteArray& Text) {
+    QFile file(Name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Text);
+  };
+  AssociateFp3(Program);
+  const QByteArray entryText = read(entry), packageText = read(package);
+  ASSERT_TRUE(read(list).contains(chosen.toUtf8()));
+
+  // The Registry still holds every value, so only the files show what is missing.
+  const struct {
+    const char* Change;
+    std::function<void()> Damage;
+  } cases[] = {
+      {"desktop entry deleted", [&] { QFile::remove(entry); }},
+      {"MIME package deleted", [&] { QFile::remove(package); }},
+      {"desktop entry of another program", [&] { write(entry, "[Desktop Entry]\nExec=/old/visor %f\n"); }},
+      {"another default application",
+       [&] { write(list, "[Default Applications]\napplication/x-folioforge-fp3=x.desktop\n"); }},
+      {"mimeapps.list deleted", [&] { QFile::remove(list); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Change);
+    c.Damage();
+    AssociateFp3(Program);
+    EXPECT_EQ(read(entry).toStdString(), entryText.toStdString());
+    EXPECT_EQ(read(package).toStdString(), packageText.toStdString());
+    EXPECT_TRUE(read(list).contains(chosen.toUtf8())) << read(list).constData();
+    EXPECT_FALSE(read(list).contains("x.desktop"));
+  }
 }
 
 TEST_F(FileAssociations, TheDesktopKnowsTheTypesAndTheProgram) {

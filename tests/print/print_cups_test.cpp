@@ -96,6 +96,19 @@ const char* const kPrinterDescription = R"ppd(*PPD-Adobe: "4.3"
 *CloseUI: *Resolution
 )ppd";
 
+// The same printer taking sheets of any size from 1 x 1 to 17 x 22 inches.
+const char* const kCustomSizes = R"ppd(*VariablePaperSize: True
+*HWMargins: 18 18 18 18
+*MaxMediaWidth: "1224"
+*MaxMediaHeight: "1584"
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 72 1224
+*ParamCustomPageSize Height: 2 points 72 1584
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 0
+)ppd";
+
 TPrintServer* Server = nullptr;
 
 // A PDF's pages: their texts and sizes in points, read with poppler.
@@ -133,6 +146,7 @@ class PrintCupsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Server = new TPrintServer(kPrinterDescription);
+    Server->AddQueue("Libre", QByteArray(kPrinterDescription) + kCustomSizes);
     FSkip = TPrintServer::CannotRun();
     if (FSkip.isEmpty()) FFailure = Server->Start();
     qputenv("CUPS_SERVER", Server->Socket().toUtf8());
@@ -169,7 +183,7 @@ class PrintCupsTest : public ::testing::Test {
 TEST_F(PrintCupsTest, QueueIsReadWithItsPapersTraysResolutionAndMargins) {
   TfrxPrinters& printers = frxPrinters();
   ASSERT_TRUE(printers.HasPhysicalPrinters());
-  EXPECT_EQ(printers.Printers(), QStringList{"Q"});
+  EXPECT_EQ(printers.Printers(), (QStringList{"Libre", "Q"}));
   TfrxCustomPrinter& q = *printers.Printer();
   ASSERT_TRUE(q.Initialized());
   EXPECT_EQ(q.Port(), "file://" + Server->JobFile());
@@ -271,6 +285,35 @@ TEST_F(PrintCupsTest, SplitAndJoinModesFillTurnedA4Sheets) {
   ASSERT_EQ(pages.Texts.size(), 2);
   EXPECT_EQ(pages.Texts[0].simplified(), "P1 P2");
   EXPECT_EQ(pages.Texts[1].simplified(), "P3");
+}
+
+TEST_F(PrintCupsTest, PagesComeOutOnSheetsOfTheirSizeOrTheNearestPaper) {
+  const auto landscape = TPrinterOrientation::poLandscape;
+  const struct {
+    const char* Queue;
+    TPageSpec Page;
+    QString Sheet;
+  } cases[] = {
+      // A custom size on a printer that cuts any sheet, lying as the page does.
+      {"Libre", {DMPAPER_USER, landscape, DMBIN_AUTO, DMBIN_AUTO, TfrxDuplexMode::dmNone, 150, 100}, "425x283"},
+      // A standard paper that printer does not list (Letter).
+      {"Libre", {1}, "612x792"},
+      // Listed papers keep their own names.
+      {"Libre", {11, landscape}, "420x595"},
+      // A printer of fixed papers feeds the nearest one (A5) and still prints.
+      {"Q", {DMPAPER_USER, landscape, DMBIN_AUTO, DMBIN_AUTO, TfrxDuplexMode::dmNone, 150, 100}, "420x595"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1: paper %2").arg(c.Queue).arg(c.Page.Paper).toStdString());
+    TPrintedReport report({c.Page});
+    report.Report.PrintOptions.Printer = c.Queue;
+    const int before = Server->CompletedJobs(c.Queue);
+    ASSERT_TRUE(Print(report.Pages));
+    const TPdfPages pages = PagesOf(Server->TakeJob(before, c.Queue));
+    EXPECT_EQ(pages.Sizes, QStringList{c.Sheet});
+    ASSERT_EQ(pages.Texts.size(), 1);
+    EXPECT_EQ(pages.Texts[0].simplified(), "P1");
+  }
 }
 
 TEST_F(PrintCupsTest, PrintingToAFileLeavesTheQueueAlone) {

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <utility>
+#include <vector>
 
 namespace print_server {
 
@@ -49,7 +51,9 @@ inline TRun RunProgram(const QString& Program, const QStringList& Args, const QS
 }
 
 // The cupsd of a test program, with one queue "Q" whose device is the file
-// JobFile(). The queue prints through the printer description it is given;
+// JobFile(), and any further queues added before it starts (each printing
+// through its printer description into JobFile(Name)). The queue "Q"
+// prints through the printer description it is given;
 // without one it is a raw queue, which hands a job's bytes to its device as
 // they came. CUPS copies a raw job into a file device only through a filter
 // of its own that Debian ships in another package, so the raw queue's device
@@ -57,6 +61,10 @@ inline TRun RunProgram(const QString& Program, const QStringList& Args, const QS
 class TPrintServer {
  public:
   explicit TPrintServer(QByteArray PrinterDescription = {}) : FDescription(std::move(PrinterDescription)) {}
+
+  void AddQueue(const QString& Name, QByteArray PrinterDescription) {
+    FMoreQueues.push_back({Name, std::move(PrinterDescription)});
+  }
 
   // Why the server cannot run on this machine; empty when it can.
   static QString CannotRun() {
@@ -102,11 +110,19 @@ class TPrintServer {
                   .arg(root, serverBin)
                   .toUtf8());
     if (!raw) WriteFile(conf + "/ppd/Q.ppd", FDescription);
-    WriteFile(conf + "/printers.conf",
-              QStringLiteral("<DefaultPrinter Q>\nPrinterId 1\nInfo Cola de prueba\nDeviceURI %1\n"
-                             "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n")
-                  .arg(device)
-                  .toUtf8());
+    QString printers = QStringLiteral("<DefaultPrinter Q>\nPrinterId 1\nInfo Cola de prueba\nDeviceURI %1\n"
+                                      "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n")
+                           .arg(device);
+    for (size_t i = 0; i < FMoreQueues.size(); ++i) {
+      const auto& [name, description] = FMoreQueues[i];
+      WriteFile(conf + "/ppd/" + name + ".ppd", description);
+      printers += QStringLiteral("<Printer %1>\nPrinterId %2\nDeviceURI file://%3\n"
+                                 "State Idle\nAccepting Yes\nShared No\n</Printer>\n")
+                      .arg(name)
+                      .arg(i + 2)
+                      .arg(JobFile(name));
+    }
+    WriteFile(conf + "/printers.conf", printers.toUtf8());
     FDaemon.start("/usr/sbin/cupsd", {"-f", "-c", conf + "/cupsd.conf", "-s", conf + "/cups-files.conf"});
     if (!FDaemon.waitForStarted()) return "cupsd does not start";
     QElapsedTimer clock;
@@ -124,27 +140,32 @@ class TPrintServer {
   }
 
   QString Socket() const { return FDir.path() + "/run/cups.sock"; }
-  QString JobFile() const { return FDir.path() + "/out/job"; }
+  QString JobFile(const QString& Queue = "Q") const {
+    return FDir.path() + "/out/" + (Queue == "Q" ? QStringLiteral("job") : Queue);
+  }
   QString Folder() const { return FDir.path(); }
 
-  int CompletedJobs() const { return RunProgram("lpstat", {"-W", "completed", "-o", "Q"}, Socket()).Out.count('\n'); }
+  int CompletedJobs(const QString& Queue = "Q") const {
+    return RunProgram("lpstat", {"-W", "completed", "-o", Queue}, Socket()).Out.count('\n');
+  }
 
-  // The document of the next job to complete after Before jobs were
-  // completed: waits for it, then takes it from the device's file.
-  QByteArray TakeJob(int Before) {
+  // The document of the next job to complete on Queue after Before jobs
+  // were completed: waits for it, then takes it from the device's file.
+  QByteArray TakeJob(int Before, const QString& Queue = "Q") {
     QElapsedTimer clock;
     clock.start();
-    while (CompletedJobs() <= Before) {
+    while (CompletedJobs(Queue) <= Before) {
       if (clock.elapsed() > 30000) return {};
       QThread::msleep(100);
     }
-    const QByteArray data = ReadFile(JobFile());
-    QFile::remove(JobFile());
+    const QByteArray data = ReadFile(JobFile(Queue));
+    QFile::remove(JobFile(Queue));
     return data;
   }
 
  private:
   QByteArray FDescription;
+  std::vector<std::pair<QString, QByteArray>> FMoreQueues;
   QTemporaryDir FDir;
   QProcess FDaemon;
 };

@@ -112,6 +112,8 @@ struct TPageSpec {
   int Bin = DMBIN_AUTO;
   int BinOtherPages = DMBIN_AUTO;
   TfrxDuplexMode Duplex = TfrxDuplexMode::dmNone;
+  // The size of a custom paper as it lies, in millimetres.
+  double Width = 0, Height = 0;
 };
 
 // A prepared report whose page n (1-based) carries one memo "Pn" 40
@@ -130,6 +132,10 @@ struct TPrintedReport {
       page->SetName(QStringLiteral("Page%1").arg(i + 1));
       page->SetPaperSize(Specs[i].Paper);
       page->SetOrientation(Specs[i].Orientation);
+      if (Specs[i].Paper == DMPAPER_USER) {
+        page->SetPaperWidth(Specs[i].Width);
+        page->SetPaperHeight(Specs[i].Height);
+      }
       page->Bin = Specs[i].Bin;
       page->BinOtherPages = Specs[i].BinOtherPages;
       page->Duplex = Specs[i].Duplex;

@@ -385,9 +385,15 @@ void TfrxIEMatrix::AddPicture(TfrxView& Obj, TfrxIEMObject& Item) {
   const bool keepWidth = frame.Typ == 0 || frame.Width() == 0 || dynamic_cast<TfrxCustomLineView*>(&Obj);
   TfrxFrameWidthGuard noFrame(frame, keepWidth ? frame.Width() : 0);
   const double absLeft = Obj.AbsLeft(), absTop = Obj.AbsTop();
-  const TfrxPictureBox box = frxPictureBox(Obj, absLeft, absTop, Obj.Width(), Obj.Height());
+  TfrxPictureBox box = frxPictureBox(Obj, absLeft, absTop, Obj.Width(), Obj.Height());
   Item.Left -= box.Dx;
   Item.Top -= box.Dy;
+  // No number at all (a damaged file) leaves an empty picture; a size
+  // beyond any picture is held where frxRenderView refuses it by name.
+  for (double* size : {&box.Width, &box.Height})
+    *size = std::isnan(*size) ? 0 : std::clamp(*size, -kMaxPicturePixels, kMaxPicturePixels);
+  for (double* shift : {&box.Dx, &box.Dy})
+    if (std::isnan(*shift)) *shift = 0;
   Item.Width = box.Width;
   Item.Height = box.Height;
   if (qRound(Item.Width) == 0) Item.Width = 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "objects/class_registration.h"
 #include "platform/exception.h"
 #include "objects/line_view.h"
@@ -246,6 +248,29 @@ TEST_F(IEMatrixTest, PicturesAreRenderedAndTextIsWrappedWhenAsked) {
   noImages.AddObject(ellipse);
   noImages.Prepare();
   EXPECT_EQ(noImages.GetObjectsCount(), 0);
+}
+
+TEST_F(IEMatrixTest, PicturesOfNoSizeAreEmptyAndHugeOnesFailByName) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TfrxShapeView ellipse;
+  ellipse.SetName("Circle");
+  ellipse.Shape = TfrxShapeKind::skEllipse;
+  ellipse.SetBounds(nan, nan, nan, nan);
+  Matrix.AddObject(ellipse);
+  Matrix.Prepare();
+  ASSERT_EQ(Matrix.GetObjectsCount(), 1);
+  EXPECT_EQ(Matrix.GetObjectById(0)->Image.size(), QSize(2, 2));
+
+  ellipse.SetBounds(0, 0, 1e300, 1e300);
+  TfrxIEMatrix huge;
+  huge.ShowProgress = false;
+  try {
+    huge.AddObject(ellipse);
+    ADD_FAILURE() << "a picture of 1e300 pixels was made";
+  } catch (const Exception& E) {
+    EXPECT_TRUE(E.Message().startsWith("The object Circle is too large to export as a picture"))
+        << E.Message().toStdString();
+  }
 }
 
 TEST_F(IEMatrixTest, ShadowAddsTwoStripsAndTheBackgroundNeedsLeave) {
