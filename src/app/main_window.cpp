@@ -58,7 +58,6 @@
 #include "export/formats/xlsx/xls_export_dialog.h"
 #include "export/formats/xml/xml_export_dialog.h"
 #include "preview/preview_window.h"
-#include "preview/tool_icons.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -91,7 +90,6 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   // What task bars show for the program (the X11 icon name).
   setWindowIconText(QString::fromUtf8(kApplicationTitle));
-  setWindowIcon(ToolIcon(TToolIcon::Find, 32));
   setFont(LooksFont(13));
   SetUpReport();
   SetUpExports();
