@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <new>
 
+#include "app/help_keys.h"
 #include "app/main_window.h"
 #include "platform/exception.h"
 
-TVisorApplication::TVisorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TVisorApplication::TVisorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // F1 opens the user guide in every window.
+  frxInstallHelpKeys();
+}
 
 bool TVisorApplication::notify(QObject* Receiver, QEvent* Event) {
   try {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <cstdio>
 
 #include "app/application.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   // Exports in the window show their progress and dialogs.
   frxInstallWidgetsExportUserInterface();
   QApplication::setApplicationName("visor-fp3");
+  // The installed icon, which a desktop theme may replace; the same picture from inside the program otherwise.
+  QApplication::setWindowIcon(QIcon::fromTheme("visor-fp3", QIcon(":/icons/visor-fp3-256.png")));
   // The main window opens the file named on the command line, if any, once
   // it is on the screen.
   TFVisor_Fp3 window;

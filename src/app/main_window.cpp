@@ -38,7 +38,6 @@
 #include "preview/accessible_names.h"
 #include "print/print_dialog.h"
 #include "preview/preview_window.h"
-#include "preview/tool_icons.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -71,7 +70,6 @@ TFVisor_Fp3::TFVisor_Fp3(QWidget* parent)
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   // What task bars show for the program (the X11 icon name).
   setWindowIconText(QString::fromUtf8(kApplicationTitle));
-  setWindowIcon(ToolIcon(TToolIcon::Find, 32));
   setFont(LooksFont(13));
   SetUpReport();
   SetUpExports();

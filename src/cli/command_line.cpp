@@ -120,24 +120,30 @@ int Dump(const QStringList& Words) {
   return ExitOk;
 }
 
-// The image of a page at a scale (1 = 96 dpi): white paper of the page's
-// size with the page drawn on it.
+// The image of a page at a scale (1 = 96 dpi), or with its longer side a
+// number of pixels (a thumbnail): white paper of the page's size with the
+// page drawn on it.
 int Render(const QStringList& Words) {
-  const Arguments args = Parse(Words, {"--page", "--scale", "-o"});
+  const Arguments args = Parse(Words, {"--page", "--scale", "--size", "-o"});
   const QString file = TheFile(args, 0);
   const int page = ThePage(args);
   const QString out = TheOutput(args);
+  if (args.Has("--scale") && args.Has("--size")) throw EUsage(QStringLiteral("--scale and --size exclude each other"));
   double scale = 1;
-  if (args.Has("--scale")) {
-    bool ok = false;
-    scale = args.Option("--scale").toDouble(&ok);
-    if (!ok || !(scale > 0)) throw EUsage(QStringLiteral("--scale needs a number above 0"));
+  bool ok = true;
+  if (args.Has("--scale")) scale = args.Option("--scale").toDouble(&ok);
+  if (!ok || !(scale > 0)) throw EUsage(QStringLiteral("--scale needs a number above 0"));
+  int size = 0;
+  if (args.Has("--size")) {
+    size = args.Option("--size").toInt(&ok);
+    if (!ok || size < 1) throw EUsage(QStringLiteral("--size needs a whole number of pixels above 0"));
   }
   TfrxReport report;
   Load(report, file);
   TfrxPreviewPages& pages = report.PreviewPages();
   CheckPage(page, pages.Count());
   const QSize paper = pages.GetPageSize(page - 1);
+  if (size > 0) scale = double(size) / std::max(paper.width(), paper.height());
   const double width = std::round(paper.width() * scale), height = std::round(paper.height() * scale);
   if (width < 1 || height < 1 || width * height > kMaxImagePixels)
     throw Exception(QStringLiteral("A page of %1 x %2 pixels cannot be rendered").arg(width).arg(height));
@@ -439,7 +445,7 @@ QString UsageText() {
       "  visor-fp3 [FILE]                         main window; FILE opens as from the shell\n"
       "  visor-fp3 info FILE                      JSON summary of a prepared report\n"
       "  visor-fp3 dump FILE --page N             JSON of built page N (1-based)\n"
-      "  visor-fp3 render FILE --page N [--scale S] -o OUT.png\n"
+      "  visor-fp3 render FILE --page N [--scale S | --size PIXELS] -o OUT.png\n"
       "  visor-fp3 export FORMAT FILE -o OUT [--pages RANGE] [--set NAME=VALUE ...]\n"
       "                                           FORMAT: ") +
          FormatNames() +

@@ -2,8 +2,9 @@
 # Builds the Debian package and installs it in a fresh Debian 12 root made
 # with debootstrap (the mirror is the machine's own apt source): the
 # package's dependencies must be enough to run the program there, the
-# desktop's databases must then open both kinds of report with it, and
-# removing the package must leave none of its files behind. Needs root and
+# desktop's databases must then open both kinds of report with it, the
+# thumbnailer must draw a page, the metainfo, guide and copyright must be in
+# place, and removing the package must leave none of its files behind. Needs root and
 # the network; labelled slow.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -45,6 +46,23 @@ in_root "grep -q 'application/x-folioforge-fp3f64=.*visor-fp3.desktop' /usr/shar
 in_root "grep -q 'application/x-folioforge-fp3f64:\*.fp3f64' /usr/share/mime/globs2"
 in_root "test \"\$(xdg-mime query filetype /tmp/invoice.fp3)\" = application/x-folioforge-fp3"
 in_root "test \"\$(xdg-mime query default application/x-folioforge-fp3)\" = visor-fp3.desktop"
+
+# A report saved without its extension is still a report.
+in_root "cp /tmp/invoice.fp3 /tmp/factura &&
+  test \"\$(xdg-mime query filetype /tmp/factura)\" = application/x-folioforge-fp3"
+# The thumbnailer's own line, as a file manager runs it, draws page 1.
+in_root "cd /tmp && line=\$(sed -n 's/^Exec=//p' /usr/share/thumbnailers/visor-fp3.thumbnailer) &&
+  line=\${line//%i/invoice.fp3} && line=\${line//%s/128} && line=\${line//%o/thumb.png} && eval \"\$line\" &&
+  head -c 8 thumb.png | od -An -c | grep -q 'P   N   G'"
+# Software centres find the metainfo with the package's version; the guide,
+# the copyright and the changelog are where Debian puts them.
+in_root "grep -q '<release version=\"$(dpkg-deb -f "$deb" Version)\"' /usr/share/metainfo/*.metainfo.xml"
+in_root "grep -q '<launchable type=\"desktop-id\">visor-fp3.desktop</launchable>' /usr/share/metainfo/*.metainfo.xml"
+in_root "test -f /usr/share/doc/visor-fp3/guia/index.html &&
+  test -f /usr/share/doc/visor-fp3/guia/imagenes/exportar-pdf.png"
+in_root "grep -q '^License: Expat' /usr/share/doc/visor-fp3/copyright &&
+  zcat /usr/share/doc/visor-fp3/changelog.gz | grep -q '^visor-fp3 ('"
+in_root "test -f /usr/share/icons/hicolor/256x256/apps/visor-fp3.png"
 
 # Removing it leaves nothing behind.
 in_root "dpkg -L visor-fp3 > /tmp/files && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq visor-fp3 >/dev/null"

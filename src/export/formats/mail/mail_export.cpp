@@ -10,7 +10,7 @@
 #include "export/core/preview_pages_export.h"
 #include "platform/property_builder.h"
 #include "platform/scope_exit.h"
-#include "platform/secret_protection.h"
+#include "platform/secret_store.h"
 #include "platform/settings_store.h"
 #include "storage/code_page.h"
 #include "storage/preview_pages.h"
@@ -40,15 +40,10 @@ QString From8BitBase64(const QString& Text) {
   return DecodeCodePage(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-// A stored password: the protected form, or the Base64 form earlier
-// settings hold. One that no longer opens (another user's key) is empty.
-QString StoredPassword(const QString& Value) {
-  if (!IsProtectedSecret(Value)) return From8BitBase64(Value);
-  try {
-    return UnprotectSecret(Value);
-  } catch (const ESecretError&) {
-    return {};
-  }
+// A stored password: a remembered one (the desktop's keyring or the
+// protected form), or the Base64 form earlier settings hold.
+QString StoredPassword(const QString& Value, const TSecretOwner& Owner) {
+  return IsRememberedSecret(Value) ? RecallSecret(Value, Owner) : From8BitBase64(Value);
 }
 
 QStringList SplitLines(const QString& Text) {
@@ -112,7 +107,8 @@ int TfrxMailExport::ShowModal() {
   f.AdvancedSettings = ShowExportDialog;
   f.ShowRemember = UseIniFile;
   std::unique_ptr<TfrxSettingsStore> store;
-  if (UseIniFile) store = std::make_unique<TfrxSettingsStore>(Report ? Report->IniFile : TfrxReport().IniFile);
+  const QString iniFile = Report ? Report->IniFile : TfrxReport().IniFile;
+  if (UseIniFile) store = std::make_unique<TfrxSettingsStore>(iniFile);
 
   if (store && store->SectionExists(kProperties)) {
     const auto Read = [&](const QString& Name, const QString& Default = {}) {
@@ -125,7 +121,7 @@ int TfrxMailExport::ShowModal() {
     f.Host = Read(QStringLiteral("SmtpHost"));
     f.Port = Read(QStringLiteral("SmtpPort"), QStringLiteral("25"));
     f.Login = From8BitBase64(Read(QStringLiteral("Login")));
-    f.Password = StoredPassword(Read(QStringLiteral("Password")));
+    f.Password = StoredPassword(Read(QStringLiteral("Password")), {iniFile, f.Host, f.Login});
     f.AllowInsecureAuth = !f.Host.isEmpty() && Read(kInsecureAuthHost) == f.Host;
     // An index that the list no longer has selects its first entry.
     const int index = Read(QStringLiteral("LastUsedExport"), QStringLiteral("0")).toInt();
@@ -180,7 +176,7 @@ int TfrxMailExport::ShowModal() {
     Write(QStringLiteral("SmtpHost"), f.Host);
     Write(QStringLiteral("SmtpPort"), f.Port);
     Write(QStringLiteral("Login"), Base64Of8Bit(f.Login));
-    Write(QStringLiteral("Password"), f.Password.isEmpty() ? QString() : ProtectSecret(f.Password));
+    Write(QStringLiteral("Password"), RememberSecret({iniFile, f.Host, f.Login}, f.Password));
     Write(kInsecureAuthHost, f.AllowInsecureAuth ? f.Host : QString());
     Write(QStringLiteral("Timeout"), f.Timeout);
   }
