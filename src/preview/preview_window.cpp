@@ -83,7 +83,6 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* Parent) : QMainWindow(Parent), FPrevie
   };
   shortcut(Qt::Key_Escape, [this] { Button("CancelB")->trigger(); });
   shortcut(Qt::Key_F11, [this] { SwitchToFullScreen(); });
-  shortcut(Qt::Key_F1, [this] { ShowHelp(); });
 }
 
 TfrxPreviewForm::~TfrxPreviewForm() = default;
@@ -417,17 +416,6 @@ void TfrxPreviewForm::SwitchToFullScreen() {
     statusBar()->show();
   }
   FFullScreen = !FFullScreen;
-}
-
-void TfrxPreviewForm::ShowHelp() {
-  QMessageBox::information(this, "Ayuda",
-                           "Teclas de la vista previa:\n"
-                           "Re Pág / Av Pág, flechas: desplazarse\n"
-                           "Inicio / Fin: primera / última página\n"
-                           "Ctrl + rueda del ratón: zoom\n"
-                           "Ctrl+F: buscar, F3: buscar siguiente\n"
-                           "F11: pantalla completa\n"
-                           "Esc: cerrar");
 }
 
 void TfrxPreviewForm::Guarded(const std::function<void()>& Command) {

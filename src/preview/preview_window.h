@@ -88,7 +88,6 @@ class TfrxPreviewForm : public QMainWindow {
   void ApplyZoomText();
   void ShowZoomLater();
   void GoToTypedPage();
-  void ShowHelp();
   // The view each file was closed at, kept in the report's settings store.
   void RememberView();
   void RestoreView();
