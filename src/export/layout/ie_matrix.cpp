@@ -142,6 +142,7 @@ size_t StyleHash(const TfrxIEMStyle& S) {
 // --- TfrxIEMatrix ---
 
 TfrxIEMatrix::TfrxIEMatrix() = default;
+TfrxIEMatrix::TfrxIEMatrix(const TfrxIEMatrixSettings& Settings) : TfrxIEMatrixSettings(Settings) {}
 TfrxIEMatrix::~TfrxIEMatrix() = default;
 
 void TfrxIEMatrix::Clear() {
@@ -243,7 +244,7 @@ int TfrxIEMatrix::StyleForObject(TfrxView& Obj, TfrxCustomMemoView* Memo, bool S
 void TfrxIEMatrix::AddObject(TfrxComponent& Obj) {
   auto* view = dynamic_cast<TfrxView*>(&Obj);
   if (!view) return;
-  if (view->Name() == QLatin1String("_pagebackground") && !Background && !(!Printable && !view->Printable)) return;
+  if (view->Name() == kPageBackgroundName && !Background && !(!Printable && !view->Printable)) return;
 
   auto* memo = dynamic_cast<TfrxCustomMemoView*>(view);
   if (memo && memo->Frame().DropShadow) {
@@ -257,7 +258,7 @@ void TfrxIEMatrix::AddObject(TfrxComponent& Obj) {
     memo->SetWidth(w);
     memo->SetHeight(h);
     frame.DropShadow = true;
-    const double left = memo->AbsLeft(), top = memo->AbsTop();
+    const double left = memo->AbsLeft(), top = TopOf(*memo);
     AddTemporaryMemo(QStringLiteral("Shadow"), left + w - sw, top + sw, sw, h - sw, frame.ShadowColor, nullptr);
     AddTemporaryMemo(QStringLiteral("Shadow"), left + sw, top + h - sw, w - sw, sw, frame.ShadowColor, nullptr);
     return;
@@ -298,7 +299,7 @@ void TfrxIEMatrix::AddPlainRich(TfrxView& Rich) {
   }
   TfrxMemoView memo;
   memo.SetName(Rich.Name());
-  memo.SetBounds(Rich.AbsLeft(), Rich.AbsTop(), Rich.Width(), Rich.Height());
+  memo.SetBounds(Rich.AbsLeft(), TopOf(Rich), Rich.Width(), Rich.Height());
   memo.SetText(text);
   AddView(memo, &Rich);
 }
@@ -314,7 +315,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
   const auto* shape = memo || line ? nullptr : dynamic_cast<const TfrxShapeView*>(&Obj);
   if ((shape && shape->Shape == TfrxShapeKind::skRectangle) ||
       (!memo && !line && !shape && dynamic_cast<const TfrxGradientView*>(&Obj))) {
-    const double l = Obj.AbsLeft(), t = Obj.AbsTop(), w = Obj.Width(), h = Obj.Height();
+    const double l = Obj.AbsLeft(), t = TopOf(Obj), w = Obj.Width(), h = Obj.Height();
     if (Obj.Color() == clNone) {
       AddTemporaryLine(Obj, l, t, w, 0);
       AddTemporaryLine(Obj, l, t, 0, h);
@@ -340,7 +341,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
   if (Report && item->URL.startsWith(QLatin1Char('#')))
     item->URL = QLatin1Char('@') + QString::number(Report->PreviewPages().GetAnchorPage(item->URL.mid(1)));
   item->Left = std::max(0.0, Obj.AbsLeft());
-  item->Top = std::max(0.0, Obj.AbsTop()) + FDeltaY;
+  item->Top = std::max(0.0, TopOf(Obj)) + FDeltaY;
   item->Width = Obj.Width();
   item->Height = Obj.Height();
 
@@ -371,7 +372,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
     if (item->Width == 0) item->Width = 1;
     if (item->Height == 0) item->Height = 1;
   } else {
-    const bool background = Obj.Name() == QLatin1String("_pagebackground");
+    const bool background = Obj.Name() == kPageBackgroundName;
     if (!Images || (background && !BackgroundImage)) return;
     AddPicture(Obj, *item);
   }
@@ -403,6 +404,17 @@ void TfrxIEMatrix::AddPicture(TfrxView& Obj, TfrxIEMObject& Item) {
   const int width = qRound(Item.Width) + 1, height = qRound(Item.Height) + 1;
   Item.Image = frxRenderView(Obj, width, height, -(absLeft - box.Dx), -(absTop - box.Dy));
   Item.IsText = false;
+}
+
+double TfrxIEMatrix::TopOf(const TfrxComponent& Obj) const {
+  const TfrxComponent* page = PageTop ? Obj.GetPage() : nullptr;
+  if (!page) return Obj.AbsTop();
+  // Summed from the page down, in the order the absolute position is.
+  std::vector<const TfrxComponent*> chain;
+  for (const TfrxComponent* c = &Obj; c && c != page; c = c->Parent()) chain.push_back(c);
+  double top = *PageTop;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) top += (*c)->Top();
+  return top;
 }
 
 void TfrxIEMatrix::AddItem(std::unique_ptr<TfrxIEMObject> Item, const TfrxComponent& Source) {

@@ -8,6 +8,7 @@
 #include "objects/memo_view.h"
 #include "objects/bands.h"
 #include "objects/picture_view.h"
+#include "objects/report_page.h"
 #include "objects/rich_view.h"
 #include "objects/shape_view.h"
 #include "platform/canvas_test_fonts.h"
@@ -101,6 +102,34 @@ TEST_F(IEMatrixTest, LongRowGapsAreSplitAtTheMaximumCellHeight) {
   std::vector<double> rows;
   for (int y = 0; y < Matrix.Height(); ++y) rows.push_back(Matrix.GetCellYPos(y));
   EXPECT_EQ(rows, (std::vector<double>{0, 20, 20 + 562.784, 1020, 1040}));
+}
+
+TEST_F(IEMatrixTest, PageTopPlacesObjectsWithoutMovingTheirPage) {
+  // A page placed 37.8 pixels down (a 10 mm margin), a band 10 pixels into
+  // it holding a text, a shadowed text and a filled rectangle.
+  TfrxReportPage page;
+  page.SetTop(37.8);
+  auto* band = page.Add(std::make_unique<TfrxMasterData>());
+  band->SetTop(10);
+  auto* text = band->Add(Memo("Text", 0, 5, 50, 20));
+  auto shadowed = Memo("Shadowed", 60, 5, 50, 20);
+  shadowed->Frame().DropShadow = true;
+  shadowed->Frame().ShadowWidth = 4;
+  auto* shadow = band->Add(std::move(shadowed));
+  auto rect = std::make_unique<TfrxShapeView>();
+  rect->SetBounds(120, 5, 30, 20);
+  rect->SetColor(clSilver);
+  auto* filled = band->Add(std::move(rect));
+  Matrix.PageTop = 0.5;
+  for (TfrxComponent* obj : {text, shadow, filled}) Matrix.AddObject(*obj);
+  Matrix.Prepare();
+  // Text, shadowed text, its two strips, the rectangle (then fragments):
+  // each as if the page began at 0.5.
+  ASSERT_GE(Matrix.GetObjectsCount(), 5);
+  const double tops[] = {15.5, 15.5, 19.5, 31.5, 15.5};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Matrix.GetObjectById(i)->Top, tops[i]) << i;
+  EXPECT_EQ(page.Top(), 37.8);
+  EXPECT_EQ(text->AbsTop(), 37.8 + 10 + 5);
 }
 
 TEST_F(IEMatrixTest, CoveredObjectIsCutIntoFragmentsKeepingItsOutline) {
