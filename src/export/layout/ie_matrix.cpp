@@ -371,9 +371,12 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
     }
     if (item->Width == 0) item->Width = 1;
     if (item->Height == 0) item->Height = 1;
+  } else if (Obj.Name() == kPageBackgroundName && !(Images && BackgroundImage)) {
+    // The page's fill and frame as a cell without text: once admitted, the
+    // page background takes part in the grid whether or not it is drawn.
+    item->IsText = true;
   } else {
-    const bool background = Obj.Name() == kPageBackgroundName;
-    if (!Images || (background && !BackgroundImage)) return;
+    if (!Images) return;
     AddPicture(Obj, *item);
   }
   AddItem(std::move(item), Source ? *Source : Obj);

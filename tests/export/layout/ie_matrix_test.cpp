@@ -301,6 +301,51 @@ TEST_F(IEMatrixTest, ShadowAddsTwoStripsAndTheBackgroundNeedsLeave) {
   EXPECT_EQ(Matrix.GetObjectById(2)->Top, 36);
 }
 
+TEST_F(IEMatrixTest, AnAdmittedPageBackgroundIsACellAndAPictureOnlyWhenAsked) {
+  const struct {
+    bool Background, BackgroundImage, Images;
+    const char* Expected;  // "none", "cell" or "picture"
+  } cases[] = {
+      {false, false, true, "none"}, {true, false, true, "cell"}, {true, true, true, "picture"},
+      {true, true, false, "cell"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Background << c.BackgroundImage << c.Images);
+    TfrxIEMatrix matrix;
+    matrix.ShowProgress = false;
+    matrix.Background = c.Background;
+    matrix.BackgroundImage = c.BackgroundImage;
+    matrix.Images = c.Images;
+    TfrxPictureView background;
+    background.SetName("_pagebackground");
+    background.SetBounds(38, 38, 718, 1046);
+    background.SetColor(0x00CCFFFF);
+    matrix.AddObject(background);
+    auto text = Memo("Text", 58, 58, 100, 20);
+    matrix.AddObject(*text);
+    matrix.Prepare();
+    const std::string expected = c.Expected;
+    if (expected == "none") {
+      EXPECT_EQ(matrix.Width(), 2);
+      EXPECT_EQ(TextAt(matrix, 0, 0), "Text");
+      continue;
+    }
+    // Its corner and far edges are boundaries: the text is one column and
+    // one row in, and a column and a row follow it.
+    EXPECT_EQ(matrix.Width(), 4);
+    EXPECT_EQ(matrix.Height(), 4);
+    EXPECT_EQ(matrix.GetCellXPos(0), 38);
+    EXPECT_EQ(matrix.GetCellYPos(3), 38 + 1046);
+    EXPECT_EQ(TextAt(matrix, 1, 1), "Text");
+    const TfrxIEMObject* corner = matrix.GetObject(0, 0);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->Name, "_pagebackground");
+    EXPECT_EQ(corner->Style->Color, 0x00CCFFFF);
+    EXPECT_EQ(corner->IsText, expected == "cell");
+    EXPECT_EQ(corner->Image.isNull(), expected == "cell");
+  }
+}
+
 TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
   // 20,000 objects on a diagonal: 40,000 boundaries each way.
   for (int i = 0; i < 20000; ++i) {
