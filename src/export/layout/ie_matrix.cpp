@@ -34,15 +34,28 @@ void AddPosition(std::vector<double>& List, double Value) {
   List.push_back(Value);
 }
 
-// Sorts the boundaries, merges those closer than Inaccuracy (the larger of
-// two survives) and splits gaps wider than MaxCell.
-void NormalizePositions(std::vector<double>& List, double Inaccuracy, double MaxCell) {
+// Sorts the boundaries and merges those closer than Inaccuracy (the larger
+// of two survives).
+void MergePositions(std::vector<double>& List, double Inaccuracy) {
   std::sort(List.begin(), List.end());
   std::vector<double> merged;
   merged.reserve(List.size());
   for (size_t i = 0; i < List.size(); ++i)
     if (i + 1 == List.size() || List[i + 1] - List[i] >= Inaccuracy) merged.push_back(List[i]);
   List.swap(merged);
+}
+
+// How many boundaries SplitGaps would add, counted without adding them.
+double SplitCount(const std::vector<double>& List, double MaxCell) {
+  if (MaxCell <= 0) return 0;
+  double count = 0;
+  for (size_t i = 0; i + 1 < List.size(); ++i)
+    if (const double gap = List[i + 1] - List[i]; gap > MaxCell) count += std::trunc(gap / MaxCell);
+  return count;
+}
+
+// Splits the gaps of sorted boundaries that are wider than MaxCell.
+void SplitGaps(std::vector<double>& List, double MaxCell) {
   if (MaxCell <= 0) return;
   const size_t count = List.size();
   bool added = false;
@@ -56,6 +69,14 @@ void NormalizePositions(std::vector<double>& List, double Inaccuracy, double Max
     }
   }
   if (added) std::sort(List.begin(), List.end());
+}
+
+// Refuses a grid of more than kMaxGridCells cells.
+void CheckGridSize(double Columns, double Rows) {
+  if (Columns * Rows > kMaxGridCells)
+    throw Exception(QStringLiteral("The layout is too large for a table: %1 columns by %2 rows")
+                        .arg(qint64(std::min(Columns, 1e18)))
+                        .arg(qint64(std::min(Rows, 1e18))));
 }
 
 // Index of the first boundary >= Value (bisection), and the span of
@@ -489,17 +510,40 @@ void TfrxIEMatrix::Prepare() {
   SplitCoveredObjects();
   if (FramesOptimization) DropSharedBorders();
   progress.reset();
-  if (!EmptyLines)
-    for (int y = FHeight - 2; y >= 0; --y) {
-      bool empty = true;
-      for (int x = 0; x < FWidth && empty; ++x) empty = Cell(x, y) < 0;
-      if (empty) DeleteMatrixLine(y);
+  if (!EmptyLines) DeleteEmptyRows();
+}
+
+void TfrxIEMatrix::DeleteEmptyRows() {
+  // In one pass, as DeleteMatrixLine row by row would leave them: each kept
+  // row moves up by the heights of the empty rows above it; the last row
+  // stays.
+  int kept = 0;
+  double removed = 0;
+  for (int y = 0; y < FHeight; ++y) {
+    bool empty = y + 1 < FHeight;
+    for (int x = 0; x < FWidth && empty; ++x) empty = Cell(x, y) < 0;
+    if (empty) {
+      removed += FYPos[size_t(y) + 1] - FYPos[size_t(y)];
+      continue;
     }
+    FYPos[size_t(kept)] = FYPos[size_t(y)] - removed;
+    if (kept != y && FWidth > 0) std::copy_n(&Cell(0, y), FWidth, &Cell(0, kept));
+    ++kept;
+  }
+  FYPos.resize(size_t(kept));
+  FMatrix.resize(size_t(kept) * size_t(FWidth));
+  FHeight = kept;
 }
 
 void TfrxIEMatrix::PlaceObjects() {
-  NormalizePositions(FXPos, Inaccuracy, MaxCellWidth);
-  NormalizePositions(FYPos, Inaccuracy, MaxCellHeight);
+  MergePositions(FXPos, Inaccuracy);
+  MergePositions(FYPos, Inaccuracy);
+  // Counted before the gaps are cut: one object of a huge height would
+  // otherwise be cut into rows until memory ran out.
+  CheckGridSize(double(FXPos.size()) + SplitCount(FXPos, MaxCellWidth),
+                double(FYPos.size()) + SplitCount(FYPos, MaxCellHeight));
+  SplitGaps(FXPos, MaxCellWidth);
+  SplitGaps(FYPos, MaxCellHeight);
   for (TfrxIEMObjectList& entry : FIDObjects) {
     const TfrxIEMObject& obj = *entry.Obj;
     Locate(FXPos, obj.Left, obj.Left + obj.Width, entry.x, entry.dx);
@@ -508,10 +552,7 @@ void TfrxIEMatrix::PlaceObjects() {
 }
 
 void TfrxIEMatrix::BuildGrid() {
-  if (double(FWidth) * double(FHeight) > kMaxGridCells)
-    throw Exception(QStringLiteral("The layout is too large for a table: %1 columns by %2 rows")
-                        .arg(FWidth)
-                        .arg(FHeight));
+  CheckGridSize(FWidth, FHeight);
   FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
   for (size_t i = 0; i < FIDObjects.size(); ++i) {
     TfrxIEMObjectList& entry = FIDObjects[i];

@@ -243,6 +243,8 @@ class TfrxIEMatrix : public TfrxIEMatrixSettings {
   void BuildGrid();
   void SplitCoveredObjects();
   void CutFragment(int Index, int x, int y, int dx, int dy);
+  // Removes every row but the last that holds no object.
+  void DeleteEmptyRows();
   void DropSharedBorders();
   int& Cell(int x, int y) { return FMatrix[size_t(y) * size_t(FWidth) + size_t(x)]; }
 

@@ -361,6 +361,52 @@ TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
   }
 }
 
+TEST_F(IEMatrixTest, HugeObjectsAreRefusedBeforeTheirGapsAreCut) {
+  // One text of a hundred thousand million pixels: cut into rows (or
+  // columns) of the limit it would need hundreds of millions of them.
+  const struct {
+    const char* Name;
+    double Width, Height, MaxCellWidth, MaxCellHeight;
+  } cases[] = {
+      {"tall", 100, 99999999999, 0, 562.784},
+      {"wide", 99999999999, 20, 537.835, 0},
+      {"tall and wide", 99999999999, 99999999999, 562.784, 562.784},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrxIEMatrix matrix;
+    matrix.ShowProgress = false;
+    matrix.MaxCellWidth = c.MaxCellWidth;
+    matrix.MaxCellHeight = c.MaxCellHeight;
+    auto title = Memo("Title", 10, 10, 200, 20);
+    auto huge = Memo("Huge", 10, 40, c.Width, c.Height);
+    matrix.AddObject(*title);
+    matrix.AddObject(*huge);
+    try {
+      matrix.Prepare();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: ")) << E.Message().toStdString();
+    }
+    EXPECT_EQ(matrix.Height(), 0) << "no grid was built";
+  }
+}
+
+TEST_F(IEMatrixTest, EmptyRowsOfAFarGapGoInOnePass) {
+  // A gap of a thousand million pixels cut into 1.8 million empty rows,
+  // all removed: row by row that took hours.
+  Matrix.MaxCellHeight = 562.784;
+  Matrix.EmptyLines = false;
+  Add(Memo("Top", 0, 0, 50, 20));
+  Add(Memo("Bottom", 0, 1e9, 50, 20));
+  Matrix.Prepare();
+  ASSERT_EQ(Matrix.Height(), 3);
+  EXPECT_EQ(Matrix.GetCellYPos(0), 0);
+  EXPECT_NEAR(Matrix.GetCellYPos(1), 20, 1e-3);
+  EXPECT_NEAR(Matrix.GetCellYPos(2), 40, 1e-3);
+  EXPECT_EQ(Grid(Matrix), (QStringList{"Top -", "Bottom -", "- -"}));
+}
+
 TEST_F(IEMatrixTest, RichTextIsAPictureItsDocumentOrItsPlainText) {
   const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Hola {\\b mundo}\\par}";
   struct TCase {
