@@ -110,4 +110,29 @@ TEST(HostileRenderScale, ExtremeScalesEndCleanly) {
   }
 }
 
+// The dot-matrix example with one text a hundred thousand million pixels
+// tall: the writers that cut tall rows cut it into hundreds of millions of
+// them (38 s and 1.87 GB before they failed). Every table format now ends
+// at once, with its file or with a message saying why not.
+TEST(HostileTallObject, EveryTableExportEndsAtOnceInLittleMemory) {
+  constexpr qint64 kMostKilobytes = 100 * 1024;
+  QTemporaryDir Dir;
+  const QString Input = QStringLiteral(VISOR_FIXTURES "/tall-memo.fp3");
+  for (const char* Format : {"xml", "xlsx", "ods", "odt", "rtf", "html", "csv", "txt"}) {
+    SCOPED_TRACE(Format);
+    const QString Output = Dir.filePath(QStringLiteral("report.") + Format);
+    const TLimitedRunResult Run =
+        RunLimited(VISOR_PROGRAM, {"export", Format, Input, "-o", Output}, kAddressSpace, kTimeLimitSeconds);
+    ASSERT_TRUE(Run.Started);
+    const std::string Err = Run.Stderr.toStdString();
+    EXPECT_FALSE(Run.TimedOut);
+    EXPECT_EQ(Run.Signal, 0) << Err;
+    EXPECT_LT(Run.PeakKilobytes, kMostKilobytes);
+    if (Run.ExitCode == 0)
+      EXPECT_GT(QFileInfo(Output).size(), 0);
+    else
+      EXPECT_TRUE(Run.Stderr.contains("too large")) << "exit status " << Run.ExitCode << "\n" << Err;
+  }
+}
+
 }  // namespace

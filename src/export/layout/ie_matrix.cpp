@@ -34,15 +34,28 @@ void AddPosition(std::vector<double>& List, double Value) {
   List.push_back(Value);
 }
 
-// Sorts the boundaries, merges those closer than Inaccuracy (the larger of
-// two survives) and splits gaps wider than MaxCell.
-void NormalizePositions(std::vector<double>& List, double Inaccuracy, double MaxCell) {
+// Sorts the boundaries and merges those closer than Inaccuracy (the larger
+// of two survives).
+void MergePositions(std::vector<double>& List, double Inaccuracy) {
   std::sort(List.begin(), List.end());
   std::vector<double> merged;
   merged.reserve(List.size());
   for (size_t i = 0; i < List.size(); ++i)
     if (i + 1 == List.size() || List[i + 1] - List[i] >= Inaccuracy) merged.push_back(List[i]);
   List.swap(merged);
+}
+
+// How many boundaries SplitGaps would add, counted without adding them.
+double SplitCount(const std::vector<double>& List, double MaxCell) {
+  if (MaxCell <= 0) return 0;
+  double count = 0;
+  for (size_t i = 0; i + 1 < List.size(); ++i)
+    if (const double gap = List[i + 1] - List[i]; gap > MaxCell) count += std::trunc(gap / MaxCell);
+  return count;
+}
+
+// Splits the gaps of sorted boundaries that are wider than MaxCell.
+void SplitGaps(std::vector<double>& List, double MaxCell) {
   if (MaxCell <= 0) return;
   const size_t count = List.size();
   bool added = false;
@@ -56,6 +69,14 @@ void NormalizePositions(std::vector<double>& List, double Inaccuracy, double Max
     }
   }
   if (added) std::sort(List.begin(), List.end());
+}
+
+// Refuses a grid of more than kMaxGridCells cells.
+void CheckGridSize(double Columns, double Rows) {
+  if (Columns * Rows > kMaxGridCells)
+    throw Exception(QStringLiteral("The layout is too large for a table: %1 columns by %2 rows")
+                        .arg(qint64(std::min(Columns, 1e18)))
+                        .arg(qint64(std::min(Rows, 1e18))));
 }
 
 // Index of the first boundary >= Value (bisection), and the span of
@@ -142,6 +163,7 @@ size_t StyleHash(const TfrxIEMStyle& S) {
 // --- TfrxIEMatrix ---
 
 TfrxIEMatrix::TfrxIEMatrix() = default;
+TfrxIEMatrix::TfrxIEMatrix(const TfrxIEMatrixSettings& Settings) : TfrxIEMatrixSettings(Settings) {}
 TfrxIEMatrix::~TfrxIEMatrix() = default;
 
 void TfrxIEMatrix::Clear() {
@@ -243,7 +265,7 @@ int TfrxIEMatrix::StyleForObject(TfrxView& Obj, TfrxCustomMemoView* Memo, bool S
 void TfrxIEMatrix::AddObject(TfrxComponent& Obj) {
   auto* view = dynamic_cast<TfrxView*>(&Obj);
   if (!view) return;
-  if (view->Name() == QLatin1String("_pagebackground") && !Background && !(!Printable && !view->Printable)) return;
+  if (view->Name() == kPageBackgroundName && !Background && !(!Printable && !view->Printable)) return;
 
   auto* memo = dynamic_cast<TfrxCustomMemoView*>(view);
   if (memo && memo->Frame().DropShadow) {
@@ -257,7 +279,7 @@ void TfrxIEMatrix::AddObject(TfrxComponent& Obj) {
     memo->SetWidth(w);
     memo->SetHeight(h);
     frame.DropShadow = true;
-    const double left = memo->AbsLeft(), top = memo->AbsTop();
+    const double left = memo->AbsLeft(), top = TopOf(*memo);
     AddTemporaryMemo(QStringLiteral("Shadow"), left + w - sw, top + sw, sw, h - sw, frame.ShadowColor, nullptr);
     AddTemporaryMemo(QStringLiteral("Shadow"), left + sw, top + h - sw, w - sw, sw, frame.ShadowColor, nullptr);
     return;
@@ -298,7 +320,7 @@ void TfrxIEMatrix::AddPlainRich(TfrxView& Rich) {
   }
   TfrxMemoView memo;
   memo.SetName(Rich.Name());
-  memo.SetBounds(Rich.AbsLeft(), Rich.AbsTop(), Rich.Width(), Rich.Height());
+  memo.SetBounds(Rich.AbsLeft(), TopOf(Rich), Rich.Width(), Rich.Height());
   memo.SetText(text);
   AddView(memo, &Rich);
 }
@@ -314,7 +336,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
   const auto* shape = memo || line ? nullptr : dynamic_cast<const TfrxShapeView*>(&Obj);
   if ((shape && shape->Shape == TfrxShapeKind::skRectangle) ||
       (!memo && !line && !shape && dynamic_cast<const TfrxGradientView*>(&Obj))) {
-    const double l = Obj.AbsLeft(), t = Obj.AbsTop(), w = Obj.Width(), h = Obj.Height();
+    const double l = Obj.AbsLeft(), t = TopOf(Obj), w = Obj.Width(), h = Obj.Height();
     if (Obj.Color() == clNone) {
       AddTemporaryLine(Obj, l, t, w, 0);
       AddTemporaryLine(Obj, l, t, 0, h);
@@ -340,7 +362,7 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
   if (Report && item->URL.startsWith(QLatin1Char('#')))
     item->URL = QLatin1Char('@') + QString::number(Report->PreviewPages().GetAnchorPage(item->URL.mid(1)));
   item->Left = std::max(0.0, Obj.AbsLeft());
-  item->Top = std::max(0.0, Obj.AbsTop()) + FDeltaY;
+  item->Top = std::max(0.0, TopOf(Obj)) + FDeltaY;
   item->Width = Obj.Width();
   item->Height = Obj.Height();
 
@@ -370,9 +392,12 @@ void TfrxIEMatrix::AddView(TfrxView& Obj, const TfrxComponent* Source) {
     }
     if (item->Width == 0) item->Width = 1;
     if (item->Height == 0) item->Height = 1;
+  } else if (Obj.Name() == kPageBackgroundName && !(Images && BackgroundImage)) {
+    // The page's fill and frame as a cell without text: once admitted, the
+    // page background takes part in the grid whether or not it is drawn.
+    item->IsText = true;
   } else {
-    const bool background = Obj.Name() == QLatin1String("_pagebackground");
-    if (!Images || (background && !BackgroundImage)) return;
+    if (!Images) return;
     AddPicture(Obj, *item);
   }
   AddItem(std::move(item), Source ? *Source : Obj);
@@ -409,6 +434,17 @@ void TfrxIEMatrix::AddPicture(TfrxView& Obj, TfrxIEMObject& Item) {
   const int width = qRound(Item.Width) + 1, height = qRound(Item.Height) + 1;
   Item.Image = frxRenderView(Obj, width, height, -(absLeft - box.Dx), -(absTop - box.Dy));
   Item.IsText = false;
+}
+
+double TfrxIEMatrix::TopOf(const TfrxComponent& Obj) const {
+  const TfrxComponent* page = PageTop ? Obj.GetPage() : nullptr;
+  if (!page) return Obj.AbsTop();
+  // Summed from the page down, in the order the absolute position is.
+  std::vector<const TfrxComponent*> chain;
+  for (const TfrxComponent* c = &Obj; c && c != page; c = c->Parent()) chain.push_back(c);
+  double top = *PageTop;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) top += (*c)->Top();
+  return top;
 }
 
 void TfrxIEMatrix::AddItem(std::unique_ptr<TfrxIEMObject> Item, const TfrxComponent& Source) {
@@ -480,17 +516,40 @@ void TfrxIEMatrix::Prepare() {
   SplitCoveredObjects();
   if (FramesOptimization) DropSharedBorders();
   progress.reset();
-  if (!EmptyLines)
-    for (int y = FHeight - 2; y >= 0; --y) {
-      bool empty = true;
-      for (int x = 0; x < FWidth && empty; ++x) empty = Cell(x, y) < 0;
-      if (empty) DeleteMatrixLine(y);
+  if (!EmptyLines) DeleteEmptyRows();
+}
+
+void TfrxIEMatrix::DeleteEmptyRows() {
+  // In one pass, as DeleteMatrixLine row by row would leave them: each kept
+  // row moves up by the heights of the empty rows above it; the last row
+  // stays.
+  int kept = 0;
+  double removed = 0;
+  for (int y = 0; y < FHeight; ++y) {
+    bool empty = y + 1 < FHeight;
+    for (int x = 0; x < FWidth && empty; ++x) empty = Cell(x, y) < 0;
+    if (empty) {
+      removed += FYPos[size_t(y) + 1] - FYPos[size_t(y)];
+      continue;
     }
+    FYPos[size_t(kept)] = FYPos[size_t(y)] - removed;
+    if (kept != y && FWidth > 0) std::copy_n(&Cell(0, y), FWidth, &Cell(0, kept));
+    ++kept;
+  }
+  FYPos.resize(size_t(kept));
+  FMatrix.resize(size_t(kept) * size_t(FWidth));
+  FHeight = kept;
 }
 
 void TfrxIEMatrix::PlaceObjects() {
-  NormalizePositions(FXPos, Inaccuracy, MaxCellWidth);
-  NormalizePositions(FYPos, Inaccuracy, MaxCellHeight);
+  MergePositions(FXPos, Inaccuracy);
+  MergePositions(FYPos, Inaccuracy);
+  // Counted before the gaps are cut: one object of a huge height would
+  // otherwise be cut into rows until memory ran out.
+  CheckGridSize(double(FXPos.size()) + SplitCount(FXPos, MaxCellWidth),
+                double(FYPos.size()) + SplitCount(FYPos, MaxCellHeight));
+  SplitGaps(FXPos, MaxCellWidth);
+  SplitGaps(FYPos, MaxCellHeight);
   for (TfrxIEMObjectList& entry : FIDObjects) {
     const TfrxIEMObject& obj = *entry.Obj;
     Locate(FXPos, obj.Left, obj.Left + obj.Width, entry.x, entry.dx);
@@ -499,10 +558,7 @@ void TfrxIEMatrix::PlaceObjects() {
 }
 
 void TfrxIEMatrix::BuildGrid() {
-  if (double(FWidth) * double(FHeight) > kMaxGridCells)
-    throw Exception(QStringLiteral("The layout is too large for a table: %1 columns by %2 rows")
-                        .arg(FWidth)
-                        .arg(FHeight));
+  CheckGridSize(FWidth, FHeight);
   FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
   for (size_t i = 0; i < FIDObjects.size(); ++i) {
     TfrxIEMObjectList& entry = FIDObjects[i];

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,10 @@ class TfrxComponent;
 class TfrxCustomMemoView;
 class TfrxReport;
 class TfrxView;
+
+// The name of the view the export walk makes of each page's fill, frame and
+// picture; writers and the matrix know it by this name.
+inline constexpr QLatin1StringView kPageBackgroundName{"_pagebackground"};
 
 // The appearance of a cell: font, number format, alignment, spacing, frame
 // and fill. The matrix keeps each distinct appearance once.
@@ -99,23 +104,9 @@ struct TfrxIEMPage {
   QString PageName;
 };
 
-// The layout matrix of the table writers: the free-placed objects of every
-// exported page turned into one grid of rows and columns. Every object's
-// edges become candidate boundaries, boundaries closer than Inaccuracy
-// merge, each object covers a rectangle of cells, objects partly covered
-// by later ones are cut into rectangular fragments, and appearances are
-// kept once as styles. Pages stack downwards; their ends are page records.
-//
-// A writer adds objects with AddObject, closes each page with AddPage,
-// calls Prepare once, then reads the grid. Positions are pixels.
-class TfrxIEMatrix {
- public:
-  TfrxIEMatrix();
-  ~TfrxIEMatrix();
-  TfrxIEMatrix(const TfrxIEMatrix&) = delete;
-  TfrxIEMatrix& operator=(const TfrxIEMatrix&) = delete;
-
-  // --- settings ---
+// How the layout matrix builds its grid; a writer fills one value and hands
+// it to the matrix whole.
+struct TfrxIEMatrixSettings {
   bool ShowProgress = true;
   // Row (column) gaps larger than this are split; 0 for no limit.
   double MaxCellHeight = 0;
@@ -146,6 +137,28 @@ class TfrxIEMatrix {
   bool BrushAsBitmap = true;
   // Fonts of styles are 9 points.
   bool DotMatrix = false;
+  // When set, objects lie as if their page's top edge were here (pixels)
+  // rather than where the export walk placed the page; the page itself is
+  // not moved, since the preview may be showing it.
+  std::optional<double> PageTop;
+};
+
+// The layout matrix of the table writers: the free-placed objects of every
+// exported page turned into one grid of rows and columns. Every object's
+// edges become candidate boundaries, boundaries closer than Inaccuracy
+// merge, each object covers a rectangle of cells, objects partly covered
+// by later ones are cut into rectangular fragments, and appearances are
+// kept once as styles. Pages stack downwards; their ends are page records.
+//
+// A writer adds objects with AddObject, closes each page with AddPage,
+// calls Prepare once, then reads the grid. Positions are pixels.
+class TfrxIEMatrix : public TfrxIEMatrixSettings {
+ public:
+  TfrxIEMatrix();
+  explicit TfrxIEMatrix(const TfrxIEMatrixSettings& Settings);
+  ~TfrxIEMatrix();
+  TfrxIEMatrix(const TfrxIEMatrix&) = delete;
+  TfrxIEMatrix& operator=(const TfrxIEMatrix&) = delete;
 
   // --- results ---
   int Width() const { return FWidth; }
@@ -216,6 +229,8 @@ class TfrxIEMatrix {
   void AddTemporaryLine(const TfrxView& Shape, double Left, double Top, double Width, double Height);
   // Places Item (positions already set) in the lists.
   void AddItem(std::unique_ptr<TfrxIEMObject> Item, const TfrxComponent& Source);
+  // The object's absolute top, its page's top replaced by PageTop when set.
+  double TopOf(const TfrxComponent& Obj) const;
   // The style of a view (Memo: the view as a text object, or null;
   // StraightLine: a horizontal or vertical line).
   int StyleForObject(TfrxView& Obj, TfrxCustomMemoView* Memo, bool StraightLine);
@@ -228,6 +243,8 @@ class TfrxIEMatrix {
   void BuildGrid();
   void SplitCoveredObjects();
   void CutFragment(int Index, int x, int y, int dx, int dy);
+  // Removes every row but the last that holds no object.
+  void DeleteEmptyRows();
   void DropSharedBorders();
   int& Cell(int x, int y) { return FMatrix[size_t(y) * size_t(FWidth) + size_t(x)]; }
 

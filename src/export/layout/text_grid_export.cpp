@@ -1,8 +1,5 @@
 #include "export/layout/text_grid_export.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "export/layout/ie_matrix.h"
 #include "objects/view.h"
 #include "storage/code_page.h"
@@ -11,19 +8,15 @@ TfrxTextGridExport::~TfrxTextGridExport() = default;
 
 bool TfrxTextGridExport::Start() {
   if (!OpenOutput()) return false;
-  FMatrix = std::make_unique<TfrxIEMatrix>();
-  TfrxIEMatrix& m = *FMatrix;
-  m.Background = false;
-  m.BackgroundImage = false;
-  m.Printable = ExportNotPrintable;
-  m.AreaFill = false;
-  m.CropAreaFill = true;
-  m.Inaccuracy = 0.5;
-  m.DeleteHTMLTags = true;
-  m.Images = false;
-  m.WrapText = true;
-  m.ShowProgress = false;
-  m.FramesOptimization = true;
+  TfrxIEMatrixSettings settings;
+  settings.CropAreaFill = true;
+  settings.Inaccuracy = kWysiwygInaccuracy;
+  settings.DeleteHTMLTags = true;
+  settings.Images = false;
+  settings.WrapText = true;
+  settings.ShowProgress = false;
+  settings.FramesOptimization = true;
+  CreateMatrix(settings);
   return true;
 }
 
@@ -36,8 +29,7 @@ void TfrxTextGridExport::ExportObject(TfrxComponent& Obj) {
 void TfrxTextGridExport::Finish() {
   FMatrix.reset();
   CloseOutput();
-  if (OpenAfterExport && !Stream && !SlaveExport && !ExportFailed())
-    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+  OpenWrittenFile(OpenAfterExport && !ExportFailed());
 }
 
 std::string TfrxTextGridExport::Encode(const QString& Text) const {

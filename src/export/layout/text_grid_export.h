@@ -3,17 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "export/core/export_filter.h"
+#include "export/layout/table_export.h"
 
-class TfrxIEMatrix;
 
 // Base of the exports that write each page's texts as 8-bit text (CSV and
 // plain text): one layout matrix per export holding one page at a time,
 // with wrapped texts and no pictures; the output opened at Start and
 // committed at Finish.
-class TfrxTextGridExport : public TfrxCustomExportFilter {
+class TfrxTextGridExport : public TfrxTableExport {
  public:
-  using TfrxCustomExportFilter::TfrxCustomExportFilter;
+  using TfrxTableExport::TfrxTableExport;
   ~TfrxTextGridExport() override;
 
   // Texts in the system's OEM code page instead of its ANSI one.
@@ -31,7 +30,4 @@ class TfrxTextGridExport : public TfrxCustomExportFilter {
   // A text in the target code page.
   std::string Encode(const QString& Text) const;
   void Write(const std::string& Bytes);
-
- private:
-  std::unique_ptr<TfrxIEMatrix> FMatrix;
 };

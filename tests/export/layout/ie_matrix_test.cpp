@@ -10,6 +10,7 @@
 #include "objects/memo_view.h"
 #include "objects/bands.h"
 #include "objects/picture_view.h"
+#include "objects/report_page.h"
 #include "objects/rich_view.h"
 #include "objects/shape_view.h"
 #include "platform/canvas_test_fonts.h"
@@ -103,6 +104,34 @@ TEST_F(IEMatrixTest, LongRowGapsAreSplitAtTheMaximumCellHeight) {
   std::vector<double> rows;
   for (int y = 0; y < Matrix.Height(); ++y) rows.push_back(Matrix.GetCellYPos(y));
   EXPECT_EQ(rows, (std::vector<double>{0, 20, 20 + 562.784, 1020, 1040}));
+}
+
+TEST_F(IEMatrixTest, PageTopPlacesObjectsWithoutMovingTheirPage) {
+  // A page placed 37.8 pixels down (a 10 mm margin), a band 10 pixels into
+  // it holding a text, a shadowed text and a filled rectangle.
+  TfrxReportPage page;
+  page.SetTop(37.8);
+  auto* band = page.Add(std::make_unique<TfrxMasterData>());
+  band->SetTop(10);
+  auto* text = band->Add(Memo("Text", 0, 5, 50, 20));
+  auto shadowed = Memo("Shadowed", 60, 5, 50, 20);
+  shadowed->Frame().DropShadow = true;
+  shadowed->Frame().ShadowWidth = 4;
+  auto* shadow = band->Add(std::move(shadowed));
+  auto rect = std::make_unique<TfrxShapeView>();
+  rect->SetBounds(120, 5, 30, 20);
+  rect->SetColor(clSilver);
+  auto* filled = band->Add(std::move(rect));
+  Matrix.PageTop = 0.5;
+  for (TfrxComponent* obj : {text, shadow, filled}) Matrix.AddObject(*obj);
+  Matrix.Prepare();
+  // Text, shadowed text, its two strips, the rectangle (then fragments):
+  // each as if the page began at 0.5.
+  ASSERT_GE(Matrix.GetObjectsCount(), 5);
+  const double tops[] = {15.5, 15.5, 19.5, 31.5, 15.5};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Matrix.GetObjectById(i)->Top, tops[i]) << i;
+  EXPECT_EQ(page.Top(), 37.8);
+  EXPECT_EQ(text->AbsTop(), 37.8 + 10 + 5);
 }
 
 TEST_F(IEMatrixTest, CoveredObjectIsCutIntoFragmentsKeepingItsOutline) {
@@ -297,6 +326,51 @@ TEST_F(IEMatrixTest, ShadowAddsTwoStripsAndTheBackgroundNeedsLeave) {
   EXPECT_EQ(Matrix.GetObjectById(2)->Top, 36);
 }
 
+TEST_F(IEMatrixTest, AnAdmittedPageBackgroundIsACellAndAPictureOnlyWhenAsked) {
+  const struct {
+    bool Background, BackgroundImage, Images;
+    const char* Expected;  // "none", "cell" or "picture"
+  } cases[] = {
+      {false, false, true, "none"}, {true, false, true, "cell"}, {true, true, true, "picture"},
+      {true, true, false, "cell"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Background << c.BackgroundImage << c.Images);
+    TfrxIEMatrix matrix;
+    matrix.ShowProgress = false;
+    matrix.Background = c.Background;
+    matrix.BackgroundImage = c.BackgroundImage;
+    matrix.Images = c.Images;
+    TfrxPictureView background;
+    background.SetName("_pagebackground");
+    background.SetBounds(38, 38, 718, 1046);
+    background.SetColor(0x00CCFFFF);
+    matrix.AddObject(background);
+    auto text = Memo("Text", 58, 58, 100, 20);
+    matrix.AddObject(*text);
+    matrix.Prepare();
+    const std::string expected = c.Expected;
+    if (expected == "none") {
+      EXPECT_EQ(matrix.Width(), 2);
+      EXPECT_EQ(TextAt(matrix, 0, 0), "Text");
+      continue;
+    }
+    // Its corner and far edges are boundaries: the text is one column and
+    // one row in, and a column and a row follow it.
+    EXPECT_EQ(matrix.Width(), 4);
+    EXPECT_EQ(matrix.Height(), 4);
+    EXPECT_EQ(matrix.GetCellXPos(0), 38);
+    EXPECT_EQ(matrix.GetCellYPos(3), 38 + 1046);
+    EXPECT_EQ(TextAt(matrix, 1, 1), "Text");
+    const TfrxIEMObject* corner = matrix.GetObject(0, 0);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->Name, "_pagebackground");
+    EXPECT_EQ(corner->Style->Color, 0x00CCFFFF);
+    EXPECT_EQ(corner->IsText, expected == "cell");
+    EXPECT_EQ(corner->Image.isNull(), expected == "cell");
+  }
+}
+
 TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
   // 20,000 objects on a diagonal: 40,000 boundaries each way.
   for (int i = 0; i < 20000; ++i) {
@@ -310,6 +384,52 @@ TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
   } catch (const Exception& E) {
     EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: 40000 columns")) << E.Message().toStdString();
   }
+}
+
+TEST_F(IEMatrixTest, HugeObjectsAreRefusedBeforeTheirGapsAreCut) {
+  // One text of a hundred thousand million pixels: cut into rows (or
+  // columns) of the limit it would need hundreds of millions of them.
+  const struct {
+    const char* Name;
+    double Width, Height, MaxCellWidth, MaxCellHeight;
+  } cases[] = {
+      {"tall", 100, 99999999999, 0, 562.784},
+      {"wide", 99999999999, 20, 537.835, 0},
+      {"tall and wide", 99999999999, 99999999999, 562.784, 562.784},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrxIEMatrix matrix;
+    matrix.ShowProgress = false;
+    matrix.MaxCellWidth = c.MaxCellWidth;
+    matrix.MaxCellHeight = c.MaxCellHeight;
+    auto title = Memo("Title", 10, 10, 200, 20);
+    auto huge = Memo("Huge", 10, 40, c.Width, c.Height);
+    matrix.AddObject(*title);
+    matrix.AddObject(*huge);
+    try {
+      matrix.Prepare();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: ")) << E.Message().toStdString();
+    }
+    EXPECT_EQ(matrix.Height(), 0) << "no grid was built";
+  }
+}
+
+TEST_F(IEMatrixTest, EmptyRowsOfAFarGapGoInOnePass) {
+  // A gap of a thousand million pixels cut into 1.8 million empty rows,
+  // all removed: row by row that took hours.
+  Matrix.MaxCellHeight = 562.784;
+  Matrix.EmptyLines = false;
+  Add(Memo("Top", 0, 0, 50, 20));
+  Add(Memo("Bottom", 0, 1e9, 50, 20));
+  Matrix.Prepare();
+  ASSERT_EQ(Matrix.Height(), 3);
+  EXPECT_EQ(Matrix.GetCellYPos(0), 0);
+  EXPECT_NEAR(Matrix.GetCellYPos(1), 20, 1e-3);
+  EXPECT_NEAR(Matrix.GetCellYPos(2), 40, 1e-3);
+  EXPECT_EQ(Grid(Matrix), (QStringList{"Top -", "Bottom -", "- -"}));
 }
 
 TEST_F(IEMatrixTest, RichTextIsAPictureItsDocumentOrItsPlainText) {

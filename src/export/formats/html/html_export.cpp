@@ -1,7 +1,6 @@
 #include "export/formats/html/html_export.h"
 
 #include <QBuffer>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 #include "export/layout/picture_box.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
-#include "objects/report_page.h"
 #include "objects/view.h"
 #include "platform/exception.h"
 #include "platform/jpeg_encoder.h"
@@ -458,17 +456,14 @@ bool TfrxHTMLExport::Start() {
   FPictureCount = 0;
   FBackground = QImage();
   FMadeFolder = false;
-  FMatrix = std::make_unique<TfrxIEMatrix>();
-  TfrxIEMatrix& m = *FMatrix;
-  m.Report = Report;
-  m.ShowProgress = Multipage ? false : ShowProgress;
-  m.Inaccuracy = 0.5;
-  m.RotatedAsImage = true;
-  m.FramesOptimization = true;
-  m.Background = Background;
-  m.BackgroundImage = false;
-  m.Printable = ExportNotPrintable;
-  m.EmptyLines = EmptyLines;
+  TfrxIEMatrixSettings settings;
+  settings.ShowProgress = Multipage ? false : ShowProgress;
+  settings.Inaccuracy = kWysiwygInaccuracy;
+  settings.RotatedAsImage = true;
+  settings.FramesOptimization = true;
+  settings.Background = Background;
+  settings.EmptyLines = EmptyLines;
+  CreateMatrix(settings);
   // A stream takes one document and nothing beside it.
   if (Stream) {
     Multipage = false;
@@ -485,11 +480,11 @@ void TfrxHTMLExport::StartPage(TfrxComponent&, int) {
 }
 
 void TfrxHTMLExport::ExportObject(TfrxComponent& Obj) {
-  auto* view = dynamic_cast<TfrxView*>(&Obj);
-  if (!view || (!view->Printable && !ExportNotPrintable)) return;
+  TfrxView* view = ExportedView(Obj);
+  if (!view) return;
   const bool text = dynamic_cast<TfrxCustomMemoView*>(view) || dynamic_cast<TfrxLineView*>(view);
   if (text || ExportPictures) FMatrix->AddObject(*view);
-  if (view->Name() != QLatin1String("_pagebackground") || !ExportPictures || !Background) return;
+  if (view->Name() != kPageBackgroundName || !ExportPictures || !Background) return;
   const int width = frxRound(view->Width()), height = frxRound(view->Height());
   if (width <= 0 || height <= 0) return;
   FBackground = frxRenderView(*view, width, height, -view->AbsLeft(), -view->AbsTop());
@@ -497,11 +492,8 @@ void TfrxHTMLExport::ExportObject(TfrxComponent& Obj) {
 
 void TfrxHTMLExport::FinishPage(TfrxComponent& Page, int Index) {
   if (!Multipage) {
-    const auto* page = dynamic_cast<const TfrxReportPage*>(&Page);
-    if (page)
-      FMatrix->AddPage(page->Orientation(), page->PaperWidth(), page->PaperHeight(), page->LeftMargin,
-                       page->TopMargin, page->RightMargin, page->BottomMargin, page->MirrorMargins, Index);
-    else
+    // Whatever the page, its end is a page break of the document.
+    if (!AddPageToMatrix(Page, Index))
       FMatrix->AddPage(TPrinterOrientation::poPortrait, 0, 0, 0, 0, 0, 0, false, Index);
     return;
   }
@@ -553,10 +545,8 @@ void TfrxHTMLExport::Finish() {
     Abandon();
     throw;
   }
-  if (OpenAfterExport && !Stream && !SlaveExport) {
-    const QString opened = Multipage && !Navigator ? PicturesFolder() + QStringLiteral("1.html") : FileName;
-    if (QFileInfo::exists(opened)) QDesktopServices::openUrl(QUrl::fromLocalFile(opened));
-  }
+  const QString opened = Multipage && !Navigator ? PicturesFolder() + QStringLiteral("1.html") : FileName;
+  OpenWrittenFile(OpenAfterExport && QFileInfo::exists(opened), opened);
 }
 
 // --- files ---

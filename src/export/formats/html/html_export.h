@@ -6,11 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "export/core/export_filter.h"
+#include "export/layout/table_export.h"
 
 struct TfrxExportFormat;
-
-class TfrxIEMatrix;
 
 // The HTML export: the pages laid out by the layout matrix and written as
 // HTML 4.01 tables (one per report page) with a CSS class per matrix style,
@@ -23,7 +21,7 @@ class TfrxIEMatrix;
 // files named D/B.<name> beside F) holding img0.jpg, img1.jpg ... and, with
 // Multipage, 1.html, 2.html ...; with Navigator, nav.html and main.html (the
 // single document) there and the frame set in F.
-class TfrxHTMLExport : public TfrxCustomExportFilter {
+class TfrxHTMLExport : public TfrxTableExport {
  public:
   TfrxHTMLExport();
   ~TfrxHTMLExport() override;
@@ -116,7 +114,6 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   QString ReportTitle() const;
 
   bool FUseGif = false;
-  std::unique_ptr<TfrxIEMatrix> FMatrix;
   int FPageCount = 0;
   int FPictureCount = 0;
   QImage FBackground;

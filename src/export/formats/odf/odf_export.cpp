@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <functional>
 #include <map>
 #include <set>
@@ -22,7 +20,6 @@
 #include "export/layout/emf_image.h"
 #include "export/layout/zip_archive.h"
 #include "objects/html_tags.h"
-#include "objects/report_page.h"
 #include "objects/view.h"
 #include "platform/exception.h"
 #include "platform/painter_canvas.h"
@@ -744,18 +741,12 @@ bool TfrxODFExport::Start() {
   if (!OpenOutput()) return false;
   FFirstPage = true;
   FPageCount = 0;
-  FMatrix = std::make_unique<TfrxIEMatrix>();
-  TfrxIEMatrix& m = *FMatrix;
-  m.RotatedAsImage = false;
-  m.ShowProgress = ShowProgress;
-  m.Background = Background && EmptyLines;
-  m.BackgroundImage = false;
-  m.Printable = ExportNotPrintable;
-  m.EmptyLines = EmptyLines;
-  m.WrapText = false;
-  m.Inaccuracy = Wysiwyg ? 0.5 : 10;
-  m.DeleteHTMLTags = false;
-  m.Report = Report;
+  TfrxIEMatrixSettings settings;
+  settings.ShowProgress = ShowProgress;
+  settings.Background = Background && EmptyLines;
+  settings.EmptyLines = EmptyLines;
+  settings.Inaccuracy = frxInaccuracy(Wysiwyg);
+  CreateMatrix(settings);
   ExportPageBreaks = ExportPageBreaks && EmptyLines;
   return true;
 }
@@ -774,8 +765,8 @@ void TfrxODFExport::StartPage(TfrxComponent& Page, int) {
 }
 
 void TfrxODFExport::ExportObject(TfrxComponent& Obj) {
-  auto* view = dynamic_cast<TfrxView*>(&Obj);
-  if (!view || (!view->Printable && !ExportNotPrintable)) return;
+  TfrxView* view = ExportedView(Obj);
+  if (!view) return;
   FMatrix->AddObject(*view);
   if (FFirstPage && !FThumbnail.isNull()) {
     QPainter painter(&FThumbnail);
@@ -787,10 +778,7 @@ void TfrxODFExport::ExportObject(TfrxComponent& Obj) {
 void TfrxODFExport::FinishPage(TfrxComponent& Page, int Index) {
   FFirstPage = false;
   ++FPageCount;
-  const auto* page = dynamic_cast<const TfrxReportPage*>(&Page);
-  if (!page) return;
-  FMatrix->AddPage(page->Orientation(), page->PaperWidth(), page->PaperHeight(), page->LeftMargin, page->TopMargin,
-                   page->RightMargin, page->BottomMargin, page->MirrorMargins, Index);
+  AddPageToMatrix(Page, Index);
 }
 
 void TfrxODFExport::Finish() {
@@ -804,8 +792,7 @@ void TfrxODFExport::Finish() {
     TDocumentWriter(*this, *matrix).Write();
   });
   FThumbnail = QImage();
-  if (!written) return;
-  if (OpenAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+  if (written) OpenWrittenFile(OpenAfterExport);
 }
 
 // --- the two document types ---

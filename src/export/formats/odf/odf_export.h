@@ -2,15 +2,12 @@
 
 #include <QImage>
 #include <QString>
-#include <memory>
 
-#include "export/core/export_filter.h"
+#include "export/layout/table_export.h"
 #include "export/layout/sheet_setup.h"
 #include "platform/print_settings.h"
 
 struct TfrxExportFormat;
-
-class TfrxIEMatrix;
 
 // The OpenDocument exports: every exported page laid out by the layout
 // matrix as one table (a column per grid column, a row per grid row, a cell
@@ -24,7 +21,7 @@ class TfrxIEMatrix;
 //
 // The two filters differ in their document type: a spreadsheet (.ods) or a
 // text document (.odt) holding the table.
-class TfrxODFExport : public TfrxCustomExportFilter {
+class TfrxODFExport : public TfrxTableExport {
  public:
   ~TfrxODFExport() override;
   static const TClassInfo& StaticClassInfo();
@@ -69,7 +66,6 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   void SetType(const char* Type, const char* Ext, const char* Desc);
 
   QString FExportType;
-  std::unique_ptr<TfrxIEMatrix> FMatrix;
   bool FFirstPage = true;
   int FPageCount = 0;
   // The first exported page: its size in pixels, margins in millimetres.

@@ -2,8 +2,6 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QDesktopServices>
-#include <QUrl>
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -576,19 +574,16 @@ void TfrxRTFExport::ClearTables() {
 bool TfrxRTFExport::Start() {
   if (!OpenOutput()) return false;
   FPageCount = 0;
-  FMatrix = std::make_unique<TfrxIEMatrix>();
-  TfrxIEMatrix& m = *FMatrix;
-  m.ShowProgress = ShowProgress;
-  m.Inaccuracy = Wysiwyg ? 0.5 : 10;
-  m.RotatedAsImage = true;
-  m.RichText = true;
-  m.PlainRich = false;
-  m.AreaFill = true;
-  m.CropAreaFill = true;
-  m.DeleteHTMLTags = false;
-  m.BackgroundImage = false;
-  m.Background = false;
-  m.Printable = ExportNotPrintable;
+  TfrxIEMatrixSettings settings;
+  settings.ShowProgress = ShowProgress;
+  settings.Inaccuracy = frxInaccuracy(Wysiwyg);
+  settings.RotatedAsImage = true;
+  settings.RichText = true;
+  settings.PlainRich = false;
+  settings.AreaFill = true;
+  settings.CropAreaFill = true;
+  // Sections are sized in pixels.
+  CreateMatrix(settings, TfrxPageSizeUnit::psPixels);
   ClearTables();
   return true;
 }
@@ -596,18 +591,13 @@ bool TfrxRTFExport::Start() {
 void TfrxRTFExport::ExportObject(TfrxComponent& Obj) {
   if (dynamic_cast<TfrxPageHeader*>(&Obj)) FMatrix->SetPageHeader(&Obj);
   if (dynamic_cast<TfrxPageFooter*>(&Obj)) FMatrix->SetPageFooter(&Obj);
-  auto* view = dynamic_cast<TfrxView*>(&Obj);
-  if (!view || (!view->Printable && !ExportNotPrintable)) return;
-  if (dynamic_cast<TfrxCustomMemoView*>(view) || ExportPictures) FMatrix->AddObject(*view);
+  TfrxView* view = ExportedView(Obj);
+  if (view && (dynamic_cast<TfrxCustomMemoView*>(view) || ExportPictures)) FMatrix->AddObject(*view);
 }
 
 void TfrxRTFExport::FinishPage(TfrxComponent& Page, int Index) {
   ++FPageCount;
-  const auto* page = dynamic_cast<const TfrxReportPage*>(&Page);
-  if (!page) return;
-  // The page's size in pixels, its margins in millimetres.
-  FMatrix->AddPage(page->Orientation(), page->Width(), page->Height(), page->LeftMargin, page->TopMargin,
-                   page->RightMargin, page->BottomMargin, page->MirrorMargins, Index);
+  AddPageToMatrix(Page, Index);
 }
 
 void TfrxRTFExport::Finish() {
@@ -621,5 +611,5 @@ void TfrxRTFExport::Finish() {
     matrix->Prepare();
     TDocumentWriter(*this, *matrix).Write();
   });
-  if (written && OpenAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+  if (written) OpenWrittenFile(OpenAfterExport);
 }

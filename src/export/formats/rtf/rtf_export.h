@@ -6,13 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "export/core/export_filter.h"
+#include "export/layout/table_export.h"
 #include "platform/colors.h"
 #include "platform/property_builder.h"
 
 struct TfrxExportFormat;
-
-class TfrxIEMatrix;
 
 // Where the objects of page-header and page-footer bands go.
 enum TfrxHeaderFooterMode {
@@ -36,7 +34,7 @@ const TEnumInfo& EnumInfoOf<TfrxHeaderFooterMode>();
 //
 // The document goes to the filter's output, which replaces the target only
 // when the whole document was written.
-class TfrxRTFExport : public TfrxCustomExportFilter {
+class TfrxRTFExport : public TfrxTableExport {
  public:
   TfrxRTFExport();
   ~TfrxRTFExport() override;
@@ -98,7 +96,6 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
 
   void ClearTables();
 
-  std::unique_ptr<TfrxIEMatrix> FMatrix;
   int FPageCount = 0;
   QStringList FFonts;
   std::vector<int> FCharsets;

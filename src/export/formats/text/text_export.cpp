@@ -69,26 +69,32 @@ void TfrxSimpleTextExport::Draw(TGrid& Grid, const TfrxIEMObject& Obj) const {
   const long long w = RoundEven(Obj.Width / pX) - 2;
   const TfrxHAlign align = Obj.Style ? Obj.Style->HAlign : TfrxHAlign::haLeft;
   for (qsizetype i = 0; i < Obj.Memo.size(); ++i) {
-    std::string line = Encode(Obj.Memo[i]);
+    const std::string line = Encode(Obj.Memo[i]);
     const long long length = qsizetype(line.size());
+    // The line padded with blanks to the object's width: before it as its
+    // alignment says, after it up to the width. Only what lies on the grid
+    // is put, so an object far wider than the page costs no more.
+    long long before = 0, total = length;
     if (length < w) {
-      if (align == TfrxHAlign::haRight) {
-        line.insert(0, size_t(w - length), ' ');
-      } else {
-        if (align == TfrxHAlign::haCenter) line.insert(0, size_t(std::max(0LL, w / 2 - length / 2)), ' ');
-        if (qsizetype(line.size()) < w) line.append(size_t(w - qsizetype(line.size())), ' ');
-      }
+      if (align == TfrxHAlign::haRight) before = w - length;
+      if (align == TfrxHAlign::haCenter) before = std::max(0LL, w / 2 - length / 2);
+      total = std::max(w, before + length);
     }
-    for (size_t c = 0; c < line.size(); ++c) Grid.Put(column + qsizetype(c), row + i, line[c]);
+    const long long last = std::min(total, Grid.Columns - column);
+    for (long long c = std::max(0LL, -column); c < last; ++c) {
+      const long long k = c - before;
+      Grid.Put(column + c, row + i, k >= 0 && k < length ? line[size_t(k)] : ' ');
+    }
   }
   if (!Frames || !Obj.Style) return;
   const int sides = Obj.Style->FrameTyp;
   const long long h = RoundEven(Obj.Height / pY), v = RoundEven(Obj.Width / pX);
-  for (long long r = row; r <= row + h - 1; ++r) {
+  // Only the rows and columns on the grid are walked.
+  for (long long r = std::max(row, 0LL); r <= std::min(row + h - 1, Grid.Rows - 1LL); ++r) {
     if (sides & ftLeft) Grid.Put(column - 1, r, '|');
     if (sides & ftRight) Grid.Put(column + v - 2, r, '|');
   }
-  for (long long c = column - 1; c <= column + v - 2; ++c) {
+  for (long long c = std::max(column - 1, 0LL); c <= std::min(column + v - 2, Grid.Columns - 1LL); ++c) {
     if (sides & ftTop) Grid.Put(c, row - 1, '-');
     if (sides & ftBottom) Grid.Put(c, row + h - 1, '-');
   }

@@ -1,12 +1,10 @@
 #include "export/formats/xlsx/xls_export.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -15,7 +13,6 @@
 #include "export/layout/ie_matrix.h"
 #include "export/formats/xlsx/excel_automation.h"
 #include "objects/memo_view.h"
-#include "objects/report_page.h"
 #include "objects/view.h"
 #include "platform/automation.h"
 #include "platform/property_builder.h"
@@ -41,6 +38,9 @@ constexpr double kPixelsPerPoint = 1.315;
 constexpr double kPixelsPerCharacter = 8;
 constexpr double kPixelsPerPicturePoint = 1.38;
 constexpr double kMaxRowHeight = 409;
+// That tallest row in pixels (409 x 1.315): taller gaps are cut into rows of
+// this height.
+constexpr double kMaxRowPixels = 537.835;
 
 const QString kNoExcel = QStringLiteral("Microsoft Excel must be installed on this computer!");
 
@@ -566,19 +566,18 @@ QString TfrxXLSExport::GetDescription() const { return QStringLiteral("Tabla Exc
 
 bool TfrxXLSExport::Start() {
   if (!ResolveFileName()) return false;
-  FMatrix = std::make_unique<TfrxIEMatrix>();
-  TfrxIEMatrix& m = *FMatrix;
-  m.DotMatrix = Report && Report->DotMatrixReport;
-  m.ShowProgress = ShowProgress;
-  m.MaxCellHeight = 537.835;
-  m.BackgroundImage = false;
-  m.Background = Background && EmptyLines;
-  m.Inaccuracy = Wysiwyg ? 0.5 : 10;
-  m.RotatedAsImage = false;
-  m.DeleteHTMLTags = true;
-  m.Printable = ExportNotPrintable;
-  m.EmptyLines = EmptyLines;
-  m.Report = Report;
+  TfrxIEMatrixSettings settings;
+  settings.DotMatrix = Report && Report->DotMatrixReport;
+  settings.ShowProgress = ShowProgress;
+  settings.MaxCellHeight = kMaxRowPixels;
+  settings.Background = Background && EmptyLines;
+  settings.Inaccuracy = frxInaccuracy(Wysiwyg);
+  settings.DeleteHTMLTags = true;
+  settings.EmptyLines = EmptyLines;
+  // Every page starts Inaccuracy below the previous one rather than below
+  // its top margin: a worksheet has no use for the margin rows.
+  settings.PageTop = settings.Inaccuracy;
+  CreateMatrix(settings);
   FFirstPage = true;
 
   FExcel = std::make_unique<TfrxExcel>();
@@ -601,20 +600,12 @@ void TfrxXLSExport::StartPage(TfrxComponent& Page, int) {
 }
 
 void TfrxXLSExport::ExportObject(TfrxComponent& Obj) {
-  // Pages follow each other with only a thin row between them.
-  if (TfrxComponent* page = Obj.GetPage()) page->SetTop(FMatrix->Inaccuracy);
-  auto* view = dynamic_cast<TfrxView*>(&Obj);
-  if (!view || Obj.Name() == QLatin1String("_pagebackground")) return;
-  if (!view->Printable && !ExportNotPrintable) return;
+  TfrxView* view = ExportedView(Obj);
+  if (!view || Obj.Name() == kPageBackgroundName) return;
   if (dynamic_cast<TfrxCustomMemoView*>(view) || ExportPictures) FMatrix->AddObject(Obj);
 }
 
-void TfrxXLSExport::FinishPage(TfrxComponent& Page, int Index) {
-  const auto* page = dynamic_cast<const TfrxReportPage*>(&Page);
-  if (!page || !FMatrix) return;
-  FMatrix->AddPage(page->Orientation(), page->PaperWidth(), page->PaperHeight(), page->LeftMargin, page->TopMargin,
-                   page->RightMargin, page->BottomMargin, page->MirrorMargins, Index);
-}
+void TfrxXLSExport::FinishPage(TfrxComponent& Page, int Index) { AddPageToMatrix(Page, Index); }
 
 void TfrxXLSExport::Finish() {
   std::unique_ptr<TfrxIEMatrix> matrix = std::move(FMatrix);
@@ -686,6 +677,6 @@ void TfrxXLSExport::Finish() {
   }
   if (open) {
     release.Quit = false;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    OpenWrittenFile(true, target);
   }
 }

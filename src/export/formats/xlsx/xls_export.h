@@ -4,13 +4,11 @@
 #include <QStringList>
 #include <memory>
 
-#include "export/core/export_filter.h"
+#include "export/layout/table_export.h"
 #include "export/layout/sheet_setup.h"
 #include "platform/print_settings.h"
 
 struct TfrxExportFormat;
-
-class TfrxIEMatrix;
 class TfrxExcel;
 
 // The workbook export through spreadsheet automation: the pages are laid
@@ -20,7 +18,7 @@ class TfrxExcel;
 // merged cells, borders, number formats, pictures, page breaks; then the
 // workbook is saved. The fast filling collects the values in one array and
 // formats joined ranges; the slow one formats object by object.
-class TfrxXLSExport : public TfrxCustomExportFilter {
+class TfrxXLSExport : public TfrxTableExport {
  public:
   TfrxXLSExport();
   ~TfrxXLSExport() override;
@@ -58,7 +56,6 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
  private:
   class TSheetFiller;
 
-  std::unique_ptr<TfrxIEMatrix> FMatrix;
   std::unique_ptr<TfrxExcel> FExcel;
   bool FFirstPage = true;
   // The first exported page's margins (millimetres) and orientation.

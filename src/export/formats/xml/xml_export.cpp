@@ -1,15 +1,12 @@
 #include "export/formats/xml/xml_export.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QLocale>
-#include <QUrl>
 #include <algorithm>
 #include <vector>
 
 #include "export/core/export_ui.h"
 #include "export/layout/ie_matrix.h"
-#include "objects/report_page.h"
 #include "platform/property_builder.h"
 #include "storage/report.h"
 #include "storage/value_text.h"
@@ -23,6 +20,13 @@ const TEnumInfo& EnumInfoOf<TfrxSplitToSheet>() {
 namespace {
 
 const char* const kSpreadsheetNamespace = "urn:schemas-microsoft-com:office:spreadsheet";
+
+// Row heights and column widths are written in points at this many pixels
+// each.
+constexpr double kPixelsPerPoint = 1.376;
+// The tallest row a worksheet allows, 409 points, in pixels (409 x 1.376):
+// taller gaps are cut into rows of this height.
+constexpr double kMaxRowHeight = 562.784;
 
 QString Two(double Value) { return QString::number(Value, 'f', 2); }
 
@@ -147,7 +151,7 @@ void TfrxXMLExport::TWorkbookWriter::Write() {
   const TfrxIEMPage* first = M.GetPageInfo(0);
   OpenSheet(first ? first->PageName : QString());
   for (int r = 0; r + 1 < M.Height(); ++r) {
-    Line("<Row ss:Height=\"" + QByteArray::number((M.GetYPosById(r + 1) - M.GetYPosById(r)) / 1.376, 'f', 2) +
+    Line("<Row ss:Height=\"" + QByteArray::number((M.GetYPosById(r + 1) - M.GetYPosById(r)) / kPixelsPerPoint, 'f', 2) +
          "\">");
     const int n = r - FRowOffset + 1;
     const TfrxIEMPage* page = M.GetPageInfo(FPageNo);
@@ -251,7 +255,7 @@ void TfrxXMLExport::TWorkbookWriter::OpenSheet(const QString& Name) {
        Attr("x:FullRows", "1") + ">");
   for (int c = 1; c < M.Width(); ++c)
     Line(QStringLiteral("<Column") + Attr("ss:AutoFitWidth", "0") +
-         Attr("ss:Width", Two((M.GetXPosById(c) - M.GetXPosById(c - 1)) / 1.376)) + "/>");
+         Attr("ss:Width", Two((M.GetXPosById(c) - M.GetXPosById(c - 1)) / kPixelsPerPoint)) + "/>");
 }
 
 void TfrxXMLExport::TWorkbookWriter::CloseSheet() {
@@ -364,18 +368,18 @@ QString TfrxXMLExport::GetDescription() const { return QStringLiteral("Tabla Exc
 
 bool TfrxXMLExport::Start() {
   if (!OpenOutput()) return false;
-  FMatrix = std::make_unique<TfrxIEMatrix>();
-  TfrxIEMatrix& m = *FMatrix;
-  m.DotMatrix = Report && Report->DotMatrixReport;
-  m.ShowProgress = ShowProgress;
-  m.MaxCellHeight = 562.784;
-  m.Background = Background && EmptyLines;
-  m.BackgroundImage = false;
-  m.Printable = ExportNotPrintable;
-  m.EmptyLines = EmptyLines;
-  m.Inaccuracy = Wysiwyg ? 0.5 : 10;
-  m.DeleteHTMLTags = true;
-  m.Report = Report;
+  TfrxIEMatrixSettings settings;
+  settings.DotMatrix = Report && Report->DotMatrixReport;
+  settings.ShowProgress = ShowProgress;
+  settings.MaxCellHeight = kMaxRowHeight;
+  settings.Background = Background && EmptyLines;
+  settings.EmptyLines = EmptyLines;
+  settings.Inaccuracy = frxInaccuracy(Wysiwyg);
+  settings.DeleteHTMLTags = true;
+  // Every page starts Inaccuracy below the previous one rather than below
+  // its top margin: a worksheet has no use for the margin rows.
+  settings.PageTop = settings.Inaccuracy;
+  CreateMatrix(settings);
   ExportPageBreaks = ExportPageBreaks && EmptyLines;
   FFirstPage = true;
   return true;
@@ -388,21 +392,11 @@ void TfrxXMLExport::StartPage(TfrxComponent& Page, int) {
 }
 
 void TfrxXMLExport::ExportObject(TfrxComponent& Obj) {
-  // Pages follow each other with only a thin row between them.
-  if (TfrxComponent* page = Obj.GetPage()) page->SetTop(FMatrix->Inaccuracy);
-  if (Obj.Name() == QLatin1String("_pagebackground")) return;
+  if (Obj.Name() == kPageBackgroundName) return;
   FMatrix->AddObject(Obj);
 }
 
-void TfrxXMLExport::FinishPage(TfrxComponent& Page, int Index) {
-  const auto* page = dynamic_cast<const TfrxReportPage*>(&Page);
-  if (!page) return;
-  FMatrix->AddPage(page->Orientation(), page->PaperWidth(), page->PaperHeight(), page->LeftMargin, page->TopMargin,
-                   page->RightMargin, page->BottomMargin, page->MirrorMargins, Index);
-  TfrxIEMPage& added = *FMatrix->LastPage();
-  added.PageName = page->Name();
-  added.PrintOnPreviousPage = page->PrintOnPreviousPage;
-}
+void TfrxXMLExport::FinishPage(TfrxComponent& Page, int Index) { AddPageToMatrix(Page, Index); }
 
 void TfrxXMLExport::Finish() {
   std::unique_ptr<TfrxIEMatrix> matrix = std::move(FMatrix);
@@ -413,5 +407,5 @@ void TfrxXMLExport::Finish() {
   matrix->Prepare();
   TWorkbookWriter(*this, *matrix).Write();
   CloseOutput();
-  if (OpenExcelAfterExport && !Stream) QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+  OpenWrittenFile(OpenExcelAfterExport);
 }

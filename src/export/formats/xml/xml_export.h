@@ -2,16 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
-#include "export/core/export_filter.h"
+#include "export/layout/table_export.h"
 #include "export/layout/sheet_setup.h"
 #include "platform/print_settings.h"
 #include "platform/property_builder.h"
 
 struct TfrxExportFormat;
-
-class TfrxIEMatrix;
 
 // When the XML spreadsheet starts a new worksheet.
 enum TfrxSplitToSheet { ssNotSplit, ssRPages, ssPrintOnPrev, ssRowsCount };
@@ -23,7 +20,7 @@ const TEnumInfo& EnumInfoOf<TfrxSplitToSheet>();
 // written as one worksheet table (or several) of the spreadsheet XML
 // dialect, with a style per matrix style, merged cells, page breaks and
 // numbers. Pictures are not written.
-class TfrxXMLExport : public TfrxCustomExportFilter {
+class TfrxXMLExport : public TfrxTableExport {
  public:
   TfrxXMLExport();
   ~TfrxXMLExport() override;
@@ -57,7 +54,6 @@ class TfrxXMLExport : public TfrxCustomExportFilter {
   class TWorkbookWriter;
 
   int FRowsCount = 0;
-  std::unique_ptr<TfrxIEMatrix> FMatrix;
   bool FFirstPage = true;
   // The first page's margins (millimetres) and orientation, for every sheet.
   TfrxSheetSetup FSheetSetup;

@@ -143,7 +143,9 @@ TEST(ODFExport, SpansCoverCellsAndPagesBreakRows) {
   // The break row stands right before the second page's first row.
   const std::string second = From(From(content, "ro_breaked\"/>"), "<text:p>");
   EXPECT_EQ(second.rfind("<text:p>Cabecera</text:p>", 0), 0u);
-  EXPECT_EQ(Count(content, "<table:table-column "), 2u);
+  // Two columns of texts and the rest of the page, up to the page
+  // background's right edge.
+  EXPECT_EQ(Count(content, "<table:table-column "), 3u);
 
   // "Continuo": no empty rows, no breaks.
   TfrxODSExport continuous;

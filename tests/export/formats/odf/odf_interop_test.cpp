@@ -16,6 +16,8 @@
 #include "export/formats/odf/odf_export.h"
 #include "export/core/preview_pages_export.h"
 #include "objects/class_registration.h"
+#include "objects/memo_view.h"
+#include "objects/report_page.h"
 #include "platform/canvas_test_fonts.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -189,6 +191,80 @@ TEST_F(ODFInteropTest, LibreOfficeWriterReadsTheTextsInOrder) {
       ASSERT_GE(next, 0) << "row " << place.first << ": " << line.toStdString();
       at = next + line.trimmed().size();
     }
+}
+
+// A page of 10 mm margins and a pale fill holding a grid of two by two
+// texts 20 pixels in from the printable area's corner.
+struct TMarginGridReport {
+  TfrxReport Report;
+
+  TMarginGridReport() {
+    TfrxPreviewPages& pages = Report.PreviewPages();
+    TfrxReportPage page;
+    page.SetName("Grid");
+    page.LeftMargin = page.TopMargin = page.RightMargin = page.BottomMargin = 10;
+    page.SetColor(0x00CCFFFF);
+    auto* memo = static_cast<TfrxMemoView*>(page.Add(std::make_unique<TfrxMemoView>()));
+    memo->SetName("Cell");
+    pages.Initialize();
+    pages.Engine.Running = true;
+    pages.AddSourcePage(&page);
+    pages.AddPage(&page);
+    for (int row = 0; row < 2; ++row)
+      for (int column = 0; column < 2; ++column) {
+        memo->SetText(QString(QChar('A' + column)) + QString::number(row + 1));
+        memo->SetBounds(20 + 100 * column, 20 + 20 * row, 100, 20);
+        pages.AddObject(memo);
+      }
+    pages.Finish();
+    pages.Engine.Running = false;
+  }
+};
+
+// The page background is a cell of the table: its corner gives the first
+// row and column (the strip between the printable area's corner and the
+// texts), its far edges the last ones, and its fill a cell style.
+TEST_F(ODFInteropTest, LibreOfficeFindsTheTextsInsideThePageBackgroundsMargins) {
+  const TCells expected = {{{1, 1}, "A1"}, {{1, 2}, "B1"}, {{2, 1}, "A2"}, {{2, 2}, "B2"}};
+  for (const char* ext : {".ods", ".odt"}) {
+    SCOPED_TRACE(ext);
+    TMarginGridReport report;
+    report.Report.EngineOptions.NewSilentMode = simReThrow;
+    const bool sheet = QLatin1String(ext) == QLatin1String(".ods");
+    std::unique_ptr<TfrxODFExport> filter;
+    if (sheet)
+      filter = std::make_unique<TfrxODSExport>(TfrxCustomExportFilter::NoRegister{});
+    else
+      filter = std::make_unique<TfrxODTExport>(TfrxCustomExportFilter::NoRegister{});
+    filter->FileName = FDir.filePath(QStringLiteral("grid") + ext);
+    filter->ShowDialog = false;
+    filter->ShowProgress = false;
+    ASSERT_TRUE(::Export(report.Report, filter.get()));
+
+    const QByteArray content = Entry(filter->FileName, "content.xml");
+    EXPECT_EQ(CellsOf(content), expected);
+    // Four columns and four rows: margin, two of texts, the rest of the page.
+    EXPECT_EQ(content.count("<table:table-column "), 4);
+    EXPECT_EQ(content.count("<table:table-row "), 4);
+    EXPECT_TRUE(content.contains("fo:background-color=\"#ffffcc\"")) << content.toStdString();
+
+    // What LibreOffice reads: Calc as CSV, Writer re-saved as its own
+    // document, whose table Python reads cell by cell.
+    TCells theirs;
+    if (sheet) {
+      const QByteArray csv = Convert(filter->FileName, "csv:Text - txt - csv (StarCalc):44,34,76", ".csv");
+      const QList<QByteArray> rows = csv.split('\n');
+      for (int r = 0; r < rows.size(); ++r) {
+        const QList<QByteArray> cells = rows[r].trimmed().split(',');
+        for (int c = 0; c < cells.size(); ++c)
+          if (!cells[c].isEmpty()) theirs[{r, c}] = QString::fromUtf8(cells[c]);
+      }
+    } else {
+      Convert(filter->FileName, "odt:writer8", ".odt");
+      theirs = CellsOf(Entry(FDir.filePath("lo/grid.odt"), "content.xml"));
+    }
+    EXPECT_EQ(theirs, expected);
+  }
 }
 
 }  // namespace

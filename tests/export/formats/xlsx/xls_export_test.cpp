@@ -11,6 +11,7 @@
 #include "export/formats/xlsx/excel_automation.h"
 #include "platform/automation.h"
 #include "export/formats/xlsx/recording_automation.h"
+#include "export/layout/page_top_watch.h"
 #include "export/table_report.h"
 
 namespace {
@@ -159,6 +160,17 @@ TEST(TfrxXLSExport, OpensTheApplicationFillsTheSheetAndSaves) {
   EXPECT_EQ(tail[0], "WorkBooks.Add().WorkSheets(1).Range(A1).Select()");
   EXPECT_EQ(tail[1], "WorkBooks.Add().SaveAs(/tmp/recorded.xlsx,-4143,-,-,-,-,1,-,-,-)");
   EXPECT_EQ(tail.mid(2), (QStringList{"DisplayAlerts=-1", "ScreenUpdating=-1", "Quit()"}));
+}
+
+TEST(TfrxXLSExport, PagesStartHalfAPixelDownWithoutBeingMoved) {
+  TTableReport report({{{"Uno", 0, 0, 100, 20}}, {{"Dos", 0, 0, 100, 20}}});
+  TPageTopWatch<TfrxXLSExport> filter(TfrxCustomExportFilter::NoRegister{});
+  const TXLSRun run = Record(report, filter);
+  // Rows 0.5 to 20.5, then a half-pixel row, then 21 to 41: page two's
+  // text is in the third row.
+  EXPECT_EQ(run.Cell(0, 0), "'Uno");
+  EXPECT_EQ(run.Cell(2, 0), "'Dos");
+  EXPECT_EQ(filter.Tops, (std::vector<double>{0, 0}));
 }
 
 TEST(TfrxXLSExport, ColumnsPastTheSheetsLastAddressAreCut) {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include "export/layout/page_top_watch.h"
 #include "export/table_report.h"
 #include "test_printers.h"
 
@@ -77,6 +78,16 @@ TEST(TfrxXMLExport, NumbersUnderANumericFormatAreNumbers) {
   const QString xml = QString::fromUtf8(report.Export(filter));
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"Number\">([^<]*)</Data>"), (QStringList{"1234", "-5"}));
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"String\">([^<]*)</Data>"), (QStringList{"12 kg", "1234"}));
+}
+
+TEST(TfrxXMLExport, PagesStartHalfAPixelDownWithoutBeingMoved) {
+  TTableReport report({{{"Uno", 0, 0, 100, 20}}, {{"Dos", 0, 0, 100, 20}}});
+  TPageTopWatch<TfrxXMLExport> filter(TfrxCustomExportFilter::NoRegister{});
+  const QString xml = QString::fromUtf8(report.Export(filter));
+  // Rows: 0.5 to 20.5 of page one, then page two from 20.5 + 0.5 on.
+  EXPECT_EQ(xml.count(QStringLiteral("<Row ss:Height=\"14.53\">")), 2) << xml.toStdString();
+  EXPECT_EQ(xml.count(QStringLiteral("<Row ss:Height=\"0.36\">")), 1) << xml.toStdString();
+  EXPECT_EQ(filter.Tops, (std::vector<double>{0, 0}));
 }
 
 TEST(TfrxXMLExport, EmptyPageGivesOneWorksheetWithAnEmptyTable) {
