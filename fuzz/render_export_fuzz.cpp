@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   Draw(report.PreviewPages());
-  TfrxPDFExport pdf{TfrxCustomExportFilter::NoRegister{}};
+  TfrxPDFExport pdf;
   ExportTo(report, pdf);
-  TfrxXMLExport spreadsheet{TfrxCustomExportFilter::NoRegister{}};
+  TfrxXMLExport spreadsheet;
   ExportTo(report, spreadsheet);
   return 0;
 }

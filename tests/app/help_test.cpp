@@ -60,7 +60,6 @@ namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
-using NoRegister = TfrxCustomExportFilter::NoRegister;
 
 // What the windows of the scenes work on: one of each filter, the invoice,
 // a page, and a printer of the tests' own.
@@ -82,16 +81,16 @@ struct TParts {
   TfrxPrintOptions PrintOptions;
   TfrxPrintDialogData PrintData{PrintOptions, TfrxDuplexMode::dmNone, 2, QString()};
   TfrxMailDialogFields Mail;
-  TfrxPDFExport Pdf{NoRegister{}};
-  TfrxXMLExport Xml{NoRegister{}};
-  TfrxXLSExport Xls{NoRegister{}};
-  TfrxCSVExport Csv{NoRegister{}};
-  TfrxHTMLExport Html{NoRegister{}};
-  TfrxSimpleTextExport Text{NoRegister{}};
-  TfrxRTFExport Rtf{NoRegister{}};
-  TfrxODSExport Ods{NoRegister{}};
-  TfrxJPEGExport Jpeg{NoRegister{}};
-  TfrxDotMatrixExport DotMatrix{NoRegister{}};
+  TfrxPDFExport Pdf;
+  TfrxXMLExport Xml;
+  TfrxXLSExport Xls;
+  TfrxCSVExport Csv;
+  TfrxHTMLExport Html;
+  TfrxSimpleTextExport Text;
+  TfrxRTFExport Rtf;
+  TfrxODSExport Ods;
+  TfrxJPEGExport Jpeg;
+  TfrxDotMatrixExport DotMatrix;
 };
 
 // A window of the program as the guide shows it, and the topic F1 opens in

@@ -140,7 +140,7 @@ TEST_F(SecretStore, TheMailExportRemembersItsPasswordInTheKeyring) {
     return 1;
   });
   for (int time = 0; time < 2; ++time) {
-    TfrxMailExport mail{TfrxCustomExportFilter::NoRegister{}};
+    TfrxMailExport mail;
     mail.Report = &report;
     ASSERT_EQ(mail.ShowModal(), 1);
   }

@@ -149,7 +149,7 @@ void TExportWalk::ExportPage(int Index) {
 
 void TExportWalk::ExportBackground(TfrxComponent& Page, const TfrxReportPage* ReportPage) {
   TfrxPictureView Background;
-  Background.SetName(QStringLiteral("_pagebackground"));
+  Background.SetName(kPageBackgroundName);
   Background.Stretched = true;
   Background.KeepAspectRatio = false;
   double MarginsX = 0, MarginsY = 0;

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QString>
+
+// The name of the view the export walk makes of each page's fill, frame and
+// picture; writers and the layout matrix know it by this name.
+inline constexpr QLatin1StringView kPageBackgroundName{"_pagebackground"};
+
 class TfrxCustomExportFilter;
 class TfrxExportPreview;
 class TfrxPreviewPages;

@@ -16,15 +16,13 @@
 #include "platform/colors.h"
 #include "platform/font.h"
 #include "platform/print_settings.h"
+#include "export/core/preview_pages_export.h"
 
 class TfrxComponent;
 class TfrxCustomMemoView;
 class TfrxReport;
 class TfrxView;
 
-// The name of the view the export walk makes of each page's fill, frame and
-// picture; writers and the matrix know it by this name.
-inline constexpr QLatin1StringView kPageBackgroundName{"_pagebackground"};
 
 // The appearance of a cell: font, number format, alignment, spacing, frame
 // and fill. The matrix keeps each distinct appearance once.

@@ -19,6 +19,7 @@
 #include "platform/property_builder.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
+#include "export/core/preview_pages_export.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void TfrxCustomImageExport::StartPage(TfrxComponent& Page, int) {
 void TfrxCustomImageExport::ExportObject(TfrxComponent& Obj) {
   auto* view = dynamic_cast<TfrxView*>(&Obj);
   if (!view || !FPainter || (!view->Printable && !ExportNotPrintable)) return;
-  if (view->Name() != QLatin1String("_pagebackground")) {
+  if (view->Name() != kPageBackgroundName) {
     const double left = view->AbsLeft(), top = view->AbsTop();
     FMinX = std::min(FMinX, Round(left * FScale));
     FMinY = std::min(FMinY, Round(top * FScale + FOffsetY));

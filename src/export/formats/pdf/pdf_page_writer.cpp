@@ -27,6 +27,7 @@
 #include "platform/painter_font.h"
 #include "platform/recording_canvas.h"
 #include "storage/report.h"
+#include "export/core/preview_pages_export.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
   }
   if (auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj)) return WriteLine(*line, b);
   if (auto* shape = dynamic_cast<TfrxShapeView*>(&Obj)) return WriteShape(*shape, b);
-  if (b.Width <= 0 || b.Height <= 0 || (Obj.Name() == QLatin1String("_pagebackground") && !Settings.Background))
+  if (b.Width <= 0 || b.Height <= 0 || (Obj.Name() == kPageBackgroundName && !Settings.Background))
     return;
   if (barcode && Settings.BarcodesAsVectors && WriteVectorDrawing(Obj, b)) return;
   WritePicture(Obj, b);

@@ -233,9 +233,9 @@ TEST_F(ODFInteropTest, LibreOfficeFindsTheTextsInsideThePageBackgroundsMargins) 
     const bool sheet = QLatin1String(ext) == QLatin1String(".ods");
     std::unique_ptr<TfrxODFExport> filter;
     if (sheet)
-      filter = std::make_unique<TfrxODSExport>(TfrxCustomExportFilter::NoRegister{});
+      filter = std::make_unique<TfrxODSExport>();
     else
-      filter = std::make_unique<TfrxODTExport>(TfrxCustomExportFilter::NoRegister{});
+      filter = std::make_unique<TfrxODTExport>();
     filter->FileName = FDir.filePath(QStringLiteral("grid") + ext);
     filter->ShowDialog = false;
     filter->ShowProgress = false;

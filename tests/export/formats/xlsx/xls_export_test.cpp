@@ -164,7 +164,7 @@ TEST(TfrxXLSExport, OpensTheApplicationFillsTheSheetAndSaves) {
 
 TEST(TfrxXLSExport, PagesStartHalfAPixelDownWithoutBeingMoved) {
   TTableReport report({{{"Uno", 0, 0, 100, 20}}, {{"Dos", 0, 0, 100, 20}}});
-  TPageTopWatch<TfrxXLSExport> filter(TfrxCustomExportFilter::NoRegister{});
+  TPageTopWatch<TfrxXLSExport> filter;
   const TXLSRun run = Record(report, filter);
   // Rows 0.5 to 20.5, then a half-pixel row, then 21 to 41: page two's
   // text is in the third row.

@@ -82,7 +82,7 @@ TEST(TfrxXMLExport, NumbersUnderANumericFormatAreNumbers) {
 
 TEST(TfrxXMLExport, PagesStartHalfAPixelDownWithoutBeingMoved) {
   TTableReport report({{{"Uno", 0, 0, 100, 20}}, {{"Dos", 0, 0, 100, 20}}});
-  TPageTopWatch<TfrxXMLExport> filter(TfrxCustomExportFilter::NoRegister{});
+  TPageTopWatch<TfrxXMLExport> filter;
   const QString xml = QString::fromUtf8(report.Export(filter));
   // Rows: 0.5 to 20.5 of page one, then page two from 20.5 + 0.5 on.
   EXPECT_EQ(xml.count(QStringLiteral("<Row ss:Height=\"14.53\">")), 2) << xml.toStdString();
