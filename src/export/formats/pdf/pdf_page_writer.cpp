@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <charconv>
 #include <cmath>
-#include <mutex>
 #include <typeinfo>
 
 #include "export/formats/pdf/pdf_fonts.h"
@@ -24,19 +23,12 @@
 #include "platform/painter_canvas.h"
 #include "platform/painter_font.h"
 #include "platform/recording_canvas.h"
-#include "storage/report.h"
 
 namespace {
 
 QByteArray F(double Value) { return PdfFloat(Value); }
 
 QByteArray Point(double X, double Y) { return F(X) + " " + F(Y); }
-
-// Guards the text engine against another export interleaving its settings.
-std::mutex& PdfWriterLock() {
-  static std::mutex lock;
-  return lock;
-}
 
 }  // namespace
 
@@ -226,9 +218,7 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
     Line("B");
   }
 
-  TfrxDrawTextLock engineLock;
-  std::lock_guard writerLock(PdfWriterLock());
-  TfrxDrawText& engine = frxDrawTextOf(dynamic_cast<TfrxReport*>(Memo.GetReport()));
+  TfrxDrawText& engine = frxDrawText();
 
   if (Memo.Highlight().Active) {
     Memo.Font().Assign(Memo.Highlight().Font);
@@ -407,7 +397,6 @@ void TfrxPDFPageWriter::WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B) 
   QImage referenceImage(1, 1, QImage::Format_RGB32);
   QPainter referencePainter(&referenceImage);
   TPainterCanvas reference(referencePainter);
-  std::lock_guard writerLock(PdfWriterLock());
   for (const TCanvasRecord& item : drawing.Records()) {
     const auto* run = std::get_if<TTextRecord>(&item);
     if (!run || run->Text.isEmpty() || run->Font.Color == clNone) continue;
