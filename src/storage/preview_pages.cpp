@@ -105,6 +105,11 @@ void TfrxPreviewPages::AttachSections() {
 int TfrxPreviewPages::GetCount() const { return FPagesItem->Count(); }
 
 void TfrxPreviewPages::Clear() {
+  const std::unique_lock lock(FBuildLock);
+  ClearUnlocked();
+}
+
+void TfrxPreviewPages::ClearUnlocked() {
   EmptyPageCache();
   FPreparedSources.clear();
   FSourcePages.clear();
@@ -122,7 +127,8 @@ void TfrxPreviewPages::Clear() {
 
 template <class ReadDocument>
 void TfrxPreviewPages::Load(ReadDocument Read) {
-  Clear();
+  const std::unique_lock lock(FBuildLock);
+  ClearUnlocked();
   try {
     Read();
     AttachSections();
@@ -132,7 +138,7 @@ void TfrxPreviewPages::Load(ReadDocument Read) {
     FPictureCache->LoadFromXML(Section(kPictureCache));
   } catch (...) {
     // A report that failed to load is not shown half.
-    Clear();
+    ClearUnlocked();
     throw;
   }
 }
@@ -299,8 +305,11 @@ TfrxComponent* TfrxPreviewPages::GetPage(int Index) {
       return FPageCache.front().second.get();
     }
   }
-  std::unique_ptr<TfrxComponent> page = BuildPage(item);
-  page->AlignChildren();
+  {
+    const std::unique_lock lock(FBuildLock);
+    FXMLDoc->LoadItem(item);
+  }
+  std::unique_ptr<TfrxComponent> page = BuildPage(*item);
   FPageCache.insert(FPageCache.begin(), {Index, std::move(page)});
   const int limit = Report().PreviewOptions.PagesInCache;
   if (FPageCache.size() > 1 && qsizetype(FPageCache.size()) > limit) EvictLastPage();
@@ -313,39 +322,50 @@ void TfrxPreviewPages::EvictLastPage() {
   const int index = FPageCache.back().first;
   if (Report().EngineOptions.UseFileCache && index < GetCount()) {
     TfrxXMLItem* item = FPagesItem->ChildAt(index);
+    const std::unique_lock lock(FBuildLock);
     if (item->Unloadable()) FXMLDoc->UnloadItem(item);
   }
   FPageCache.pop_back();
 }
 
-std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
+std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPageCopy(int Index) const {
+  const std::shared_lock lock(FBuildLock);
+  if (Index < 0 || Index >= GetCount()) return nullptr;
+  const TfrxXMLItem* item = FPagesItem->ChildAt(Index);
+  const std::unique_ptr<TfrxXMLItem> loaded = FXMLDoc->LoadedCopy(*item);
+  return BuildPage(loaded ? *loaded : *item);
+}
+
+std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(const TfrxXMLItem& Item) const {
   TfrxXMLSerializer serializer;
   serializer.OldFormat = FXMLDoc->OldVersion();
-  FXMLDoc->LoadItem(Item);
-  const QString name = Item->Name();
+  const QString name = Item.Name();
+  std::unique_ptr<TfrxComponent> page;
   if (IsWholePage(name)) {
-    auto page = CreateComponent(name);
+    page = CreateComponent(name);
     serializer.Owner = page.get();
-    serializer.ReadRootComponent(page.get(), Item);
-    return page;
+    serializer.ReadRootComponent(page.get(), &Item);
+  } else {
+    const TfrxComponent* source = SourcePageOf(name);
+    page = CreateComponent(source->ClassName());
+    page->Assign(*source);
+    page->SetName(source->Name());
+    serializer.Owner = page.get();
+    BuildObjects(serializer, page.get(), Item);
   }
-  const TfrxComponent* source = SourcePageOf(name);
-  auto page = CreateComponent(source->ClassName());
-  page->Assign(*source);
-  page->SetName(source->Name());
-  serializer.Owner = page.get();
-  BuildObjects(serializer, page.get(), Item);
+  page->AlignChildren();
   return page;
 }
 
-void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page, const TfrxXMLItem* Item) {
+void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page,
+                                    const TfrxXMLItem& Item) const {
   // Depth first without recursion: the nesting comes from the file.
   struct Pending {
     const TfrxXMLItem* Item;
     TfrxComponent* Object;
     int NextChild;
   };
-  std::vector<Pending> stack{{Item, Page, 0}};
+  std::vector<Pending> stack{{&Item, Page, 0}};
   while (!stack.empty()) {
     Pending& top = stack.back();
     if (top.NextChild == top.Item->Count()) {
@@ -358,7 +378,7 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
     // the record's differences, which therefore win.
     const QString name = record->Name();
     const TfrxComponent* source = FDictionary.GetObject(name);
-    const TfrxPreparedComponent* prepared = source ? PreparedSource(*source) : nullptr;
+    const std::shared_ptr<const TfrxPreparedComponent> prepared = source ? PreparedSource(*source) : nullptr;
     TfrxComponent* object =
         prepared ? Serializer.ReadComponentStr(parent, *prepared, record->Text(), true)
                  : Serializer.ReadComponentStr(parent, (source ? source->BaseName() : name) + u' ' + record->Text(), true);
@@ -372,23 +392,29 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
   }
 }
 
-const TfrxPreparedComponent* TfrxPreviewPages::PreparedSource(const TfrxComponent& Source) {
+std::shared_ptr<const TfrxPreparedComponent> TfrxPreviewPages::PreparedSource(const TfrxComponent& Source) const {
   const QString text = Source.BaseName();
-  const auto [at, added] = FPreparedSources.try_emplace(&Source);
-  TPreparedSource& entry = at->second;
-  if (added || entry.Text != text) {
-    entry.Text = text;
-    entry.Prepared = TfrxXMLSerializer::PrepareComponentStr(text);
+  {
+    const std::lock_guard lock(FPreparedLock);
+    const auto at = FPreparedSources.find(&Source);
+    if (at != FPreparedSources.end() && at->second.Text == text) return at->second.Prepared;
   }
-  return entry.Prepared.get();
+  // Prepared outside the lock: other builds go on meanwhile.
+  std::shared_ptr<const TfrxPreparedComponent> prepared = TfrxXMLSerializer::PrepareComponentStr(text);
+  const std::lock_guard lock(FPreparedLock);
+  FPreparedSources[&Source] = {text, prepared};
+  return prepared;
 }
 
 void TfrxPreviewPages::DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
                                 double OffsetY) {
   if (Index < 0 || Index >= GetCount()) return;
-  if (TfrxComponent* page = GetPage(Index))
-    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1,
-                           {GetCount(), CopyNo, PrintScale});
+  if (TfrxComponent* page = GetPage(Index)) DrawBuiltPage(*page, Index, ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
+}
+
+void TfrxPreviewPages::DrawBuiltPage(TfrxComponent& Page, int Index, Canvas& ACanvas, double ScaleX, double ScaleY,
+                                     double OffsetX, double OffsetY) const {
+  Page.DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1, {GetCount(), CopyNo, PrintScale});
 }
 
 QSize TfrxPreviewPages::GetPageSize(int Index) {
@@ -401,6 +427,7 @@ QSize TfrxPreviewPages::GetPageSize(int Index) {
 // --- the preview's page edits ---
 
 void TfrxPreviewPages::ModifyPage(int Index, TfrxComponent* Page) {
+  const std::unique_lock lock(FBuildLock);
   TfrxXMLItem* item = PageItem(Index);
   item->SetUnloadable(false);
   item->Clear();
@@ -413,6 +440,7 @@ void TfrxPreviewPages::ModifyPage(int Index, TfrxComponent* Page) {
 }
 
 void TfrxPreviewPages::AddEmptyPage(int Index) {
+  const std::unique_lock lock(FBuildLock);
   if (GetCount() == 0) return;
   // The page beside it is looked up first: a bad index fails before anything is made.
   const QString name = PageItem(Index)->Name();
@@ -423,6 +451,7 @@ void TfrxPreviewPages::AddEmptyPage(int Index) {
 }
 
 void TfrxPreviewPages::DeletePage(int Index) {
+  const std::unique_lock lock(FBuildLock);
   if (GetCount() < 2) return;
   delete PageItem(Index);
   EmptyPageCache();

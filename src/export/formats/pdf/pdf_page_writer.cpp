@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <mutex>
 #include <variant>
 #include <typeinfo>
 
@@ -26,7 +25,6 @@
 #include "platform/painter_canvas.h"
 #include "platform/painter_font.h"
 #include "platform/recording_canvas.h"
-#include "storage/report.h"
 #include "export/core/preview_pages_export.h"
 
 namespace {
@@ -72,11 +70,6 @@ constexpr int kBarcodeJpegQuality = 95;
 constexpr int kPictureJpegQuality = 90;
 
 // Guards the text engine against another export interleaving its settings.
-std::mutex& PdfWriterLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 }  // namespace
 
 // The object's corners and size in points.
@@ -277,9 +270,7 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
   const TextArea area{B.Width - sw, B.Height - sw};
   if (Memo.Frame().DropShadow) WriteShadow(Memo.Frame(), area, B);
 
-  TfrxDrawTextLock engineLock;
-  std::lock_guard writerLock(PdfWriterLock());
-  TfrxDrawText& engine = frxDrawTextOf(dynamic_cast<TfrxReport*>(Memo.GetReport()));
+  TfrxDrawText& engine = frxDrawText();
   if (Memo.Highlight().Active) {
     Memo.Font().Assign(Memo.Highlight().Font);
     Memo.SetColor(Memo.Highlight().Color);
@@ -473,7 +464,6 @@ void TfrxPDFPageWriter::WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B) 
   WriteFrameLines(Memo, B);
 
   TextReference reference;
-  std::lock_guard writerLock(PdfWriterLock());
   for (const TCanvasRecord& item : drawing.Records())
     if (const auto* run = std::get_if<TTextRecord>(&item)) WriteTextRun(*run, reference, 1);
   Line("Q");
