@@ -449,6 +449,23 @@ TEST(CommandLine, JsonLinesAndStandardOutput) {
   EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
 }
 
+// Page images are numbered as wide as the last number, so that a listing
+// sorts them in page order.
+TEST(CommandLine, ImagePagesAreNumberedWithZeroPadding) {
+  struct Case {
+    QString Pages;
+    QStringList First;
+  } cases[] = {{"", {"l.01.bmp", "l.02.bmp"}}, {"1-3", {"l.1.bmp", "l.2.bmp"}}};
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    QStringList args = {"export", "bmp", VISOR_EXAMPLES "/listing.fp3", "-o", dir.filePath("l.bmp"), "--set",
+                        "Resolution=10"};
+    if (!c.Pages.isEmpty()) args << "--pages" << c.Pages;
+    ASSERT_EQ(Start(args).Status, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).mid(0, 2), c.First) << c.Pages.toStdString();
+  }
+}
+
 // The examples shipped with the program open.
 TEST(CommandLine, ExamplesLoad) {
   for (const char* name : {"invoice.fp3", "listing.fp3", "dot-matrix.fp3"}) {
