@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "cli/command_line.h"
+#include "cli/help_text.h"
 #include "objects/class_registration.h"
 #include "platform/font_setup.h"
 #include "platform/qt_messages.h"
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
       std::fputs(qPrintable(cli::UsageText()), stdout);
       return cli::ExitOk;
     }
+    if (first == "--version") {
+      std::printf("visor-fp3 %s\n", VISOR_VERSION);
+      return cli::ExitOk;
+    }
     if (cli::IsSubcommand(first) || LooksLikeUnknownSubcommand(first)) {
       if (!cli::NeedsFonts(first)) {
         QCoreApplication app(argc, argv);
@@ -68,9 +73,7 @@ int main(int argc, char** argv) {
   }
 
   if (!HasDisplay()) {
-    std::fprintf(stderr, "visor-fp3: no display to show the main window on (DISPLAY is not set)\n%s",
-                 qPrintable(cli::UsageText()));
-    return cli::ExitUsage;
+    return cli::UsageError(QString(), QStringLiteral("no display to show the main window on (DISPLAY is not set)"));
   }
   TVisorApplication app(argc, argv);
   frxInstallQtSpanishTexts();

@@ -130,7 +130,7 @@ void TFVisor_Fp3::SetUpReport() {
   report.PreviewOptions.Buttons = (1 << (pbExportQuick + 1)) - 1;  // print to quick export, no "pbNo…"
   report.PreviewOptions.ThumbnailVisible = true;
   report.PreviewOptions.Zoom = 1;
-  report.ReportOptions.Name = "Quorvanta: Visor de Informes Folioforge (1.0.0.0)";
+  report.ReportOptions.Name = "Quorvanta: Visor de Informes Folioforge (" VISOR_VERSION ")";
   report.ReportOptions.CreateDate = 38946.787451331;
   report.ReportOptions.LastChange = 38946.787451331;
 }

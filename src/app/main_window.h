@@ -18,7 +18,7 @@ class TImageButton;
 class TLinkLabel;
 
 // Caption of the main window and the application title shown by the task bar.
-inline constexpr const char* kMainWindowCaption = "Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)";
+inline constexpr const char* kMainWindowCaption = "Quorvanta VF: Visor de Informes Folioforge (" VISOR_VERSION ")";
 inline constexpr const char* kApplicationTitle = "Quorvanta VF: Visor de Informes Folioforge";
 
 // The maker's addresses and the tax agency's information page.

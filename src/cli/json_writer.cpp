@@ -37,9 +37,12 @@ void AppendEscaped(std::string& Out, const QString& Text) {
 
 }  // namespace
 
-TJsonWriter::TJsonWriter(std::FILE* Out) : FOut(Out) { FBuffer.reserve(kFlushSize * 2); }
+TJsonWriter::TJsonWriter(std::FILE* Out, bool Compact) : FOut(Out), FCompact(Compact) {
+  FBuffer.reserve(kFlushSize * 2);
+}
 
 void TJsonWriter::NewLine() {
+  if (FCompact) return;
   FBuffer += '\n';
   FBuffer.append(FLevels.size() * 4, ' ');
 }
@@ -67,7 +70,7 @@ TJsonWriter& TJsonWriter::Key(std::string_view Name) {
   NewLine();
   FBuffer += '"';
   FBuffer += Name;
-  FBuffer += "\": ";
+  FBuffer += FCompact ? "\":" : "\": ";
   FAfterKey = true;
   return *this;
 }

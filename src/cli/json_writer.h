@@ -13,7 +13,8 @@
 // many times larger and slower than the text itself.
 class TJsonWriter {
  public:
-  explicit TJsonWriter(std::FILE* Out);
+  // A compact writer puts the whole text on one line (JSON lines, one per file).
+  explicit TJsonWriter(std::FILE* Out, bool Compact = false);
   TJsonWriter(const TJsonWriter&) = delete;
   TJsonWriter& operator=(const TJsonWriter&) = delete;
 
@@ -48,6 +49,7 @@ class TJsonWriter {
   void FlushIfFull();
 
   std::FILE* FOut;
+  bool FCompact;
   std::string FBuffer;
   std::vector<TLevel> FLevels;
   bool FAfterKey = false;

@@ -3,55 +3,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
 #include <cstdio>
 
 #include "aeatfact/aeatfact_names.h"
+#include "cli/arguments.h"
+#include "cli/batch.h"
 #include "cli/command_line.h"
+#include "cli/usage_error.h"
 #include "platform/automation.h"
 
 namespace cli {
 
 namespace {
-
-// The words after the subcommand's name: one file and options that take a
-// value each, or the reason they are not.
-struct TSignedWords {
-  QString File;
-  QMap<QString, QString> Options;
-  QString Mistake;
-};
-
-TSignedWords Read(const QStringList& Words, const QStringList& Required, const QStringList& Optional) {
-  TSignedWords read;
-  for (qsizetype at = 0; at < Words.size() && read.Mistake.isEmpty(); ++at) {
-    const QString& word = Words[at];
-    if (Required.contains(word) || Optional.contains(word)) {
-      if (at + 1 == Words.size())
-        read.Mistake = QStringLiteral("option '%1' needs a value").arg(word);
-      else if (read.Options.contains(word))
-        read.Mistake = QStringLiteral("option '%1' is given twice").arg(word);
-      else
-        read.Options.insert(word, Words[++at]);
-    } else if (word.startsWith('-') && word != "-") {
-      read.Mistake = QStringLiteral("unknown option '%1'").arg(word);
-    } else if (!read.File.isEmpty()) {
-      read.Mistake = QStringLiteral("too many arguments");
-    } else {
-      read.File = word;
-    }
-  }
-  if (read.Mistake.isEmpty() && read.File.isEmpty()) read.Mistake = QStringLiteral("a FILE is needed");
-  for (const QString& option : Required)
-    if (read.Mistake.isEmpty() && !read.Options.contains(option))
-      read.Mistake = QStringLiteral("%1 is needed").arg(option);
-  return read;
-}
-
-int UsageError(const char* Command, const QString& Mistake) {
-  std::fprintf(stderr, "visor-fp3 %s: %s\n%s", Command, qPrintable(Mistake), qPrintable(UsageText()));
-  return ExitUsage;
-}
 
 // The library that came with the program: beside it (a build, an unpacked
 // program) or, for an installed one, in its own folder of the libraries.
@@ -73,34 +36,66 @@ TAutomationRef AeatFactObject() {
   return CreateOleObjectFromLibrary(BundledLibrary(), progID);
 }
 
-// The result text on stdout; its code decides the exit status.
-int Report(const QVariant& Result) {
-  const QString text = Result.toString();
-  std::printf("%s\n", qPrintable(text));
-  return text.startsWith(QLatin1String("00")) ? ExitOk : ExitFailure;
+// The result's two-digit code decides; a text without one is a failure of
+// the library rather than a verdict on the file.
+void CheckResult(const QString& Result) {
+  bool ok = false;
+  const int code = Result.left(2).toInt(&ok);
+  if (!ok || Result.size() < 2)
+    throw Exception(QStringLiteral("the verification library gave no result code: '%1'").arg(Result));
+  if (code != 0) throw ESignedRefused(code, Result);
 }
 
 // Names as the library should see them: absolute, since it may resolve
 // them elsewhere than in our working folder.
 QString Full(const QString& Name) { return Name.isEmpty() ? Name : QDir::current().absoluteFilePath(Name); }
 
+QString TheOnlyFile(const TArguments& Args) {
+  if (Args.Positional.isEmpty()) throw EUsage(QStringLiteral("a FILE is needed"));
+  if (Args.Positional.size() > 1) throw EUsage(QStringLiteral("too many arguments"));
+  return Args.Positional.front();
+}
+
+QString Required(const TArguments& Args, const QString& Option) {
+  if (!Args.Has(Option)) throw EUsage(QStringLiteral("%1 is needed").arg(Option));
+  return Args.Option(Option);
+}
+
+QString Verify(const QString& Source, const QString& Destination, const QString& CAFile) {
+  const TAutomationRef library = AeatFactObject();
+  if (!CAFile.isEmpty()) library->Set("CAFile", Full(CAFile));
+  return library->Call("VERIFICA", {Full(Source), Full(Destination)}).toString();
+}
+
 }  // namespace
 
+void VerifySignedReport(const QString& Source, const QString& Destination, const QString& CAFile) {
+  CheckResult(Verify(Source, Destination, CAFile));
+}
+
 int VerifyCommand(const QStringList& Words) {
-  const TSignedWords words = Read(Words, {"-o"}, {"--ca"});
-  if (!words.Mistake.isEmpty()) return UsageError("verify", words.Mistake);
-  const TAutomationRef library = AeatFactObject();
-  if (words.Options.contains("--ca")) library->Set("CAFile", Full(words.Options.value("--ca")));
-  return Report(library->Call("VERIFICA", {Full(words.File), Full(words.Options.value("-o"))}));
+  const TArguments args(Words, {"-o", "--ca"});
+  const QString file = TheOnlyFile(args);
+  const QString out = Required(args, "-o");
+  return RunOnFile(file, [&] {
+    const QString result = Verify(file, out, args.Option("--ca"));
+    CheckResult(result);
+    std::printf("%s\n", qPrintable(result));
+  });
 }
 
 int SignCommand(const QStringList& Words) {
-  const TSignedWords words = Read(Words, {"--cert", "--key", "-o"}, {});
-  if (!words.Mistake.isEmpty()) return UsageError("sign", words.Mistake);
-  const QString certificate = Full(words.Options.value("--cert")), key = Full(words.Options.value("--key"));
+  const TArguments args(Words, {"--cert", "--key", "-o"});
+  const QString file = TheOnlyFile(args);
+  const QString certificate = Full(Required(args, "--cert")), key = Full(Required(args, "--key"));
+  const QString out = Required(args, "-o");
   // FIRMA takes one PEM file holding both, or the two names joined by ';'.
   const QString credentials = certificate == key ? certificate : certificate + ';' + key;
-  return Report(AeatFactObject()->Call("FIRMA", {Full(words.File), credentials, Full(words.Options.value("-o"))}));
+  return RunOnFile(file, [&] {
+    const QString result = AeatFactObject()->Call("FIRMA", {Full(file), credentials, Full(out)}).toString();
+    CheckResult(result);
+    std::printf("%s\n", qPrintable(result));
+  });
 }
 
 }  // namespace cli

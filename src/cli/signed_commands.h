@@ -8,11 +8,15 @@
 // (beside it, or in lib/visor-fp3 of an installed one).
 namespace cli {
 
-// verify FILE.fp3f64 -o OUT.fp3 [--ca CAFILE]: prints the result text; exit
-// status 0 for "00", 1 for any other code, 2 on a usage error.
+// verify FILE.fp3f64 -o OUT.fp3 [--ca CAFILE]: the result line on stdout
+// when it verifies; otherwise ESignedRefused with the library's text.
 int VerifyCommand(const QStringList& Words);
 // sign FILE.fp3 --cert CERT.pem --key KEY.pem -o OUT.fp3f64: the same for
 // FIRMA.
 int SignCommand(const QStringList& Words);
+
+// Verifies Source into the report file Destination, trusting CAFile as well
+// when it is not empty; ESignedRefused when it does not verify.
+void VerifySignedReport(const QString& Source, const QString& Destination, const QString& CAFile);
 
 }  // namespace cli

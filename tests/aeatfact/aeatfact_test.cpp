@@ -255,10 +255,54 @@ TEST_F(SignedCommandLine, SignThenVerifyWithTheLibraryBesideTheProgram) {
   EXPECT_TRUE(verify.Out.startsWith("00")) << verify.Out.toStdString();
   EXPECT_EQ(ReadAll(Path("out.fp3")), SampleReport());
 
+  // A refusal: the library's text against the file, status 10 + its code.
   const TRun untrusted = RunProgram(VISOR_PROGRAM, {"verify", Path("s.fp3f64"), "-o", Path("other.fp3")});
-  EXPECT_EQ(untrusted.Exit, 1);
-  EXPECT_TRUE(untrusted.Out.startsWith("04")) << untrusted.Out.toStdString();
+  EXPECT_EQ(untrusted.Exit, 14);
+  EXPECT_TRUE(untrusted.Out.startsWith("visor-fp3: " + Path("s.fp3f64") + ": 04")) << untrusted.Out.toStdString();
   EXPECT_FALSE(QFileInfo::exists(Path("other.fp3")));
+}
+
+// The other commands take a signed report directly: verified first, and
+// refused with the verification's status when it does not verify, with
+// nothing written.
+TEST_F(SignedCommandLine, CommandsVerifySignedReportsFirst) {
+  WriteAll(Path("invoice.fp3"), ReadAll(VISOR_EXAMPLES "/invoice.fp3"));
+  ASSERT_EQ(RunProgram(VISOR_PROGRAM, {"sign", Path("invoice.fp3"), "--cert", Pki.Certificate("signer"), "--key",
+                                       Pki.Key("signer"), "-o", Path("signed.fp3f64")})
+                .Exit,
+            0);
+  QByteArray tampered = ReadAll(Path("signed.fp3f64"));
+  // A letter of the Base64 text changed in the middle of the content.
+  const qsizetype middle = tampered.size() / 2;
+  tampered[middle] = tampered[middle] == 'A' ? 'B' : 'A';
+  WriteAll(Path("tampered.fp3f64"), tampered);
+
+  const QString ca = Pki.Certificate("ca");
+  const TRun good = RunProgram(VISOR_PROGRAM, {"export", "pdf", Path("signed.fp3f64"), "--ca", ca, "-o", Path("s.pdf")});
+  EXPECT_EQ(good.Exit, 0) << good.Out.toStdString();
+  EXPECT_TRUE(ReadAll(Path("s.pdf")).startsWith("%PDF-"));
+  const TRun info = RunProgram(VISOR_PROGRAM, {"info", Path("signed.fp3f64"), "--ca=" + ca});
+  EXPECT_EQ(info.Exit, 0) << info.Out.toStdString();
+  EXPECT_TRUE(info.Out.contains("\"pages\": 3")) << info.Out.toStdString();
+
+  struct Case {
+    QStringList Args;
+    int Exit;
+  } cases[] = {
+      {{"export", "pdf", Path("signed.fp3f64"), "-o", Path("untrusted.pdf")}, 14},
+      {{"export", "pdf", Path("tampered.fp3f64"), "--ca", ca, "-o", Path("tampered.pdf")}, 0},
+      {{"render", Path("tampered.fp3f64"), "--ca", ca, "--page", "1", "-o", Path("tampered.png")}, 0},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunProgram(VISOR_PROGRAM, c.Args);
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    EXPECT_GE(run.Exit, 11);
+    if (c.Exit) {
+      EXPECT_EQ(run.Exit, c.Exit);
+    }
+    EXPECT_TRUE(run.Out.startsWith("visor-fp3: " + c.Args[c.Args[0] == "export" ? 2 : 1] + ": ")) << run.Out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.Args.back()));
+  }
 }
 
 TEST_F(SignedCommandLine, UsageErrorsExitWithTwo) {
@@ -274,6 +318,6 @@ TEST_F(SignedCommandLine, UsageErrorsExitWithTwo) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const TRun run = RunProgram(VISOR_PROGRAM, args);
     EXPECT_EQ(run.Exit, 2) << run.Out.toStdString();
-    EXPECT_TRUE(run.Out.contains("usage:")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("for more information")) << run.Out.toStdString();
   }
 }

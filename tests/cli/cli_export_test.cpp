@@ -125,11 +125,11 @@ TEST_F(CliExportTest, UsageErrors) {
   const UsageCase Cases[] = {
       {{}, "a FORMAT is needed"},
       {{"pagelist"}, "a FILE is needed"},
-      {{"pagelist", Invoice}, "-o OUT is needed"},
-      {{"nosuch", Invoice, "-o", Out}, "Unknown export format: nosuch"},
+      {{"pagelist", Invoice}, "give either -o OUT or -d DIR"},
+      {{"nosuch", Invoice, "-o", Out}, "unknown export format 'nosuch'"},
       {{"pagelist", Invoice, "-o", Out, "--pages", "1,,2"}, "--pages: "},
       {{"pagelist", Invoice, "-o", Out, "--set", "Copies"}, "--set needs NAME=VALUE"},
-      {{"pagelist", Invoice, "-o", Out, "--set", "Colour=1"}, "TPageListFilter has no property Colour"},
+      {{"pagelist", Invoice, "-o", Out, "--set", "Colour=1"}, "pagelist has no setting 'Colour'"},
       {{"pagelist", Invoice, "-o", Out, "--set", "Copies=many"}, "--set Copies needs an integer"},
       {{"pagelist", Invoice, "-o", Out, "--set", "Option=loColours"}, "needs one of loNumbers, loNames, loSizes"},
       {{"pagelist", Invoice, "-o", Out, "--set", "Option=3"}, "needs one of loNumbers, loNames, loSizes"},
@@ -146,7 +146,7 @@ TEST_F(CliExportTest, UsageErrors) {
 
 TEST_F(CliExportTest, FailureExitsWithTheMessageAndLeavesNoFile) {
   EXPECT_EQ(Run({"pagelist", Invoice, "-o", Out, "--set", "FailAtPage=2"}), cli::ExitFailure);
-  EXPECT_EQ(Error, "Ha ocurrido el siguiente error:\nDisco lleno\n");
+  EXPECT_EQ(Error, "visor-fp3: " + Invoice + ": Disco lleno\n");
   EXPECT_FALSE(QFile::exists(Out));
 
   EXPECT_EQ(Run({"pagelist", Dir.filePath("missing.fp3"), "-o", Out}), cli::ExitFailure);

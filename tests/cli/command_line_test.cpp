@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -63,30 +65,105 @@ QJsonObject Json(const ProgramRun& run) {
 TEST(CommandLine, HelpListsEverySubcommand) {
   const ProgramRun run = Start({"--help"});
   EXPECT_EQ(run.Status, 0);
-  for (const char* sub : {"info FILE", "dump FILE --page N", "render FILE --page N", "export FORMAT FILE -o OUT",
-                          "resave FILE -o OUT"})
+  for (const char* sub : {"info FILE...", "dump FILE --page N", "render FILE --page N", "export FORMAT FILE...",
+                          "resave FILE -o OUT", "PAGE RANGES", "EXIT STATUS", "\n  14  "})
     EXPECT_TRUE(run.Out.contains(sub)) << sub;
+  EXPECT_TRUE(run.Out.endsWith('\n'));
+}
+
+TEST(CommandLine, VersionAndHelpOfOneSubcommand) {
+  const ProgramRun version = Start({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "visor-fp3 " VISOR_VERSION "\n");
+  for (const QStringList& args : {QStringList{"help", "render"}, QStringList{"render", "--help"}}) {
+    const ProgramRun run = Start(args);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Out.contains("--scale S")) << run.Out.toStdString();
+    EXPECT_FALSE(run.Out.contains("dump FILE"));
+  }
+}
+
+// Every setting --set takes is listed with its type, values, the default the
+// command line starts from and what it does.
+TEST(CommandLine, ExportFormatHelpListsTheFormatsSettings) {
+  const ProgramRun csv = Start({"export", "csv", "--help"});
+  ASSERT_EQ(csv.Status, 0) << csv.Err.toStdString();
+  EXPECT_TRUE(csv.Out.contains("  Separator  text  default \";\"\n      the character between fields\n"))
+      << csv.Out.toStdString();
+  EXPECT_TRUE(csv.Out.contains("  OEMCodepage  yes/no  default False\n")) << csv.Out.toStdString();
+  EXPECT_FALSE(csv.Out.contains("ShowDialog"));
+  for (const QString& format : QStringList{"pdf", "html", "tiff", "xlsx", "mail", "prn", "ods"}) {
+    const ProgramRun run = Start({"export", format, "--help"});
+    EXPECT_EQ(run.Status, 0) << format.toStdString();
+    // A setting without a line of meaning would leave an empty line.
+    EXPECT_FALSE(run.Out.contains("\n      \n")) << run.Out.toStdString();
+    EXPECT_FALSE(run.Out.contains("Tfrx")) << run.Out.toStdString();
+  }
 }
 
 TEST(CommandLine, UsageErrorsExitWithTwo) {
   const QString example = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
   for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"--bogus"}, QStringList{"info"},
-                                  QStringList{"info", example, "extra"}, QStringList{"dump", example},
+                                  QStringList{"dump", example, "extra", "--page", "1"}, QStringList{"dump", example},
                                   QStringList{"dump", example, "--page", "uno"}, QStringList{"resave", example},
                                   QStringList{"info", example, "--page", "1"},
                                   QStringList{"render", example, "--page", "1"},
                                   QStringList{"render", example, "--page", "1", "--scale", "0", "-o", "x.png"}}) {
     const ProgramRun run = Start(args);
     EXPECT_EQ(run.Status, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(run.Err.contains("usage:")) << run.Err.toStdString();
+    // One line that names the mistake, one that says where to read more.
+    const QStringList lines = run.Err.split('\n');
+    ASSERT_EQ(lines.size(), 3) << run.Err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("visor-fp3")) << run.Err.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Try 'visor-fp3 ")) << run.Err.toStdString();
   }
 }
 
-TEST(CommandLine, NoDisplaySaysSoInOneLineAndListsSubcommands) {
+// The command line's words: '--opt=value', '--' before a name that starts
+// with a dash, and a wrong setting name answered with the near ones.
+TEST(CommandLine, OptionSpellingsAndNearSettingNames) {
+  QTemporaryDir dir;
+  const QString dashed = dir.filePath("-factura.fp3");
+  ASSERT_TRUE(QFile::copy(VISOR_EXAMPLES "/invoice.fp3", dashed));
+  const ProgramRun run = Start({"render", "--page=2", "--scale=0.5", "-o", dir.filePath("p.png"), "--", dashed});
+  EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_EQ(QImage(dir.filePath("p.png")).size(), QSize(397, 562));
+
+  const ProgramRun wrong = Start({"export", "pdf", dashed, "-o", dir.filePath("x.pdf"), "--set", "Titel=Factura"});
+  EXPECT_EQ(wrong.Status, 2);
+  EXPECT_TRUE(wrong.Err.startsWith("visor-fp3 export: pdf has no setting 'Titel'; did you mean Title?"))
+      << wrong.Err.toStdString();
+}
+
+// Failures name the program and the file, on one line, without the error
+// box's framing, and leave nothing behind.
+TEST(CommandLine, FailuresNameTheFileAndLeaveNoOutput) {
+  QTemporaryDir dir;
+  const QString invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+  // Every format the program lists, mail aside (it writes no file).
+  QString formats = Start({"--help"}).Out.section("FORMAT: ", 1).section('\n', 0, 0);
+  QStringList names = formats.split(' ', Qt::SkipEmptyParts);
+  names.removeAll("mail");
+  ASSERT_GT(names.size(), 10) << formats.toStdString();
+  for (const QString& format : names) {
+    const QString out = dir.filePath("out." + format);
+    const ProgramRun run = Start({"export", format, invoice, "--pages", "99", "-o", out});
+    EXPECT_EQ(run.Status, 1) << format.toStdString();
+    EXPECT_EQ(run.Err, "visor-fp3: " + invoice + ": the page range '99' selects no page; the report has 3\n")
+        << format.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << format.toStdString();
+  }
+  const ProgramRun print = Start({"print", invoice, "--printer", "no-such-printer-here"});
+  EXPECT_EQ(print.Status, 1);
+  EXPECT_EQ(print.Out, QString());
+  EXPECT_EQ(print.Err, "visor-fp3: " + invoice + ": no printer named 'no-such-printer-here'\n");
+}
+
+TEST(CommandLine, NoDisplaySaysSoInOneLine) {
   const ProgramRun run = Start(QStringList{});
   EXPECT_EQ(run.Status, 2);
   EXPECT_TRUE(run.Err.section('\n', 0, 0).contains("no display")) << run.Err.toStdString();
-  EXPECT_TRUE(run.Err.contains("visor-fp3 info FILE"));
+  EXPECT_TRUE(run.Err.contains("visor-fp3 --help"));
 }
 
 // Batch export runs without any display and writes the file.
@@ -312,6 +389,81 @@ TEST(CommandLine, OutOfMemoryEndsWithAMessage) {
   EXPECT_EQ(large.Status, 1);
   EXPECT_TRUE(large.Err.contains("Out of memory")) << large.Err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
+}
+
+// Many files at once: one output per file in the folder, made when missing;
+// a damaged file fails alone and the status says so; files that would
+// overwrite each other are refused before anything is written.
+TEST(CommandLine, ExportsManyFilesIntoAFolder) {
+  QTemporaryDir dir;
+  const QString damaged = dir.filePath("damaged.fp3");
+  QFile file(damaged);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("<?xml version=\"1.0\"?><preparedreport>") > 0);
+  file.close();
+  const QStringList examples = {VISOR_EXAMPLES "/invoice.fp3", VISOR_EXAMPLES "/listing.fp3",
+                                VISOR_EXAMPLES "/dot-matrix.fp3"};
+  const QString out = dir.filePath("out/pdf");
+  for (const char* jobs : {"1", "2"}) {
+    QDir(out).removeRecursively();
+    const ProgramRun run = Start(QStringList{"export", "pdf"} << examples << damaged << "-d" << out << "-j" << jobs
+                                                              << "--json");
+    EXPECT_EQ(run.Status, 1) << jobs;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList({"dot-matrix.pdf", "invoice.pdf", "listing.pdf"}));
+    EXPECT_TRUE(run.Err.contains("visor-fp3: " + damaged + ": ")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith("visor-fp3: 1 of 4 files failed: " + damaged + "\n")) << run.Err.toStdString();
+    // One JSON line per file, whichever worker converted it.
+    QMap<QString, int> statuses;
+    for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts)) {
+      const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+      statuses.insert(object["file"].toString(), object["status"].toInt(-1));
+    }
+    EXPECT_EQ(statuses.size(), 4);
+    EXPECT_EQ(statuses.value(damaged), 1);
+    EXPECT_EQ(statuses.value(examples[1]), 0);
+  }
+  const QString copy = dir.filePath("invoice.fp3");
+  ASSERT_TRUE(QFile::copy(examples[0], copy));
+  const ProgramRun clash = Start({"export", "pdf", examples[0], copy, "-d", dir.filePath("clash")});
+  EXPECT_EQ(clash.Status, 2);
+  EXPECT_TRUE(clash.Err.contains("would both be written to")) << clash.Err.toStdString();
+  EXPECT_FALSE(QDir(dir.filePath("clash")).exists());
+}
+
+// "info" of several files gives one JSON object a line; "-o -" writes the
+// file to standard output.
+TEST(CommandLine, JsonLinesAndStandardOutput) {
+  const QString invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
+  const ProgramRun info = Start({"info", invoice, VISOR_EXAMPLES "/listing.fp3"});
+  ASSERT_EQ(info.Status, 0) << info.Err.toStdString();
+  const QStringList lines = info.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  for (const QString& line : lines) EXPECT_GT(QJsonDocument::fromJson(line.toUtf8()).object()["pages"].toInt(), 0);
+
+  QProcess process;
+  process.setProcessEnvironment(ScriptEnvironment());
+  process.start(VISOR_PROGRAM, {"export", "pdf", invoice, "-o", "-"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0);
+  const QByteArray pdf = process.readAllStandardOutput();
+  EXPECT_TRUE(pdf.startsWith("%PDF-"));
+  EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+}
+
+// Page images are numbered as wide as the last number, so that a listing
+// sorts them in page order.
+TEST(CommandLine, ImagePagesAreNumberedWithZeroPadding) {
+  struct Case {
+    QString Pages;
+    QStringList First;
+  } cases[] = {{"", {"l.01.bmp", "l.02.bmp"}}, {"1-3", {"l.1.bmp", "l.2.bmp"}}};
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    QStringList args = {"export", "bmp", VISOR_EXAMPLES "/listing.fp3", "-o", dir.filePath("l.bmp"), "--set",
+                        "Resolution=10"};
+    if (!c.Pages.isEmpty()) args << "--pages" << c.Pages;
+    ASSERT_EQ(Start(args).Status, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).mid(0, 2), c.First) << c.Pages.toStdString();
+  }
 }
 
 // The examples shipped with the program open.

@@ -147,6 +147,9 @@ bool TfrxCustomExportFilter::WriteDocument(int PageCount, const std::function<vo
 }
 
 void TfrxCustomExportFilter::ReportError(const Exception& Error) const {
+  // The framing belongs to the error box and the report's error list; a
+  // caller that takes the exception (the command line) frames it its own way.
+  if (!Report || Report->EngineOptions.NewSilentMode == simReThrow) throw Exception(Error.Message());
   ReportMessage(QStringLiteral("Ha ocurrido el siguiente error:\n") + Error.Message());
 }
 

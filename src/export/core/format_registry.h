@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,7 +23,14 @@ struct TfrxExportFormat {
   // those settings (the dot-matrix filter prints unless told to save); may
   // be empty.
   std::function<void(TfrxCustomExportFilter&)> ForFile;
+  // One line on what each of the filter's own settings does, by setting
+  // name: the command line's settings listing and manual page show it.
+  QHash<QString, QString> SettingMeanings;
 };
+
+// What a setting of the format does: the format's own line, else the line
+// of a setting every filter has; empty when neither knows it.
+QString frxSettingMeaning(const TfrxExportFormat& Format, const QString& Setting);
 
 // What every filter of the window carries before its own settings.
 void frxApplyWindowFilterSettings(TfrxCustomExportFilter& Filter);

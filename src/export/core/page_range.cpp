@@ -1,5 +1,7 @@
 #include "export/core/page_range.h"
 
+#include <algorithm>
+
 #include "storage/value_text.h"
 
 
@@ -33,4 +35,14 @@ QStringList ExpandPageRange(const QString& Text, int PageCount) {
     }
   }
   return List;
+}
+
+int CountSelectedPages(const QString& Text, int PageCount) {
+  if (Text.trimmed().isEmpty()) return PageCount;
+  QList<bool> selected(qsizetype(std::max(0, PageCount)), false);
+  for (const QString& number : ExpandPageRange(Text, PageCount)) {
+    const int page = number.toInt();
+    if (page >= 1 && page <= PageCount) selected[page - 1] = true;
+  }
+  return int(selected.count(true));
 }

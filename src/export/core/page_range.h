@@ -9,3 +9,7 @@
 // empty text gives an empty list (all pages). EConvertError for a part that
 // is not an integer.
 QStringList ExpandPageRange(const QString& Text, int PageCount);
+
+// How many pages an export of that range writes: each page of 1..PageCount
+// that the range names, once; all of them for a blank range.
+int CountSelectedPages(const QString& Text, int PageCount);

@@ -284,7 +284,7 @@ TEST(ExportWalk, FailureInAPage) {
         Export(R.Report, &Filter);
         ADD_FAILURE() << "no exception";
       } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), "Ha ocurrido el siguiente error:\nDisco lleno");
+        EXPECT_EQ(E.Message(), "Disco lleno");
       }
     } else {
       EXPECT_FALSE(Export(R.Report, &Filter));

@@ -2,10 +2,16 @@
 #include "export/formats/csv/csv_export.h"
 
 TfrxExportFormat frxCSVExportFormat() {
-  return frxExportFormat<TfrxCSVExport>([](TfrxCSVExport& csv) {
+  TfrxExportFormat format = frxExportFormat<TfrxCSVExport>([](TfrxCSVExport& csv) {
     csv.Separator = ";";
     csv.OEMCodepage = false;
     csv.NoSysSymbols = true;
     csv.ForcedQuotes = false;
   });
+  format.SettingMeanings = {
+      {"Separator", "the character between fields"},
+      {"NoSysSymbols", "remove control characters (below code 32) from fields"},
+      {"ForcedQuotes", "quote every non-empty field"},
+  };
+  return format;
 }

@@ -10,5 +10,13 @@ TfrxExportFormat frxDotMatrixExportFormat() {
     dotMatrix.UseIniSettings = true;
   });
   format.ForFile = [](TfrxCustomExportFilter& Filter) { static_cast<TfrxDotMatrixExport&>(Filter).SaveToFile = true; };
+  format.SettingMeanings = {
+      {"EscModel", "the printer model whose escape sequences are written"},
+      {"OEMConvert", "convert texts to the OEM code page"},
+      {"GraphicFrames", "draw frames with the printer's line characters"},
+      {"CustomFrameSet", "the characters used for frames"},
+      {"InitString", "the escape sequence sent before the first page"},
+      {"SaveToFile", "write to the file rather than to the printer"},
+  };
   return format;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "export/core/page_range.h"
 #include "export/formats/image/gif_writer.h"
 #include "export/formats/image/tiff_writer.h"
 #include "objects/report_page.h"
@@ -69,6 +70,8 @@ bool TfrxCustomImageExport::Start() {
   if (SlaveExport) SeparateFiles = false;
   if (!ResolveFileName()) return false;
   FPageCount = 0;
+  FNumberWidth =
+      Report ? int(QString::number(CountSelectedPages(PageNumbers, Report->PreviewPages().Count())).size()) : 1;
   FOffsetY = 0;
   FFirstPage = true;
   Files.clear();
@@ -175,7 +178,9 @@ void TfrxCustomImageExport::FinishImage() {
   FPainter.reset();
   const QImage image = FinishedImage();
   FBitmap = QImage();
-  const QString suffix = SeparateFiles ? QStringLiteral(".%1").arg(FPageCount) : QString();
+  // Numbers as wide as the last one, so that listings sort pages in order.
+  const QString suffix =
+      SeparateFiles ? QStringLiteral(".%1").arg(FPageCount, FNumberWidth, 10, QLatin1Char('0')) : QString();
   try {
     Save(Encode(image), ChangeFileExt(FileName, suffix + DefaultExt));
   } catch (const Exception& E) {

@@ -20,8 +20,9 @@ inline constexpr double kMaxImagePixels = 100e6;
 // Base of the exports that draw pages into raster images: every view of a
 // page draws itself on a white bitmap at Resolution dots per inch; the
 // bitmap is cut to what the objects cover when asked, and written in the
-// format of the subclass, one file per page (report.1.bmp, report.2.bmp,
-// ...) or one tall image for all pages.
+// format of the subclass, one file per page numbered as wide as the last
+// number (report.1.bmp ... report.9.bmp, report.01.bmp ... report.12.bmp)
+// or one tall image for all pages.
 class TfrxCustomImageExport : public TfrxCustomExportFilter {
  public:
   ~TfrxCustomImageExport() override;
@@ -83,6 +84,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   int FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
   double FOffsetY = 0;
   int FPageCount = 0;
+  int FNumberWidth = 1;
   bool FFirstPage = true;
   double FPaperWidth = 0, FPaperHeight = 0;
 };

@@ -2,7 +2,7 @@
 #include "export/formats/rtf/rtf_export.h"
 
 TfrxExportFormat frxRTFExportFormat() {
-  return frxExportFormat<TfrxRTFExport>([](TfrxRTFExport& rtf) {
+  TfrxExportFormat format = frxExportFormat<TfrxRTFExport>([](TfrxRTFExport& rtf) {
     rtf.ExportEMF = true;
     rtf.Wysiwyg = true;
     rtf.Creator = "Folioforge (www.folioforge.example)";
@@ -10,4 +10,9 @@ TfrxExportFormat frxRTFExportFormat() {
     rtf.HeaderFooterMode = hfText;
     rtf.AutoSize = false;
   });
+  format.SettingMeanings = {
+      {"HeaderFooterMode", "how page headers and footers are written: as RTF headers, as text, or left out"},
+      {"AutoSize", "let table rows grow with their text"},
+  };
+  return format;
 }

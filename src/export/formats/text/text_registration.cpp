@@ -2,9 +2,13 @@
 #include "export/formats/text/text_export.h"
 
 TfrxExportFormat frxSimpleTextExportFormat() {
-  return frxExportFormat<TfrxSimpleTextExport>([](TfrxSimpleTextExport& text) {
+  TfrxExportFormat format = frxExportFormat<TfrxSimpleTextExport>([](TfrxSimpleTextExport& text) {
     text.Frames = false;
     text.EmptyLines = false;
     text.OEMCodepage = false;
   });
+  format.SettingMeanings = {
+      {"Frames", "draw the objects' frames with characters"},
+  };
+  return format;
 }

@@ -7,7 +7,7 @@ TfrxExportFormat frxXLSExportFormat() {
   // The workbook is filled through "Excel.Application": our in-process
   // server, unless one is registered already (tests put a recording one).
   if (!AutomationServerRegistered(QStringLiteral("Excel.Application"))) frxRegisterExcelAutomation();
-  return frxExportFormat<TfrxXLSExport>([](TfrxXLSExport& xls) {
+  TfrxExportFormat format = frxExportFormat<TfrxXLSExport>([](TfrxXLSExport& xls) {
     xls.ExportEMF = true;
     xls.AsText = false;
     xls.Background = true;
@@ -16,4 +16,10 @@ TfrxExportFormat frxXLSExportFormat() {
     xls.EmptyLines = true;
     xls.SuppressPageHeadersFooters = false;
   });
+  format.SettingMeanings = {
+      {"MergeCells", "merge the cells an object covers"},
+      {"AsText", "write every value as text, not as numbers"},
+      {"FastExport", "fill the workbook in blocks rather than cell by cell"},
+  };
+  return format;
 }

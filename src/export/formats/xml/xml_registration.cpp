@@ -2,11 +2,16 @@
 #include "export/formats/xml/xml_export.h"
 
 TfrxExportFormat frxXMLExportFormat() {
-  return frxExportFormat<TfrxXMLExport>([](TfrxXMLExport& xml) {
+  TfrxExportFormat format = frxExportFormat<TfrxXMLExport>([](TfrxXMLExport& xml) {
     xml.Background = true;
     xml.Creator = "Folioforge";
     xml.EmptyLines = true;
     xml.SuppressPageHeadersFooters = false;
     xml.SetRowsCount(0);
   });
+  format.SettingMeanings = {
+      {"RowsCount", "rows per worksheet; 0 for no limit"},
+      {"Split", "how the workbook is split into worksheets"},
+  };
+  return format;
 }

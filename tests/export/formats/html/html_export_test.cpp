@@ -420,7 +420,7 @@ TEST(TfrxHTMLExport, AFolderThatCannotBeWrittenNamesTheFile) {
     out.Run(report, simReThrow, "missing/r.html");
     FAIL() << "the export succeeded";
   } catch (const Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith("Ha ocurrido el siguiente error:\nCannot create file \"" +
+    EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" +
                                        out.Path("missing/r.html") + "\""))
         << e.Message().toStdString();
   }
@@ -474,7 +474,8 @@ TEST(TfrxHTMLExport, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
         out.Run(report, mode);
         ADD_FAILURE() << "the export succeeded";
       } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().count("Ha ocurrido el siguiente error:"), 1) << e.Message().toStdString();
+        // Raised to the caller without the error box's framing.
+        EXPECT_EQ(e.Message().count("Ha ocurrido el siguiente error:"), 0) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(out.Path(c.Blocked))) << e.Message().toStdString();
       }
       EXPECT_EQ(out.Files(), QStringList{});
