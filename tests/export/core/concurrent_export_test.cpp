@@ -46,7 +46,7 @@ std::unique_ptr<TfrxReport> Load(const char* Example) {
 template <class Filter>
 QByteArray ExportOf(const char* Example) {
   const std::unique_ptr<TfrxReport> report = Load(Example);
-  Filter filter{TfrxCustomExportFilter::NoRegister{}};
+  Filter filter;
   QBuffer out;
   out.open(QIODevice::WriteOnly);
   filter.Stream = &out;
