@@ -34,6 +34,7 @@ TfrxExportFormat frxPDFExportFormat() {
       {"CenterWindow", "ask the reader to centre its window"},
       {"PrintScaling", "let the reader scale pages when printing"},
       {"RichTextAsText", "write rich text objects as text rather than pictures"},
+      {"BarcodesAsVectors", "write barcodes as filled bars and text instead of pictures"},
   };
   return format;
 }

@@ -108,10 +108,12 @@ TEST(ODFExport, CellTextsAreEscapedOrSplitIntoSpans) {
                         {"1.234,50", 0, 60, 200, 20, TfrxFormatKind::fkNumeric, TfrxHAlign::haRight, 0,
                          [](TfrxMemoView& m) { m.DisplayFormat().DecimalSeparator = ","; }},
                         {"  Total:   9\t€ ", 0, 80, 200, 20}}});
-  // The prepared page does not keep the markup flag: set on the built page,
-  // which the export walk takes from the cache.
-  for (TfrxComponent* page = report.Pages.GetPage(0); TfrxComponent * c : page->AllObjects())
+  // The prepared page does not keep the markup flag: set on the built page
+  // and kept as an edit of the page, which the export walk builds from.
+  TfrxComponent* page = report.Pages.GetPage(0);
+  for (TfrxComponent* c : page->AllObjects())
     if (c->Name() == "Setup1") static_cast<TfrxMemoView*>(c)->AllowHTMLTags = true;
+  report.Pages.ModifyPage(0, page);
   TfrxODSExport ods;
   const std::string content = ExportOf(report, ods).Content();
   EXPECT_NE(content.find("<text:p>a &lt; b &amp; &quot;c&quot;</text:p>"), std::string::npos);

@@ -577,8 +577,11 @@ TEST(RTFExport, MarkupBecomesStyleAndColourWordsWithTheColoursInTheTable) {
   TRtfReport report(1, [](TfrxReportPage& Page, TfrxPreviewPages&) {
     AddMemo(Page, "<b>Neg</b>ra <font color=\"#00FF00\">{verde}</font>\r\n<i>l\xC3\xADnea</i>", 40, 40, 300, 40);
   });
-  for (TfrxComponent* c : report.Pages.GetPage(0)->AllObjects())
+  // Kept as an edit of the page, which the export walk builds from.
+  TfrxComponent* page = report.Pages.GetPage(0);
+  for (TfrxComponent* c : page->AllObjects())
     if (auto* memo = dynamic_cast<TfrxMemoView*>(c)) memo->AllowHTMLTags = true;
+  report.Pages.ModifyPage(0, page);
   TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
   const int green = ColorNumber(doc, "\\red0\\green255\\blue0");
