@@ -50,6 +50,10 @@ TEST(MailFromThePreview, SendsThePdfAndRemembersTheAccount) {
   frxRegisterMailExportDialog();
   TfrxPDFExport pdf;
   TfrxMailExport mail;
+  // Listed as the window lists its filters: the preview shows the e-mail
+  // button, the dialog offers the PDF export as the attachment.
+  ExportFilterRegistry().Register(&pdf);
+  ExportFilterRegistry().Register(&mail);
   // Sending shows its progress window, as from the main window.
   frxInstallWidgetsExportUserInterface();
 

@@ -338,19 +338,15 @@ TEST_F(PrintCupsTest, CancelledDialogPrintsNothing) {
 }
 
 TEST_F(PrintCupsTest, CommandLineSaysWhatWentWrong) {
-  TRun run;
-  // An unknown printer: the default one prints, and the command says so.
-  const TPdfPages pages = PrintFromCommandLine({kInvoice, "--printer", "Nadie"}, &run);
-  EXPECT_EQ(pages.Texts.size(), 3);
-  EXPECT_TRUE(run.Err.contains("no printer 'Nadie'; printing on 'Q'")) << run.Err.toStdString();
-
   const struct {
     QStringList Args;
     QString Server;
     int Exit;
     const char* Message;
   } cases[] = {
-      {{kInvoice, "--pages", "9"}, Server->Socket(), 1, "Nothing was printed"},
+      // An unknown printer prints nowhere, as lp -d refuses it.
+      {{kInvoice, "--printer", "Nadie"}, Server->Socket(), 1, "no printer named 'Nadie'"},
+      {{kInvoice, "--pages", "9"}, Server->Socket(), 1, "the page range '9' selects no page"},
       {{kInvoice, "--pages", "x"}, Server->Socket(), 2, "--pages"},
       {{kInvoice, "--set", "Duplex=sideways"}, Server->Socket(), 2, "--set Duplex needs one of"},
       // A stopped or missing print server: no printer at all.
@@ -360,8 +356,10 @@ TEST_F(PrintCupsTest, CommandLineSaysWhatWentWrong) {
     SCOPED_TRACE(c.Args.join(' ').toStdString());
     QElapsedTimer clock;
     clock.start();
+    const int before = Server->CompletedJobs();
     const TRun failed = RunProgram(VISOR_PROGRAM, QStringList{"print"} + c.Args, c.Server);
     EXPECT_EQ(failed.Exit, c.Exit);
+    EXPECT_EQ(Server->CompletedJobs(), before);
     EXPECT_TRUE(failed.Err.contains(c.Message)) << failed.Err.toStdString();
     EXPECT_LT(clock.elapsed(), 20000);
   }

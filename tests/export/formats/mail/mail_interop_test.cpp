@@ -39,9 +39,16 @@ TRun Send(const TSend& S, qint64* Elapsed = nullptr) {
   const QStringList base{"Address=uno@example.com, dos@example.com", "SmtpHost=127.0.0.1",
                          QStringLiteral("SmtpPort=%1").arg(S.Port), "FromMail=Ana <ana@example.com>",
                          "TimeOut=3"};
-  for (const QString& setting : base + S.Settings) args << "--set" << setting;
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // The password travels in the environment, never on the command line.
+  env.remove("VISOR_SMTP_PASSWORD");
+  for (const QString& setting : base + S.Settings) {
+    if (setting.startsWith("Password="))
+      env.insert("VISOR_SMTP_PASSWORD", setting.mid(int(qstrlen("Password="))));
+    else
+      args << "--set" << setting;
+  }
   env.remove("SSL_CERT_FILE");
   if (S.TrustServer) env.insert("SSL_CERT_FILE", Certificate().Cert);
   process.setProcessEnvironment(env);
