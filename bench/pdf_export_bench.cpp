@@ -1,7 +1,5 @@
 // Exports the 10,000-page listing to PDF, compressed, first with fonts
-// referenced and then embedded, both with the page threads of the machine
-// (VISOR_THREADS overrides), then referenced on one thread, and writes the
-// same pages through Qt's own
+// referenced and then embedded, and writes the same pages through Qt's own
 // PDF writer drawing with our canvas: pages per second and file sizes of
 // each, and our figures as ratios of the peer's. Then the generated invoice,
 // whose memos carry markup, 100 times with those memos as pictures (the
@@ -18,7 +16,6 @@
 
 #include "export_bench_support.h"
 #include "export/formats/pdf/pdf_export.h"
-#include "export/core/page_pipeline.h"
 #include "export/core/preview_pages_export.h"
 #include "platform/painter_canvas.h"
 #include "storage/preview_pages.h"
@@ -83,27 +80,19 @@ int main(int argc, char** argv) {
   const bench::ListingRun run = bench::OpenListing(argc, argv, report);
   const int pages = run.Pages, repeats = run.Repeats;
 
-  // A first pass warms the fonts and the allocator; the timed runs below
-  // then all start from the same state. Our exports build the pages on one
-  // worker per core (one thread: the writer builds them itself), the peer
-  // builds them in turn through the container's cache.
+  // The first pass builds every page into the container's cache; the timed
+  // runs below then all start from the same state.
   OurExport(report, "/tmp/pdf_bench_warm.pdf", pages, false);
-  const int threads = frxPageThreads(report);
-  Figures peer, plain, embedded, single;
+  Figures peer, plain, embedded;
   for (int r = 0; r < repeats; ++r) {
     bench::KeepBest(peer, PeerExport(report, "/tmp/pdf_bench_peer.pdf", pages));
     bench::KeepBest(plain, OurExport(report, "/tmp/pdf_bench_plain.pdf", pages, false));
     bench::KeepBest(embedded, OurExport(report, "/tmp/pdf_bench_embedded.pdf", pages, true));
-    report.EngineOptions.Threads = 1;
-    bench::KeepBest(single, OurExport(report, "/tmp/pdf_bench_single.pdf", pages, false));
-    report.EngineOptions.Threads = 0;
   }
   std::printf("%-26s %9.1f pages/s %11lld bytes\n", "QPdfWriter (peer)", pages / peer.Seconds,
               static_cast<long long>(peer.Bytes));
-  std::printf("page threads: %d\n", threads);
   Print("PDF, fonts referenced", plain, pages, peer);
   Print("PDF, fonts embedded", embedded, pages, peer);
-  Print("PDF, referenced, 1 thread", single, pages, peer);
 
   // Marked-up memos: pictures against text.
   TfrxReport invoice;

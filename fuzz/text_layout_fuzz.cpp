@@ -56,6 +56,7 @@ void Run(const uint8_t* Data, size_t Size) {
   const QStringList lines = QString::fromUtf8(reinterpret_cast<const char*>(Data + 12), Size - 12).split('\n');
 
   TfrxDrawText& engine = frxDrawText();
+  const TfrxDrawTextLock lock;
   const auto prepare = [&] {
     engine.SetFont(font);
     engine.SetOptions(flags & 1, flags & 2, flags & 4, flags & 8, flags & 16, flags & 32, rotation);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "objects/hyphenation.h"
 #include "platform/font.h"
 #include "platform/painter_canvas.h"
+#include "storage/report.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ namespace {
 int Round(double Value) { return static_cast<int>(std::lrint(Value)); }
 
 constexpr double K = double(TfrxDrawText::DefPPI) / TfrxDrawText::ScrPPI;
+
+std::recursive_mutex& EngineMutex() {
+  static std::recursive_mutex Mutex;
+  return Mutex;
+}
 
 // Places Count increments of Value over Items[From..To] as evenly as
 // halving allows.
@@ -101,6 +108,9 @@ TfrxDrawText::~TfrxDrawText() {
   FMeasureCanvas.reset();
   FMeasurePainter.reset();
 }
+
+void TfrxDrawText::Lock() { EngineMutex().lock(); }
+void TfrxDrawText::Unlock() { EngineMutex().unlock(); }
 
 void TfrxDrawText::SetFont(const TFont& Font) {
   FFont.Name = Font.Name.isEmpty() ? QStringLiteral("Arial") : Font.Name;
@@ -552,6 +562,8 @@ void TfrxDrawText::DrawTextLine(Canvas& Target, int Index, TfrxHAlign Align, int
 }
 
 TfrxDrawText& frxDrawText() {
-  thread_local TfrxDrawText Engine;
+  static TfrxDrawText Engine;
   return Engine;
 }
+
+TfrxDrawText& frxDrawTextOf(TfrxReport* Report) { return Report ? Report->Attached<TfrxDrawText>() : frxDrawText(); }

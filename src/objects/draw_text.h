@@ -12,6 +12,7 @@
 #include "platform/canvas.h"
 
 class TFont;
+class TfrxReport;
 
 // Lays out and draws the text of a memo so that line breaks and character
 // positions are the same on every device. All measuring and wrapping happen
@@ -21,11 +22,10 @@ class TFont;
 // per-character advances, and likewise the difference in line heights over
 // the gaps between lines (the Wysiwyg mode).
 //
-// Use: SetFont, SetOptions, SetGaps, SetDimensions, SetText, SetParaBreaks,
-// then DrawText or the questions (CalcHeight, CalcWidth, GetOutBoundsText
-// ...). Drawing and CalcWidth consume the run boundaries of the markup, so
-// SetText comes again before each of them. An engine holds the settings of
-// one text between these calls: it belongs to one thread (see frxDrawText).
+// Use: Lock, then SetFont, SetOptions, SetGaps, SetDimensions, SetText,
+// SetParaBreaks, then DrawText or the questions (CalcHeight, CalcWidth,
+// GetOutBoundsText ...), then Unlock. Drawing and CalcWidth consume the run
+// boundaries of the markup, so SetText comes again before each of them.
 class TfrxDrawText {
  public:
   static constexpr int DefPPI = 600;
@@ -38,6 +38,10 @@ class TfrxDrawText {
   ~TfrxDrawText();
   TfrxDrawText(const TfrxDrawText&) = delete;
   TfrxDrawText& operator=(const TfrxDrawText&) = delete;
+
+  // One lock, shared by every engine of the process, around every use.
+  static void Lock();
+  static void Unlock();
 
   void SetFont(const TFont& Font);
   void SetOptions(bool WordWrap, bool HTMLTags, bool RTLReading, bool WordBreak, bool Clipped, bool Wysiwyg,
@@ -130,7 +134,16 @@ class TfrxDrawText {
   std::vector<int> FAdvances;
 };
 
-// The calling thread's engine. Each thread lays its texts out on an engine
-// of its own, so exports, the preview and page workers never wait for each
-// other. A caller finishes with one text before it starts another.
+// Holds the engine lock for a scope.
+class TfrxDrawTextLock {
+ public:
+  TfrxDrawTextLock() { TfrxDrawText::Lock(); }
+  ~TfrxDrawTextLock() { TfrxDrawText::Unlock(); }
+  TfrxDrawTextLock(const TfrxDrawTextLock&) = delete;
+  TfrxDrawTextLock& operator=(const TfrxDrawTextLock&) = delete;
+};
+
+// The program-wide engine, and the engine of a report (the program-wide
+// one for objects outside any report).
 TfrxDrawText& frxDrawText();
+TfrxDrawText& frxDrawTextOf(TfrxReport* Report);

@@ -4,6 +4,7 @@
 #include "objects/align_children.h"
 #include "objects/frame.h"
 #include "objects/memo_view.h"
+#include "storage/report.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void TfrxCustomMemoView::ApplyAutoWidth(TfrxDrawText& Engine) {
 
 TfrxDrawText& TfrxCustomMemoView::PrepareDrawText(double ScaleX, double ScaleY, double OffsetX, double OffsetY,
                                                   const std::optional<TRect>& Area) {
-  TfrxDrawText& engine = frxDrawText();
+  TfrxDrawText& engine = frxDrawTextOf(dynamic_cast<TfrxReport*>(GetReport()));
   engine.UseDefaultCharset = UseDefaultCharset;
   engine.SetFont(FHighlight.Active ? FHighlight.Font : Font());
   engine.SetOptions(WordWrap, AllowHTMLTags, RTLReading, WordBreak, Clipped, Wysiwyg, FRotation);
@@ -126,6 +127,7 @@ void TfrxCustomMemoView::ReplacePlaceholders() {
 void TfrxCustomMemoView::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
   ReplacePlaceholders();
   const TColorRestorer colorBack(*this);
+  const TfrxDrawTextLock lock;
   TfrxDrawText& engine = PrepareDrawText(ScaleX, ScaleY, OffsetX, OffsetY);
   if (FHighlight.Active) SetColor(FHighlight.Color);
   PrepareDraw(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
@@ -156,17 +158,20 @@ void TfrxCustomMemoView::DrawUnderlines(const TfrxDrawText& Engine) {
 }
 
 double TfrxCustomMemoView::CalcHeight() {
+  const TfrxDrawTextLock lock;
   const std::optional<TRect> area = AutoWidth ? std::optional<TRect>(kUnboundedArea) : std::nullopt;
   TfrxDrawText& engine = PrepareDrawText(1, 1, 0, 0, area);
   return frxRound(engine.CalcHeight() + VerticalInset());
 }
 
 double TfrxCustomMemoView::CalcWidth() {
+  const TfrxDrawTextLock lock;
   TfrxDrawText& engine = PrepareDrawText(1, 1, 0, 0, kUnboundedArea);
   return frxRound(engine.CalcWidth() + HorizontalInset());
 }
 
 QString TfrxCustomMemoView::WrapText(bool WrapWords) {
+  const TfrxDrawTextLock lock;
   TfrxDrawText& engine = PrepareDrawText(1, 1, 0, 0);
   return WrapWords ? engine.WrappedText() : engine.DeleteTags(Text());
 }
@@ -178,6 +183,7 @@ void TfrxCustomMemoView::InitPart() {
 }
 
 double TfrxCustomMemoView::DrawPart() {
+  const TfrxDrawTextLock lock;
   SetText(FPartText);
   TfrxDrawText& engine = PrepareDrawText(1, 1, 0, 0);
   bool paraBreak = false;

@@ -2,13 +2,10 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <iterator>
-#include <numeric>
 #include <optional>
 #include <variant>
 
 #include "platform/recording_canvas.h"
-#include "storage/component.h"
 #include "storage/preview_pages.h"
 
 namespace {
@@ -96,43 +93,18 @@ void frxFindAllInRecords(const TRecordingCanvas& Drawing, int Page, const QStrin
 TfrxSearchAll::TfrxSearchAll(TfrxCustomPreviewPages& Pages, QString Text, bool CaseSensitive)
     : FPages(Pages), FWanted(std::move(Text)), FCaseSensitive(CaseSensitive) {}
 
-TfrxSearchAll::~TfrxSearchAll() = default;
-
 int TfrxSearchAll::PageCount() const { return FPages.Count(); }
 
 bool TfrxSearchAll::Finished() const { return FWanted.isEmpty() || FNextPage >= PageCount(); }
 
 bool TfrxSearchAll::SearchPages(int Count) {
-  while (Count > 0 && !Finished()) {
-    if (!FPipeline) {
-      std::vector<int> pages(size_t(PageCount() - FNextPage));
-      std::iota(pages.begin(), pages.end(), FNextPage);
-      FPipeline = std::make_unique<TfrxPagePipeline<std::vector<TfrxSearchMatch>>>(
-          std::move(pages), frxPageThreads(FPages.Report()), [this](int Index) { return SearchPage(Index); });
-    }
-    int page = 0;
-    std::vector<TfrxSearchMatch> found;
-    // Pages added since the workers started are searched by new ones.
-    if (!FPipeline->Next(page, found)) {
-      FPipeline.reset();
-      continue;
-    }
-    FMatches.insert(FMatches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    FNextPage = page + 1;
-    --Count;
+  for (; Count > 0 && !Finished(); --Count, ++FNextPage) {
+    TRecordingCanvas drawing;
+    FPages.DrawPage(FNextPage, drawing, 1, 1, 0, 0);
+    drawing.Finish();
+    frxFindAllInRecords(drawing, FNextPage, FWanted, FCaseSensitive, FMatches);
   }
   return !Finished();
-}
-
-std::vector<TfrxSearchMatch> TfrxSearchAll::SearchPage(int Index) const {
-  std::vector<TfrxSearchMatch> found;
-  const std::unique_ptr<TfrxComponent> page = FPages.BuildPageCopy(Index);
-  if (!page) return found;
-  TRecordingCanvas drawing;
-  FPages.DrawBuiltPage(*page, Index, drawing, 1, 1, 0, 0);
-  drawing.Finish();
-  frxFindAllInRecords(drawing, Index, FWanted, FCaseSensitive, found);
-  return found;
 }
 
 std::pair<size_t, size_t> TfrxSearchAll::MatchesOnPage(int Page) const {

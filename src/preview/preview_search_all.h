@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <vector>
 
-#include "export/core/page_pipeline.h"
 #include "platform/canvas.h"
 
 class TfrxCustomPreviewPages;
@@ -26,14 +24,12 @@ void frxFindAllInRecords(const TRecordingCanvas& Drawing, int Page, const QStrin
                          std::vector<TfrxSearchMatch>& Matches);
 
 // Finds every text record that contains a text, a few pages at a time, so
-// that the results can be shown while the rest is searched. Page workers
-// build, draw and search the next pages meanwhile. Text the report split
-// into several records is not found across the split, as with the
+// that the results can be shown while the rest is searched. Text the report
+// split into several records is not found across the split, as with the
 // step-by-step search.
 class TfrxSearchAll {
  public:
   TfrxSearchAll(TfrxCustomPreviewPages& Pages, QString Text, bool CaseSensitive);
-  ~TfrxSearchAll();
 
   // Searches up to Count more pages; false once every page was searched.
   bool SearchPages(int Count);
@@ -47,14 +43,9 @@ class TfrxSearchAll {
   std::pair<size_t, size_t> MatchesOnPage(int Page) const;
 
  private:
-  // The matches of one page, found on a page worker.
-  std::vector<TfrxSearchMatch> SearchPage(int Index) const;
-
   TfrxCustomPreviewPages& FPages;
   QString FWanted;
   bool FCaseSensitive;
   int FNextPage = 0;
   std::vector<TfrxSearchMatch> FMatches;
-  // From FNextPage to the last page as they were when it started.
-  std::unique_ptr<TfrxPagePipeline<std::vector<TfrxSearchMatch>>> FPipeline;
 };

@@ -8,7 +8,6 @@
 #include "export/core/export_filter.h"
 #include "export/core/export_menu.h"
 #include "export/core/export_ui.h"
-#include "export/core/page_pipeline.h"
 #include "export/core/page_range.h"
 #include "export/core/preview_pages_export.h"
 #include "objects/report_page.h"
@@ -74,10 +73,10 @@ class TPrintJob {
   // false when the user cancelled.
   bool PagePass(const QList<int>& Order, bool Split);
   void JoinPass();
-  // Prints Page, built for page Index, on one sheet, or split over
-  // several, with its tray and duplex.
-  void PrintPage(TfrxComponent& Page, int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex);
-  void PrintSplitPage(TfrxComponent& Page, int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex);
+  // Prints page Index on one sheet, or split over several, with its tray
+  // and duplex.
+  void PrintPage(int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex);
+  void PrintSplitPage(int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex);
   // The copy number and printer copies of a page, and the report's event.
   int CopyNumber() const { return FOptions.Collate ? FCopy : 1; }
   int PrinterCopies() const { return FOptions.Collate ? 1 : FCopies; }
@@ -87,7 +86,7 @@ class TPrintJob {
   void StartDocument();
   // Drops the document when the user cancelled.
   void Abort();
-  void Draw(TfrxComponent& Page, int Index, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+  void Draw(int Index, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
   // Progress with page number n.
   void ReportProgress(int PageNo);
   void ProcessMessages() {
@@ -172,24 +171,17 @@ void TPrintJob::Run(const QStringList& PageList) {
 }
 
 bool TPrintJob::PagePass(const QList<int>& Order, bool Split) {
-  // Each position gets a page built afresh, for its copy number.
-  TfrxPagePipeline<std::unique_ptr<TfrxComponent>> pipeline(
-      std::vector<int>(Order.begin(), Order.end()), frxPageThreads(FPages.Report()),
-      [this](int Index) { return FPages.BuildPageCopy(Index); });
-  int index = 0;
-  std::unique_ptr<TfrxComponent> page;
-  while (pipeline.Next(index, page)) {
+  for (int index : Order) {
     if (Terminated()) {
       Abort();
       return false;
     }
-    if (!page) continue;
-    const TPageSheet sheet = SheetOf(page.get());
+    const TPageSheet sheet = SheetOf(FPages.GetPage(index));
     const int bin = index == 0 ? sheet.Bin : sheet.BinOtherPages;
     if (Split)
-      PrintSplitPage(*page, index, sheet, bin, PageDuplex(sheet));
+      PrintSplitPage(index, sheet, bin, PageDuplex(sheet));
     else
-      PrintPage(*page, index, sheet, bin, PageDuplex(sheet));
+      PrintPage(index, sheet, bin, PageDuplex(sheet));
   }
   return true;
 }
@@ -200,9 +192,9 @@ void TPrintJob::StartDocument() {
   FDocumentStarted = true;
 }
 
-void TPrintJob::Draw(TfrxComponent& Page, int Index, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
+void TPrintJob::Draw(int Index, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
   FPages.CopyNo = CopyNumber();
-  FPages.DrawBuiltPage(Page, Index, FPrinter.GetCanvas(), ScaleX, ScaleY, OffsetX, OffsetY);
+  FPages.DrawPage(Index, FPrinter.GetCanvas(), ScaleX, ScaleY, OffsetX, OffsetY);
 }
 
 void TPrintJob::ReportProgress(int PageNo) {
@@ -226,7 +218,7 @@ void TPrintJob::Abort() {
   FTerminated = true;
 }
 
-void TPrintJob::PrintPage(TfrxComponent& Page, int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex) {
+void TPrintJob::PrintPage(int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex) {
   if (Duplex != FLastDuplex) FDuplexSide = false;
   if (Duplex == TfrxDuplexMode::dmVertical || Duplex == TfrxDuplexMode::dmHorizontal) FDuplexSide = !FDuplexSide;
 
@@ -253,16 +245,16 @@ void TPrintJob::PrintPage(TfrxComponent& Page, int Index, const TPageSheet& Shee
     ky = FSheetHeight / Sheet.Height;
   }
   FPages.PrintScale = std::min(kx, ky);
-  Draw(Page, Index, kx * DpiX() / 96, ky * DpiY() / 96, -FPrinter.LeftMargin() * DpiX() / 25.4,
+  Draw(Index, kx * DpiX() / 96, ky * DpiY() / 96, -FPrinter.LeftMargin() * DpiX() / 25.4,
        -FPrinter.TopMargin() * DpiY() / 25.4);
   ReportProgress(Index + 1);
   FPrinter.EndPage();
   ++FSheets;
   Remember(Sheet, Bin, Duplex);
+  FPages.EmptyPageCache();
 }
 
-void TPrintJob::PrintSplitPage(TfrxComponent& Page, int Index, const TPageSheet& Sheet, int Bin,
-                               TfrxDuplexMode Duplex) {
+void TPrintJob::PrintSplitPage(int Index, const TPageSheet& Sheet, int Bin, TfrxDuplexMode Duplex) {
   TfrxSheetCount count = CalcPages(Sheet.Width, Sheet.Height, FSheetWidth, FSheetHeight);
   // The pieces overlap by the splicing line plus what the printer cannot print.
   double ox = 0, oy = 0;
@@ -300,7 +292,7 @@ void TPrintJob::PrintSplitPage(TfrxComponent& Page, int Index, const TPageSheet&
       canvas.SaveClip();
       canvas.IntersectClipRect({qRound(c > 0 ? spliceX : 0), qRound(r > 0 ? spliceY : 0), clipRight, clipBottom});
       FPages.PrintScale = 1;
-      Draw(Page, Index, dpiX / 96, dpiY / 96, offsetX, offsetY);
+      Draw(Index, dpiX / 96, dpiY / 96, offsetX, offsetY);
       canvas.RestoreClip();
       FPrinter.EndPage();
       ++FSheets;
@@ -312,6 +304,7 @@ void TPrintJob::PrintSplitPage(TfrxComponent& Page, int Index, const TPageSheet&
   TPageSheet printed = Sheet;
   printed.Orientation = orientation;
   Remember(printed, Bin, Duplex);
+  FPages.EmptyPageCache();
 }
 
 void TPrintJob::JoinPass() {

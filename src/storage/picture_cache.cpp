@@ -1,6 +1,5 @@
 #include "storage/picture_cache.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -156,23 +155,15 @@ void TfrxPictureCache::GetPicture(int ImageIndex, TPicture& Picture) {
     Picture.Clear();
     return;
   }
-  // Page workers fetch pictures at once: only the read of the bytes shares
-  // the segment's position, the decoding runs apart.
-  QBuffer Bytes;
-  {
-    const std::lock_guard Lock(FReadLock);
-    TfrxSegmentStream& Segment = *FSegments[Item.Segment];
-    if (!Segment.seek(Item.Offset))
-      throw EStreamError(QStringLiteral("Stream seek error: %1").arg(Segment.errorString()));
-    Segment.SetTemporaryEnd(Item.Offset + Length);
-    struct TEndGuard {
-      TfrxSegmentStream& Stream;
-      ~TEndGuard() { Stream.SetTemporaryEnd(0); }
-    } Guard{Segment};
-    Bytes.setData(Segment.readAll());
-  }
-  Bytes.open(QIODevice::ReadOnly);
-  Picture.LoadFromStream(Bytes);
+  TfrxSegmentStream& Segment = *FSegments[Item.Segment];
+  if (!Segment.seek(Item.Offset))
+    throw EStreamError(QStringLiteral("Stream seek error: %1").arg(Segment.errorString()));
+  Segment.SetTemporaryEnd(Item.Offset + Length);
+  struct TEndGuard {
+    TfrxSegmentStream& Stream;
+    ~TEndGuard() { Stream.SetTemporaryEnd(0); }
+  } Guard{Segment};
+  Picture.LoadFromStream(Segment);
 }
 
 void TfrxPictureCache::SaveToXML(TfrxXMLItem* Item) {

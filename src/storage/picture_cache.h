@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/picture.h"
@@ -124,8 +123,7 @@ class TfrxPictureCache {
   int AddPicture(const TPicture& Picture);
   // Gives Picture the picture that ImageIndex names, reading only that
   // entry's bytes; an index outside 1..Count(), an empty entry or data of no
-  // known format leave Picture without graphic. Several threads may get
-  // pictures at once while no picture is added.
+  // known format leave Picture without graphic.
   void GetPicture(int ImageIndex, TPicture& Picture);
 
   // Replaces Item's children with one `item` per entry, in order, whose
@@ -152,8 +150,6 @@ class TfrxPictureCache {
   QString FTempDir;
   TfrxCacheList FItems;
   std::vector<std::unique_ptr<TfrxSegmentStream>> FSegments;
-  // Held while a segment's position serves one reader.
-  std::mutex FReadLock;
   // One per segment while the cache uses files.
   QStringList FTempFiles;
 };

@@ -105,11 +105,6 @@ void TfrxPreviewPages::AttachSections() {
 int TfrxPreviewPages::GetCount() const { return FPagesItem->Count(); }
 
 void TfrxPreviewPages::Clear() {
-  const std::unique_lock lock(FBuildLock);
-  ClearUnlocked();
-}
-
-void TfrxPreviewPages::ClearUnlocked() {
   EmptyPageCache();
   FPreparedSources.clear();
   FSourcePages.clear();
@@ -127,8 +122,7 @@ void TfrxPreviewPages::ClearUnlocked() {
 
 template <class ReadDocument>
 void TfrxPreviewPages::Load(ReadDocument Read) {
-  const std::unique_lock lock(FBuildLock);
-  ClearUnlocked();
+  Clear();
   try {
     Read();
     AttachSections();
@@ -138,7 +132,7 @@ void TfrxPreviewPages::Load(ReadDocument Read) {
     FPictureCache->LoadFromXML(Section(kPictureCache));
   } catch (...) {
     // A report that failed to load is not shown half.
-    ClearUnlocked();
+    Clear();
     throw;
   }
 }
@@ -305,11 +299,8 @@ TfrxComponent* TfrxPreviewPages::GetPage(int Index) {
       return FPageCache.front().second.get();
     }
   }
-  {
-    const std::unique_lock lock(FBuildLock);
-    FXMLDoc->LoadItem(item);
-  }
-  std::unique_ptr<TfrxComponent> page = BuildPage(*item);
+  std::unique_ptr<TfrxComponent> page = BuildPage(item);
+  page->AlignChildren();
   FPageCache.insert(FPageCache.begin(), {Index, std::move(page)});
   const int limit = Report().PreviewOptions.PagesInCache;
   if (FPageCache.size() > 1 && qsizetype(FPageCache.size()) > limit) EvictLastPage();
@@ -322,50 +313,39 @@ void TfrxPreviewPages::EvictLastPage() {
   const int index = FPageCache.back().first;
   if (Report().EngineOptions.UseFileCache && index < GetCount()) {
     TfrxXMLItem* item = FPagesItem->ChildAt(index);
-    const std::unique_lock lock(FBuildLock);
     if (item->Unloadable()) FXMLDoc->UnloadItem(item);
   }
   FPageCache.pop_back();
 }
 
-std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPageCopy(int Index) const {
-  const std::shared_lock lock(FBuildLock);
-  if (Index < 0 || Index >= GetCount()) return nullptr;
-  const TfrxXMLItem* item = FPagesItem->ChildAt(Index);
-  const std::unique_ptr<TfrxXMLItem> loaded = FXMLDoc->LoadedCopy(*item);
-  return BuildPage(loaded ? *loaded : *item);
-}
-
-std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(const TfrxXMLItem& Item) const {
+std::unique_ptr<TfrxComponent> TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   TfrxXMLSerializer serializer;
   serializer.OldFormat = FXMLDoc->OldVersion();
-  const QString name = Item.Name();
-  std::unique_ptr<TfrxComponent> page;
+  FXMLDoc->LoadItem(Item);
+  const QString name = Item->Name();
   if (IsWholePage(name)) {
-    page = CreateComponent(name);
+    auto page = CreateComponent(name);
     serializer.Owner = page.get();
-    serializer.ReadRootComponent(page.get(), &Item);
-  } else {
-    const TfrxComponent* source = SourcePageOf(name);
-    page = CreateComponent(source->ClassName());
-    page->Assign(*source);
-    page->SetName(source->Name());
-    serializer.Owner = page.get();
-    BuildObjects(serializer, page.get(), Item);
+    serializer.ReadRootComponent(page.get(), Item);
+    return page;
   }
-  page->AlignChildren();
+  const TfrxComponent* source = SourcePageOf(name);
+  auto page = CreateComponent(source->ClassName());
+  page->Assign(*source);
+  page->SetName(source->Name());
+  serializer.Owner = page.get();
+  BuildObjects(serializer, page.get(), Item);
   return page;
 }
 
-void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page,
-                                    const TfrxXMLItem& Item) const {
+void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page, const TfrxXMLItem* Item) {
   // Depth first without recursion: the nesting comes from the file.
   struct Pending {
     const TfrxXMLItem* Item;
     TfrxComponent* Object;
     int NextChild;
   };
-  std::vector<Pending> stack{{&Item, Page, 0}};
+  std::vector<Pending> stack{{Item, Page, 0}};
   while (!stack.empty()) {
     Pending& top = stack.back();
     if (top.NextChild == top.Item->Count()) {
@@ -378,7 +358,7 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
     // the record's differences, which therefore win.
     const QString name = record->Name();
     const TfrxComponent* source = FDictionary.GetObject(name);
-    const std::shared_ptr<const TfrxPreparedComponent> prepared = source ? PreparedSource(*source) : nullptr;
+    const TfrxPreparedComponent* prepared = source ? PreparedSource(*source) : nullptr;
     TfrxComponent* object =
         prepared ? Serializer.ReadComponentStr(parent, *prepared, record->Text(), true)
                  : Serializer.ReadComponentStr(parent, (source ? source->BaseName() : name) + u' ' + record->Text(), true);
@@ -392,29 +372,23 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
   }
 }
 
-std::shared_ptr<const TfrxPreparedComponent> TfrxPreviewPages::PreparedSource(const TfrxComponent& Source) const {
+const TfrxPreparedComponent* TfrxPreviewPages::PreparedSource(const TfrxComponent& Source) {
   const QString text = Source.BaseName();
-  {
-    const std::lock_guard lock(FPreparedLock);
-    const auto at = FPreparedSources.find(&Source);
-    if (at != FPreparedSources.end() && at->second.Text == text) return at->second.Prepared;
+  const auto [at, added] = FPreparedSources.try_emplace(&Source);
+  TPreparedSource& entry = at->second;
+  if (added || entry.Text != text) {
+    entry.Text = text;
+    entry.Prepared = TfrxXMLSerializer::PrepareComponentStr(text);
   }
-  // Prepared outside the lock: other builds go on meanwhile.
-  std::shared_ptr<const TfrxPreparedComponent> prepared = TfrxXMLSerializer::PrepareComponentStr(text);
-  const std::lock_guard lock(FPreparedLock);
-  FPreparedSources[&Source] = {text, prepared};
-  return prepared;
+  return entry.Prepared.get();
 }
 
 void TfrxPreviewPages::DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
                                 double OffsetY) {
   if (Index < 0 || Index >= GetCount()) return;
-  if (TfrxComponent* page = GetPage(Index)) DrawBuiltPage(*page, Index, ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
-}
-
-void TfrxPreviewPages::DrawBuiltPage(TfrxComponent& Page, int Index, Canvas& ACanvas, double ScaleX, double ScaleY,
-                                     double OffsetX, double OffsetY) const {
-  Page.DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1, {GetCount(), CopyNo, PrintScale});
+  if (TfrxComponent* page = GetPage(Index))
+    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1,
+                           {GetCount(), CopyNo, PrintScale});
 }
 
 QSize TfrxPreviewPages::GetPageSize(int Index) {
@@ -427,7 +401,6 @@ QSize TfrxPreviewPages::GetPageSize(int Index) {
 // --- the preview's page edits ---
 
 void TfrxPreviewPages::ModifyPage(int Index, TfrxComponent* Page) {
-  const std::unique_lock lock(FBuildLock);
   TfrxXMLItem* item = PageItem(Index);
   item->SetUnloadable(false);
   item->Clear();
@@ -440,7 +413,6 @@ void TfrxPreviewPages::ModifyPage(int Index, TfrxComponent* Page) {
 }
 
 void TfrxPreviewPages::AddEmptyPage(int Index) {
-  const std::unique_lock lock(FBuildLock);
   if (GetCount() == 0) return;
   // The page beside it is looked up first: a bad index fails before anything is made.
   const QString name = PageItem(Index)->Name();
@@ -451,7 +423,6 @@ void TfrxPreviewPages::AddEmptyPage(int Index) {
 }
 
 void TfrxPreviewPages::DeletePage(int Index) {
-  const std::unique_lock lock(FBuildLock);
   if (GetCount() < 2) return;
   delete PageItem(Index);
   EmptyPageCache();

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -88,14 +86,6 @@ class TfrxCustomPreviewPages {
   // pixels, place the paper's top-left corner. Nothing for a bad index.
   virtual void DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
                         double OffsetY) = 0;
-  // Builds page Index afresh for the caller, leaving the cache alone; null
-  // for an index out of range. Safe on any number of threads at once,
-  // beside the owning thread's drawing, building and page edits (an edit
-  // waits for the builds under way).
-  virtual std::unique_ptr<TfrxComponent> BuildPageCopy(int Index) const = 0;
-  // Draws a page built for page Index as DrawPage draws that page.
-  virtual void DrawBuiltPage(TfrxComponent& Page, int Index, Canvas& ACanvas, double ScaleX, double ScaleY,
-                             double OffsetX, double OffsetY) const = 0;
   // Reads the whole report; the stream stays the caller's.
   virtual void LoadFromStream(QIODevice& Stream) = 0;
   // With partial loading the container keeps the stream, and swappable pages
@@ -163,9 +153,6 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   void DeletePage(int Index) override;
   void ModifyPage(int Index, TfrxComponent* Page) override;
   void DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
-  std::unique_ptr<TfrxComponent> BuildPageCopy(int Index) const override;
-  void DrawBuiltPage(TfrxComponent& Page, int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
-                     double OffsetY) const override;
   void LoadFromStream(QIODevice& Stream) override;
   void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading) override;
   void SaveToStream(QIODevice& Stream) override;
@@ -191,8 +178,6 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
 
  private:
   TfrxXMLItem* Section(const QString& Name) const;
-  // Clear without taking the build lock.
-  void ClearUnlocked();
   // Finds or creates every section and points PagesItem and the outline at them.
   void AttachSections();
   template <class ReadDocument>
@@ -208,11 +193,11 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   TfrxComponent* SourcePageOf(const QString& ItemName) const;
   // The index of the source page copied from the template Page.
   int SourcePageIndex(const TfrxComponent* Page) const;
-  // The page of a loaded item.
-  std::unique_ptr<TfrxComponent> BuildPage(const TfrxXMLItem& Item) const;
-  void BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page, const TfrxXMLItem& Item) const;
-  // Source's full text read once for all the objects made from it.
-  std::shared_ptr<const TfrxPreparedComponent> PreparedSource(const TfrxComponent& Source) const;
+  std::unique_ptr<TfrxComponent> BuildPage(TfrxXMLItem* Item);
+  void BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent* Page, const TfrxXMLItem* Item);
+  // Source's full text read once for all the objects made from it; null
+  // when it is read whole for each.
+  const TfrxPreparedComponent* PreparedSource(const TfrxComponent& Source);
   void EvictLastPage();
   void WriteRecord(const TfrxComponent& Obj, TfrxXMLItem& Item);
   void SwapOutEarlierPages();
@@ -233,13 +218,9 @@ class TfrxPreviewPages final : public TfrxCustomPreviewPages {
   // when its object's text has changed since.
   struct TPreparedSource {
     QString Text;
-    std::shared_ptr<const TfrxPreparedComponent> Prepared;
+    std::unique_ptr<TfrxPreparedComponent> Prepared;
   };
-  mutable std::unordered_map<const TfrxComponent*, TPreparedSource> FPreparedSources;
-  mutable std::mutex FPreparedLock;
-  // Shared by the builds of BuildPageCopy; taken alone by whatever changes
-  // the page items the builds read.
-  mutable std::shared_mutex FBuildLock;
+  std::unordered_map<const TfrxComponent*, TPreparedSource> FPreparedSources;
   qint64 FXMLSize = 0;
   // Pages so far in the current logical group.
   int FLogicalPageN = 0;

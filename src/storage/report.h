@@ -93,9 +93,6 @@ class TfrxEngineOptions final : public TPersistent {
   QString TempDir;
   TfrxSilentMode SilentMode = simMessageBoxes;
   TfrxSilentMode NewSilentMode = simMessageBoxes;
-  // Threads that build pages for export, printing and the search of all
-  // pages; 0 leaves the choice to the program. Not stored.
-  int Threads = 0;
 };
 
 // The report component: its options and the prepared report it holds.
@@ -120,8 +117,8 @@ class TfrxReport : public TfrxComponent {
 
   TfrxPreviewPages& PreviewPages() const { return *FPreviewPages; }
 
-  // An object that a higher layer keeps per report (the file the report
-  // came from), made on first use and destroyed with the report.
+  // An object that a higher layer keeps per report (the text layout
+  // engine), made on first use and destroyed with the report.
   template <class T>
   T& Attached() {
     std::shared_ptr<void>& Slot = FAttached[std::type_index(typeid(T))];

@@ -1,5 +1,6 @@
 #include "storage/xml_document.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,7 +146,6 @@ void TfrxXMLDocument::CreateSwapFile() {
 
 void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
   if (!Item->Loaded() || !Item->Unloadable()) return;
-  const std::lock_guard lock(FSwapLock);
   if (!FSwapFileCreated || !FSwapStream) CreateSwapFile();
   const qint64 offset = FSwapStream->size();
   FSwapStream->seek(offset);
@@ -167,31 +167,8 @@ void TfrxXMLDocument::ReadBack(QIODevice& Stream, TfrxXMLItem& Item) {
 
 void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
   if (Item->Loaded()) return;
-  if (Item->Unloadable()) {
-    const std::lock_guard lock(FSwapLock);
-    if (!FSwapStream) return;
-    ReadBack(*FSwapStream, *Item);
-  } else {
-    if (!FSource) return;
-    ReadBack(*FSource, *Item);
-  }
+  QIODevice* stream = Item->Unloadable() ? FSwapStream.get() : FSource.get();
+  if (!stream) return;
+  ReadBack(*stream, *Item);
   Item->SetLoaded(true);
-}
-
-std::unique_ptr<TfrxXMLItem> TfrxXMLDocument::LoadedCopy(const TfrxXMLItem& Item) const {
-  if (Item.Loaded()) return nullptr;
-  auto copy = std::make_unique<TfrxXMLItem>();
-  copy->SetNameAndText(Item.NameBytes(), Item.TextUtf8());
-  copy->SetOffset(Item.Offset());
-  if (Item.Unloadable()) {
-    const std::lock_guard lock(FSwapLock);
-    if (FSwapStream) ReadBack(*FSwapStream, *copy);
-  } else if (FSource) {
-    // A device of its own over the shared bytes: no position to share.
-    QBuffer source;
-    source.setData(FSource->data());
-    source.open(QIODevice::ReadOnly);
-    ReadBack(source, *copy);
-  }
-  return copy;
 }

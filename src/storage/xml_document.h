@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QBuffer>
 #include <QIODevice>
 #include <QString>
 #include <memory>
-#include <mutex>
 
 #include "platform/exception.h"
 #include "storage/xml_item.h"
@@ -57,10 +55,6 @@ class TfrxXMLDocument {
   void LoadItem(TfrxXMLItem* Item);
   // Moves the children of a loaded, swappable item to the swap file.
   void UnloadItem(TfrxXMLItem* Item);
-  // A copy of an item that is not loaded, with the children read from where
-  // they wait; the item stays as it is. Null for a loaded item. Threads may
-  // take copies at once while nothing changes the tree.
-  std::unique_ptr<TfrxXMLItem> LoadedCopy(const TfrxXMLItem& Item) const;
 
  private:
   void ReleaseSwapStream();
@@ -76,9 +70,7 @@ class TfrxXMLDocument {
   std::unique_ptr<TfrxXMLItem> FRoot;
   std::unique_ptr<QIODevice> FSwapStream;
   // The bytes of a document loaded with LoadKeepingSource.
-  std::unique_ptr<QBuffer> FSource;
-  // Held while the swap stream's position serves one reader or writer.
-  mutable std::mutex FSwapLock;
+  std::unique_ptr<QIODevice> FSource;
   // The swap stream is a file the document created (not a loaded stream).
   bool FSwapFileCreated = false;
   bool FOldVersion = false;

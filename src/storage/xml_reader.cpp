@@ -33,12 +33,17 @@ size_t FindAngleBracket(const char* p, size_t n) {
   return n;
 }
 
-// One open element while reading. Children read so far wait on a shared
-// stack from FirstChild on and are handed over when the element closes, so
-// that every child list is allocated once, at its exact size.
+// One open element while reading: the item being filled, or, for the
+// children of a swapped-out item that are parsed only to find its end, the
+// element's name alone. Children read so far wait on a shared stack from
+// FirstChild on and are handed over when the element closes, so that every
+// child list is allocated once, at its exact size.
 struct OpenElement {
   TfrxXMLItem* Item;
+  std::string SkippedName;
+  bool Skipping;
   size_t FirstChild;
+  std::string_view Name() const { return Item ? Item->NameBytes() : std::string_view(SkippedName); }
 };
 
 }  // namespace
@@ -144,27 +149,7 @@ bool TfrxXMLReader::ReadTag() {
   }
 }
 
-void TfrxXMLReader::SkipElement(std::string_view Name) {
-  FSkipNames.assign(Name);
-  FSkipStarts.assign(1, 0);
-  while (!FSkipStarts.empty()) {
-    if (!ReadTag()) return;  // the input ended: open elements close implicitly
-    std::string_view tag = FTagView;
-    if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
-    const std::string_view name = tag.substr(0, tag.find(' '));
-    if (name.empty() || name.front() == '/') {
-      const std::string_view open = std::string_view(FSkipNames).substr(FSkipStarts.back());
-      if (!name.empty() && !(name.size() == open.size() + 1 && SameXMLName(name.substr(1), open))) RaiseException();
-      FSkipNames.resize(FSkipStarts.back());
-      FSkipStarts.pop_back();
-    } else if (name.back() != '/' && tag.back() != '/') {
-      FSkipStarts.push_back(FSkipNames.size());
-      FSkipNames.append(name);
-    }
-  }
-}
-
-TfrxXMLReader::TagKind TfrxXMLReader::SplitTag() {
+TfrxXMLReader::TagKind TfrxXMLReader::SplitTag(bool DecodeText) {
   std::string_view tag = FTagView;
   if (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
   const size_t blank = tag.find(' ');
@@ -186,7 +171,9 @@ TfrxXMLReader::TagKind TfrxXMLReader::SplitTag() {
   // U+FFFD only when the text is decoded, and a save writes them back as they
   // came.
   FText = text;
-  if (FOldFormat) {
+  if (!DecodeText) {
+    FText = {};
+  } else if (FOldFormat) {
     FConverted.clear();
     AppendCodePageAsUtf8(text, FConverted);
     FText = FConverted;
@@ -240,18 +227,19 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& Item, bool ReadChildren) {
     }
     if (kind != TagKind::Open) return;
     if (swapOut) {
+      // The children are still parsed once, to find where the item ends.
       item->SetOffset(start);
       if (!KeepInSource) item->SetUnloadable(true);
       item->SetLoaded(false);
-      SkipElement(item->NameBytes());
-      return;
     }
-    open.push_back({item, pending.size()});
+    open.push_back({item, {}, swapOut, pending.size()});
   };
   auto end = [&] {
     OpenElement& element = open.back();
-    element.Item->AdoptChildren(pending.data() + element.FirstChild, pending.size() - element.FirstChild);
-    pending.resize(element.FirstChild);
+    if (element.Item) {
+      element.Item->AdoptChildren(pending.data() + element.FirstChild, pending.size() - element.FirstChild);
+      pending.resize(element.FirstChild);
+    }
     open.pop_back();
   };
 
@@ -269,12 +257,15 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& Item, bool ReadChildren) {
         end();
         continue;
       }
-      kind = SplitTag();
+      const OpenElement& parent = open.back();
+      kind = SplitTag(!parent.Skipping);
       if (kind == TagKind::Closing) {
-        const std::string_view expected = open.back().Item->NameBytes();
+        const std::string_view expected = parent.Name();
         if (!FName.empty() && !(FName.size() == expected.size() + 1 && SameXMLName(FName.substr(1), expected)))
           RaiseException();
         end();
+      } else if (parent.Skipping) {
+        if (kind == TagKind::Open) open.push_back({nullptr, std::string(FName), true, pending.size()});
       } else {
         begin(kind, nullptr, start);
       }

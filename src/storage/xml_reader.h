@@ -45,13 +45,9 @@ class TfrxXMLReader {
   // Reads the next tag's bytes (FTagView); false at the end of input before a tag.
   bool ReadTag();
   void SkipComment();
-  // Splits FTag into FName and FText (UTF-8) and tells what kind of tag it is.
-  TagKind SplitTag();
-  // Reads past the children and the end tag of the element Name whose start
-  // tag was just read. Only the nesting is followed: tags are matched by
-  // name, and nothing is decoded or kept, so a damaged page is still refused
-  // at load at a fraction of the cost of reading it.
-  void SkipElement(std::string_view Name);
+  // Splits FTag into FName and FText (UTF-8, left empty when DecodeText is
+  // false) and tells what kind of tag it is.
+  TagKind SplitTag(bool DecodeText = true);
   // Removes the swap marker from FText; true when it was there.
   bool TakeSwapMarker();
 
@@ -70,8 +66,4 @@ class TfrxXMLReader {
   std::string_view FName;
   std::string_view FText;  // into FTag, or into FConverted
   std::string FConverted;
-  // The names of the elements open while skipping, back to back, and where
-  // each starts.
-  std::string FSkipNames;
-  std::vector<size_t> FSkipStarts;
 };

@@ -738,7 +738,7 @@ void TfrxXMLSerializer::WriteRootComponent(const TfrxComponent* Root, bool SaveC
   }
 }
 
-void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* Root, const TfrxXMLItem* Item) {
+void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* Item) {
   if (!Root) return;
   if (Item) return ReadTree(Root, *Item);
   if (!Stream) throw EStreamError(QStringLiteral("No stream to read the components from"));

@@ -116,7 +116,7 @@ class TfrxXMLSerializer {
                           TfrxXMLItem* Item = nullptr);
   // A whole tree from Item (or a document read from Stream) into Root.
   // Unknown classes are noted in Errors and their subtrees skipped.
-  void ReadRootComponent(TfrxComponent* Root, const TfrxXMLItem* Item = nullptr);
+  void ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* Item = nullptr);
 
   // Applies an attribute text to any object and resolves references against Root.
   void ReadPersistentStr(TfrxComponent* Root, TPersistent* Obj, QStringView Text);

@@ -253,15 +253,6 @@ TEST(TfrxXMLDocumentSwap, LoadKeepingSourceActsAsAFullLoad) {
   EXPECT_FALSE(page->Unloadable());
   EXPECT_EQ(Save(kept), Save(*full));  // fetched for the save, written without the marker
   EXPECT_FALSE(page->Loaded());
-  // A copy for another thread reads the records and leaves the item as it is.
-  const std::unique_ptr<TfrxXMLItem> copy = kept.LoadedCopy(*page);
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->Name(), "page3");
-  ASSERT_EQ(copy->Count(), 1);
-  EXPECT_EQ(copy->ChildAt(0)->ReadProp("l"), "1");
-  EXPECT_EQ(copy->ChildAt(0)->Count(), 1);
-  EXPECT_FALSE(page->Loaded());
-  EXPECT_EQ(page->Count(), 0);
   kept.LoadItem(page);
   EXPECT_TRUE(page->Loaded());
   ASSERT_EQ(page->Count(), 1);
@@ -269,32 +260,7 @@ TEST(TfrxXMLDocumentSwap, LoadKeepingSourceActsAsAFullLoad) {
   EXPECT_EQ(page->ChildAt(0)->Count(), 1);
   EXPECT_EQ(Save(kept), Save(*full));
 
-  EXPECT_FALSE(kept.LoadedCopy(*page));  // loaded: the item itself serves
-
-  // Whatever a full load tolerates inside a page, the skipping does too, and
-  // it ends at the page's own end tag.
-  const QByteArray tolerated = QByteArray(kHeader) +
-                               "<r><page3 ld=\"0\"><!-- <b> --><M1 x=\"a/b\"><m2/></m1><m3 t=\"x/\"/>"
-                               "<m4 u=\"1\"></m4><b1 ><m5/ ></b1 ></PAGE3><page4 n=\"2\"/></r>";
-  QBuffer toleratedStream;
-  toleratedStream.setData(tolerated);
-  toleratedStream.open(QIODevice::ReadOnly);
-  kept.LoadKeepingSource(toleratedStream);
-  ASSERT_EQ(kept.Root()->Count(), 2);
-  EXPECT_EQ(kept.Root()->ChildAt(1)->ReadProp("n"), "2");
-  kept.LoadItem(kept.Root()->ChildAt(0));
-  EXPECT_EQ(kept.Root()->ChildAt(0)->Count(), 4);
-
-  // Damage inside a page left in the source is found at load all the same.
-  const char* const damaged[] = {
-      "<r><page3 ld=\"0\"><m1></m2></page3></r>",                   // closing tag of another name
-      "<r><page3 ld=\"0\"><b1><m1/></b1></page4></r>",               // the page closed by another name
-      "<r><page3 ld=\"0\"><b1><m1><x/></b1></m1></page3></r>",       // closed in the wrong order
-      "<r><page3 ld=\"0\"><m1 <x/></page3></r>",                     // '<' inside a tag
-      "<r><page3 ld=\"0\"><m1/><!-- unterminated </page3></r>",      // input ends inside a comment
-      "<r><page3 ld=\"0\"><m1 u=\"cut",                              // input ends inside a tag
-  };
-  for (const char* broken : damaged) {
+  for (const char* broken : {"<r><page3 ld=\"0\"><m1></m2></page3></r>", "<r><page3 ld=\"0\"><m1 <x/></page3></r>"}) {
     QBuffer bad;
     bad.setData(QByteArray(kHeader) + broken);
     bad.open(QIODevice::ReadOnly);

@@ -8,7 +8,6 @@
 
 #include "export/core/export_filter.h"
 #include "export/core/export_ui.h"
-#include "export/core/page_pipeline.h"
 #include "export/core/page_range.h"
 #include "objects/bands.h"
 #include "objects/memo_view.h"
@@ -31,13 +30,10 @@ class TExportWalk {
 
  private:
   void ExportPages();
-  // Builds page Index and prepares it for the writer; runs on a page worker.
-  std::unique_ptr<TfrxComponent> BuildPage(int Index) const;
-  void ExportPage(TfrxComponent& Page, int Index);
+  void ExportPage(int Index);
   void ExportBackground(TfrxComponent& Page, const TfrxReportPage* ReportPage);
   bool Suppressed(const TfrxComponent& Obj, int Index) const;
-  void Prepare(TfrxComponent& Obj) const;
-  void Export(TfrxComponent& Obj);
+  void PrepareAndExport(TfrxComponent& Obj);
   void ReportProgress(int PageNo);
   void ProcessMessages() {
     if (FUI) FUI->ProcessMessages();
@@ -93,16 +89,8 @@ void TExportWalk::ExportPages() {
   }
   std::exception_ptr Error;
   try {
-    std::vector<int> indices;
-    for (int i = 0; i < FPages.Count(); ++i)
-      if (FAllPages || FSelected[size_t(i)]) indices.push_back(i);
-    TfrxPagePipeline<std::unique_ptr<TfrxComponent>> pipeline(std::move(indices), frxPageThreads(FPages.Report()),
-                                                              [this](int Index) { return BuildPage(Index); });
-    int index = 0;
-    std::unique_ptr<TfrxComponent> page;
-    while (pipeline.Next(index, page)) {
-      if (!page) continue;
-      ExportPage(*page, index);
+    for (int i = 0; i < FPages.Count(); ++i) {
+      ExportPage(i);
       if (FTerminated) break;
       ProcessMessages();
     }
@@ -127,34 +115,35 @@ void TExportWalk::ExportPages() {
   if (Error) std::rethrow_exception(Error);
 }
 
-std::unique_ptr<TfrxComponent> TExportWalk::BuildPage(int Index) const {
-  std::unique_ptr<TfrxComponent> Page = FPages.BuildPageCopy(Index);
-  if (!Page) return nullptr;
+void TExportWalk::ExportPage(int Index) {
+  if (!FAllPages && !FSelected[size_t(Index)]) return;
+  TfrxComponent* Page = FPages.GetPage(Index);
+  if (!Page) return;
+  ReportProgress(Index + 1);
+
+  // The built page stays in the container's cache: put it back where
+  // drawing expects it, after the filter is done with it.
+  TScopeExit Unplace([&] {
+    Page->SetLeft(0);
+    Page->SetTop(0);
+  });
+  FFilter.StartPage(*Page, Index);
+  TScopeExit Finish([&] { FFilter.FinishPage(*Page, Index); });
+
   // Writers receive positions measured from the paper's top-left corner.
-  if (const auto* ReportPage = dynamic_cast<const TfrxReportPage*>(Page.get())) {
+  const auto* ReportPage = dynamic_cast<const TfrxReportPage*>(Page);
+  if (ReportPage) {
     const bool Mirrored = ReportPage->MirrorMargins && Index % 2 == 1;
     Page->SetLeft((Mirrored ? ReportPage->RightMargin : ReportPage->LeftMargin) * fr01cm);
     Page->SetTop(ReportPage->TopMargin * fr01cm);
   }
+  ExportBackground(*Page, ReportPage);
+
   for (int c = 0; c < Page->ObjectCount(); ++c) {
     TfrxComponent& Obj = *Page->Objects(c);
     if (Suppressed(Obj, Index)) continue;
-    Prepare(Obj);
-    for (int n = 0; n < Obj.ObjectCount(); ++n) Prepare(*Obj.Objects(n));
-  }
-  return Page;
-}
-
-void TExportWalk::ExportPage(TfrxComponent& Page, int Index) {
-  ReportProgress(Index + 1);
-  FFilter.StartPage(Page, Index);
-  TScopeExit Finish([&] { FFilter.FinishPage(Page, Index); });
-  ExportBackground(Page, dynamic_cast<const TfrxReportPage*>(&Page));
-  for (int c = 0; c < Page.ObjectCount(); ++c) {
-    TfrxComponent& Obj = *Page.Objects(c);
-    if (Suppressed(Obj, Index)) continue;
-    Export(Obj);
-    for (int n = 0; n < Obj.ObjectCount(); ++n) Export(*Obj.Objects(n));
+    PrepareAndExport(Obj);
+    for (int n = 0; n < Obj.ObjectCount(); ++n) PrepareAndExport(*Obj.Objects(n));
   }
 }
 
@@ -182,20 +171,15 @@ bool TExportWalk::Suppressed(const TfrxComponent& Obj, int Index) const {
   return false;
 }
 
-void TExportWalk::Prepare(TfrxComponent& Obj) const {
+void TExportWalk::PrepareAndExport(TfrxComponent& Obj) {
   if (auto* Memo = dynamic_cast<TfrxCustomMemoView*>(&Obj)) {
     if (Memo->Highlight().Active) Memo->SetFont(Memo->Highlight().Font);
     Memo->TotalPages = FPages.Count();
     Memo->CopyNo = 1;
     // Writers take the text as it stands: it must read as the preview shows it.
     Memo->ReplacePlaceholders();
+    if (Memo->AutoWidth) Memo->Draw(FScratch, 1, 1, 0, 0);
   }
-}
-
-void TExportWalk::Export(TfrxComponent& Obj) {
-  // Sizing moves the aligned views beside the object, and those handed
-  // over before it went unmoved: it happens here, in the writer's turn.
-  if (auto* Memo = dynamic_cast<TfrxCustomMemoView*>(&Obj); Memo && Memo->AutoWidth) Memo->Draw(FScratch, 1, 1, 0, 0);
   FFilter.ExportObject(Obj);
 }
 

@@ -221,21 +221,24 @@ TEST(ExportWalk, TextObjectsArePreparedBeforeExport) {
   HandMadeReport R(2);
   auto* Memo = dynamic_cast<TfrxCustomMemoView*>(R.Pages.GetPage(1)->FindObject("Memo1"));
   ASSERT_NE(Memo, nullptr);
+  Memo->Highlight().Active = true;
+  Memo->Highlight().Font.Name = "Liberation Mono";
   // The placeholders read as the preview shows them; copy names come from
   // report variables, which a prepared report does not have.
   Memo->SetText("P\u00E1gina de [TotalPages#] ([copyname#])");
-  R.Pages.ModifyPage(1, R.Pages.GetPage(1));
   TRecordingFilter Filter;
   Filter.PageNumbers = "2";
-  QString Text;
+  QString FontName, Text;
   int TotalPages = -1;
   Filter.OnObject = [&](TfrxComponent& Obj) {
     if (auto* M = dynamic_cast<TfrxCustomMemoView*>(&Obj); M && M->Name() == "Memo1") {
+      FontName = M->Font().Name;
       TotalPages = M->TotalPages;
       Text = M->Text();
     }
   };
   ASSERT_TRUE(Export(R.Report, &Filter));
+  EXPECT_EQ(FontName, "Liberation Mono");
   EXPECT_EQ(TotalPages, 2);
   EXPECT_EQ(Text, QString::fromUtf8("P\u00E1gina de 2 ()\r\n"));
 }

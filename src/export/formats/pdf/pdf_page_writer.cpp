@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <variant>
 #include <typeinfo>
 
@@ -25,6 +26,7 @@
 #include "platform/painter_canvas.h"
 #include "platform/painter_font.h"
 #include "platform/recording_canvas.h"
+#include "storage/report.h"
 #include "export/core/preview_pages_export.h"
 
 namespace {
@@ -70,6 +72,11 @@ constexpr int kBarcodeJpegQuality = 95;
 constexpr int kPictureJpegQuality = 90;
 
 // Guards the text engine against another export interleaving its settings.
+std::mutex& PdfWriterLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 // The object's corners and size in points.
@@ -270,7 +277,9 @@ void TfrxPDFPageWriter::WriteText(TfrxCustomMemoView& Memo, Box B) {
   const TextArea area{B.Width - sw, B.Height - sw};
   if (Memo.Frame().DropShadow) WriteShadow(Memo.Frame(), area, B);
 
-  TfrxDrawText& engine = frxDrawText();
+  TfrxDrawTextLock engineLock;
+  std::lock_guard writerLock(PdfWriterLock());
+  TfrxDrawText& engine = frxDrawTextOf(dynamic_cast<TfrxReport*>(Memo.GetReport()));
   if (Memo.Highlight().Active) {
     Memo.Font().Assign(Memo.Highlight().Font);
     Memo.SetColor(Memo.Highlight().Color);
@@ -464,6 +473,7 @@ void TfrxPDFPageWriter::WriteMarkupText(TfrxCustomMemoView& Memo, const Box& B) 
   WriteFrameLines(Memo, B);
 
   TextReference reference;
+  std::lock_guard writerLock(PdfWriterLock());
   for (const TCanvasRecord& item : drawing.Records())
     if (const auto* run = std::get_if<TTextRecord>(&item)) WriteTextRun(*run, reference, 1);
   Line("Q");
