@@ -25,12 +25,12 @@
 #include <string>
 #include <utility>
 
-#include "bench_support.h"
-#include "report_application.h"
-#include "export/formats/pdf/pdf_export.h"
-#include "export/core/preview_pages_export.h"
 #include "barcode_sheet.h"
+#include "bench_support.h"
+#include "export/core/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
 #include "platform/painter_canvas.h"
+#include "report_application.h"
 #include "report_run.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -98,9 +98,9 @@ void ExportOurs(TfrxReport& Report, const QString& Out, bool Vectors) {
 // line number.
 void RunZint(const QString& Type, const QString& Input, const QString& Dir) {
   QProcess zint;
-  zint.start(QStringLiteral("zint"), {QStringLiteral("-b"), Type, QStringLiteral("--batch"), QStringLiteral("--scale=2"),
-                                      QStringLiteral("-i"), Input, QStringLiteral("-o"),
-                                      Dir + QStringLiteral("/") + Type + QStringLiteral("~~~.png")});
+  zint.start(QStringLiteral("zint"),
+             {QStringLiteral("-b"), Type, QStringLiteral("--batch"), QStringLiteral("--scale=2"), QStringLiteral("-i"),
+              Input, QStringLiteral("-o"), Dir + QStringLiteral("/") + Type + QStringLiteral("~~~.png")});
   if (!zint.waitForFinished(120000) || zint.exitStatus() != QProcess::NormalExit || zint.exitCode() != 0)
     Die("zint failed: " + zint.readAllStandardError().toStdString());
 }
@@ -112,8 +112,10 @@ int main(int argc, char** argv) {
   int repeats = 5;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else Die("usage: barcode_bench [--repeats R]");
+    if (arg == "--repeats" && i + 1 < argc)
+      repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else
+      Die("usage: barcode_bench [--repeats R]");
   }
   QTemporaryDir dir;
   if (!dir.isValid()) Die("no temporary folder");
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
     ean << Ean13Text(i);
     code128 << Code128Text(i);
   }
-  const QString eanInput = dir.filePath(QStringLiteral("ean.txt")), code128Input = dir.filePath(QStringLiteral("code128.txt"));
+  const QString eanInput = dir.filePath(QStringLiteral("ean.txt")),
+                code128Input = dir.filePath(QStringLiteral("code128.txt"));
   for (const auto& [file, lines] : {std::pair{eanInput, ean}, std::pair{code128Input, code128}}) {
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(lines.join(u'\n').toUtf8() + '\n') < 0)
@@ -159,8 +162,7 @@ int main(int argc, char** argv) {
   if (QDir(dir.path()).entryList({QStringLiteral("*.png")}).size() != kSymbols) Die("zint did not write every symbol");
 
   const double ours = (bestDraw + bestPdf) / kSymbols, theirs = bestZint / kSymbols;
-  std::printf("%d barcodes (EAN-13 and Code 128), fastest of %d rounds, elapsed time per symbol\n", kSymbols,
-              repeats);
+  std::printf("%d barcodes (EAN-13 and Code 128), fastest of %d rounds, elapsed time per symbol\n", kSymbols, repeats);
   std::printf("  ours: drawn at scale 2 %8.1f us + PDF export %8.1f us = %8.1f us\n", bestDraw / kSymbols * 1e6,
               bestPdf / kSymbols * 1e6, ours * 1e6);
   std::printf("  zint: PNG at scale 2   %8.1f us\n", theirs * 1e6);

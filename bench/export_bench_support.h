@@ -4,12 +4,12 @@
 // (FILE, --pages N, --repeats R), the 10,000-page listing they export, and
 // the figures of one run.
 
+#include <malloc.h>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 
 #include "bench_support.h"
 #include "objects/class_registration.h"
@@ -64,9 +64,12 @@ inline ListingRun OpenListing(int argc, char** argv, TfrxReport& Report) {
   int limit = 0;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--pages" && i + 1 < argc) limit = QString::fromLocal8Bit(argv[++i]).toInt();
-    else if (arg == "--repeats" && i + 1 < argc) run.Repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else run.File = arg;
+    if (arg == "--pages" && i + 1 < argc)
+      limit = QString::fromLocal8Bit(argv[++i]).toInt();
+    else if (arg == "--repeats" && i + 1 < argc)
+      run.Repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else
+      run.File = arg;
   }
   if (!QFileInfo::exists(run.File)) {
     std::printf("generating %s ...\n", qPrintable(run.File));

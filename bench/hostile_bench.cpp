@@ -23,9 +23,9 @@ struct TShape {
   QString Arg;
 };
 
-const TShape kShapes[] = {{"deep", "200000"},        {"objects", "300000"},     {"memo", "1000000"},
-                          {"pages", "300000"},       {"gzip", "500"},           {"png", "400"},
-                          {"geometry", "page-nan"},  {"geometry", "page-huge"}, {"geometry", "objects-nan"},
+const TShape kShapes[] = {{"deep", "200000"},          {"objects", "300000"},     {"memo", "1000000"},
+                          {"pages", "300000"},         {"gzip", "500"},           {"png", "400"},
+                          {"geometry", "page-nan"},    {"geometry", "page-huge"}, {"geometry", "objects-nan"},
                           {"geometry", "objects-huge"}};
 
 QString Outcome(const TLimitedRunResult& Run) {
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
                     {"pdf", {"export", "pdf", input, "-o", pdf}}};
     for (const auto& command : commands) {
       const TLimitedRunResult run = RunLimited(VISOR_PROGRAM, command.Arguments, capMegabytes << 20, limitSeconds);
-      std::printf("%-22s %-8s %10.1f %9.2f %9.1f  %s\n", qPrintable(name), command.Name, fileMegabytes,
-                  run.WallSeconds, run.PeakKilobytes / 1024.0, qPrintable(Outcome(run)));
+      std::printf("%-22s %-8s %10.1f %9.2f %9.1f  %s\n", qPrintable(name), command.Name, fileMegabytes, run.WallSeconds,
+                  run.PeakKilobytes / 1024.0, qPrintable(Outcome(run)));
       std::fflush(stdout);
     }
   }

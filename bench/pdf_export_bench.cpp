@@ -14,9 +14,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "export_bench_support.h"
-#include "export/formats/pdf/pdf_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
+#include "export_bench_support.h"
 #include "platform/painter_canvas.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -55,8 +55,10 @@ Figures PeerExport(TfrxReport& Report, const QString& Out, int Pages) {
     for (int i = 0; i < Pages; ++i) {
       const QSize size = pages.GetPageSize(i);
       writer.setPageSize(QPageSize(QSizeF(size.width() * 0.75, size.height() * 0.75), QPageSize::Point));
-      if (i == 0) painter.begin(&writer);
-      else writer.newPage();
+      if (i == 0)
+        painter.begin(&writer);
+      else
+        writer.newPage();
       TPainterCanvas canvas(painter, true);
       pages.DrawPage(i, canvas, 1, 1, 0, 0);
     }

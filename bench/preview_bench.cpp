@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
   }
   double total = 0;
   for (double s : steps) total += s;
-  std::printf("100 scroll steps of one page at zoom %.2f (now page %d, %d paints):\n", preview.Zoom(),
-              preview.PageNo(), counter.Paints - paintsBefore);
+  std::printf("100 scroll steps of one page at zoom %.2f (now page %d, %d paints):\n", preview.Zoom(), preview.PageNo(),
+              counter.Paints - paintsBefore);
   std::printf("  per step: mean %.2f ms, median %.2f ms, max %.2f ms (target < 16 ms)\n", total / steps.size(),
               Median(steps), *std::max_element(steps.begin(), steps.end()));
 

@@ -30,10 +30,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "report_application.h"
-#include "export/formats/pdf/pdf_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
 #include "platform/painter_canvas.h"
+#include "report_application.h"
 #include "report_generator.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -69,7 +69,8 @@ class TMuPage {
     if (!FContext) Die("cannot create a MuPDF context");
     // A page exported alone keeps its links to the pages left out, which
     // MuPDF warns about on every render.
-    fz_set_warning_callback(FContext, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        FContext, [](void*, const char*) {}, nullptr);
     bool failed = false;
     fz_try(FContext) {
       fz_register_document_handlers(FContext);
@@ -174,9 +175,17 @@ void RunCase(const TCase& Case, double Dpi, int Repeats, int Batch, const QStrin
 
   std::vector<TSide> sides{
       // The container keeps the built page: GetPage returns it.
-      {"ours, page built", [&] { pages.Engine.Running = false; OurRender(pages, Case.Index, Dpi); }},
+      {"ours, page built",
+       [&] {
+         pages.Engine.Running = false;
+         OurRender(pages, Case.Index, Dpi);
+       }},
       // While a report runs, the container builds every page it is asked for.
-      {"ours, build + draw", [&] { pages.Engine.Running = true; OurRender(pages, Case.Index, Dpi); }},
+      {"ours, build + draw",
+       [&] {
+         pages.Engine.Running = true;
+         OurRender(pages, Case.Index, Dpi);
+       }},
       {"MuPDF", [&] { mu.Drop(mu.Render(Dpi)); }},
   };
   // Batches of about a quarter of a second of processor time for the
@@ -206,10 +215,14 @@ int main(int argc, char** argv) {
   QString saveDir;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else if (arg == "--batch" && i + 1 < argc) batch = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else if (arg == "--save" && i + 1 < argc) saveDir = QString::fromLocal8Bit(argv[++i]);
-    else Die("usage: render_bench [--repeats R] [--batch N] [--save DIR]");
+    if (arg == "--repeats" && i + 1 < argc)
+      repeats = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else if (arg == "--batch" && i + 1 < argc)
+      batch = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else if (arg == "--save" && i + 1 < argc)
+      saveDir = QString::fromLocal8Bit(argv[++i]);
+    else
+      Die("usage: render_bench [--repeats R] [--batch N] [--save DIR]");
   }
   if (!saveDir.isEmpty() && !QDir().mkpath(saveDir)) Die("cannot create " + saveDir.toStdString());
 
@@ -231,9 +244,10 @@ int main(int argc, char** argv) {
       {"listing p2", &listing, 1, QDir::temp().filePath(QStringLiteral("render_bench_listing.pdf"))},
   };
   for (const TCase& c : cases) ExportPage(*c.Report, c.Index, c.Pdf);
-  std::printf("fastest of %d rounds; ours draws onto a QImage (RGB32), MuPDF into an RGB pixmap; ratios of\n"
-              "processor time\n",
-              repeats);
+  std::printf(
+      "fastest of %d rounds; ours draws onto a QImage (RGB32), MuPDF into an RGB pixmap; ratios of\n"
+      "processor time\n",
+      repeats);
   for (const TCase& c : cases)
     for (double dpi : {96.0, 150.0}) RunCase(c, dpi, repeats, batch, saveDir);
   return 0;

@@ -5,10 +5,11 @@
 
 namespace {
 
-const char* const kWords[] = {"Cliente", "Factura", "Distribuciones", "García", "S.L.", "Calle", "Mayor",
-                              "Madrid", "Importe", "Total", "Descuento", "Albarán", "Pedido", "Fecha",
-                              "Almacén", "Envío", "Año", "Señor", "Núñez", "Transporte", "IVA", "Base",
-                              "&", "<urgente>", "\"nota\"", "Sevilla", "Barcelona", "Valencia"};
+const char* const kWords[] = {
+    "Cliente",  "Factura", "Distribuciones", "García",     "S.L.",   "Calle", "Mayor",   "Madrid",
+    "Importe",  "Total",   "Descuento",      "Albarán",    "Pedido", "Fecha", "Almacén", "Envío",
+    "Año",      "Señor",   "Núñez",          "Transporte", "IVA",    "Base",  "&",       "<urgente>",
+    "\"nota\"", "Sevilla", "Barcelona",      "Valencia"};
 
 class Generator {
  public:
@@ -22,18 +23,29 @@ class Generator {
     }
     return Escape(text);
   }
-  QByteArray Number(double max) { return QByteArray::number(std::uniform_real_distribution<>(0, max)(FRandom), 'g', 6); }
+  QByteArray Number(double max) {
+    return QByteArray::number(std::uniform_real_distribution<>(0, max)(FRandom), 'g', 6);
+  }
   size_t Pick(size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(FRandom)); }
 
   static QByteArray Escape(const QByteArray& text) {
     QByteArray out;
     for (char c : text) {
       switch (c) {
-        case '&': out += "&#38;"; break;
-        case '<': out += "&#60;"; break;
-        case '>': out += "&#62;"; break;
-        case '"': out += "&#34;"; break;
-        default: out += c;
+        case '&':
+          out += "&#38;";
+          break;
+        case '<':
+          out += "&#60;";
+          break;
+        case '>':
+          out += "&#62;";
+          break;
+        case '"':
+          out += "&#34;";
+          break;
+        default:
+          out += c;
       }
     }
     return out;
@@ -60,8 +72,9 @@ class Generator {
   }
 
   void SourcePage() {
-    FOut += "<TfrxReportPage PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\" "
-            "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">";
+    FOut +=
+        "<TfrxReportPage PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\" "
+        "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">";
     for (int band = 0; band < 12; ++band) {
       FOut += "<TfrxMasterData Name=\"MasterData" + QByteArray::number(band + 1) +
               "\" Height=\"18.89765\" Left=\"0\" Top=\"" + QByteArray::number(band * 18.9) +
@@ -89,16 +102,19 @@ QByteArray GenerateReportDocument(qint64 MinimumBytes) {
   out.reserve(MinimumBytes + (1 << 20));
   Generator g(out);
   out += R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)";
-  out += "<preparedreport><report><TfrxReport DotMatrixReport=\"0\" PreviewOptions.OutlineVisible=\"1\" "
-         "PreviewOptions.OutlineWidth=\"120\" ReportOptions.Name=\"Listado de facturas\"/></report>";
+  out +=
+      "<preparedreport><report><TfrxReport DotMatrixReport=\"0\" PreviewOptions.OutlineVisible=\"1\" "
+      "PreviewOptions.OutlineWidth=\"120\" ReportOptions.Name=\"Listado de facturas\"/></report>";
   out += "<previewpages>";
   int pages = 0;
   while (out.size() < MinimumBytes) g.Page(pages++ % 3);
   out += "</previewpages><sourcepages>";
   for (int i = 0; i < 3; ++i) g.SourcePage();
   out += "</sourcepages><dictionary>";
-  for (int i = 1; i <= 12; ++i) out += "<b" + QByteArray::number(i) + " name=\"Page0.MasterData" + QByteArray::number(i) + "\"/>";
-  for (int i = 1; i <= 48; ++i) out += "<m" + QByteArray::number(i) + " name=\"Page0.Memo" + QByteArray::number(i) + "\"/>";
+  for (int i = 1; i <= 12; ++i)
+    out += "<b" + QByteArray::number(i) + " name=\"Page0.MasterData" + QByteArray::number(i) + "\"/>";
+  for (int i = 1; i <= 48; ++i)
+    out += "<m" + QByteArray::number(i) + " name=\"Page0.Memo" + QByteArray::number(i) + "\"/>";
   out += "</dictionary><outline>";
   for (int i = 0; i < pages; i += 10)
     out += "<item text=\"Página " + QByteArray::number(i + 1) + "\" page=\"" + QByteArray::number(i) + "\" top=\"0\"/>";

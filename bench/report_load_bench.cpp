@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
   report.PreviewPages().LoadFromFile(path, true);
   const BuildTimes builds = TimeBuilds(report.PreviewPages(), 1000);
 
-  std::printf("listing: %d pages, %.1f MB, generated and saved in %.1f s (%.0f pages/s)\n", pages, mb,
-              generateSeconds, pages / generateSeconds);
+  std::printf("listing: %d pages, %.1f MB, generated and saved in %.1f s (%.0f pages/s)\n", pages, mb, generateSeconds,
+              pages / generateSeconds);
   std::printf("%-36s %10s %10s %14s %10s %10s\n", "load", "cold ms", "best ms", "cold peak MB", "peak/file",
               "held/file");
   auto row = [&](const char* name, const bench::Measure& m) {
@@ -116,15 +116,17 @@ int main(int argc, char** argv) {
   };
   row("TfrxPreviewPages::LoadFromFile", ours);
   row("pugixml load_file (peer)", peer);
-  std::printf("load time ours/pugixml: warm %.2f (median %.2f), cold %.2f   (targets: warm at most 1.0, cold below 1)\n",
-              ours.BestSeconds / peer.BestSeconds, ours.MedianSeconds / peer.MedianSeconds,
-              ours.ColdSeconds / peer.ColdSeconds);
+  std::printf(
+      "load time ours/pugixml: warm %.2f (median %.2f), cold %.2f   (targets: warm at most 1.0, cold below 1)\n",
+      ours.BestSeconds / peer.BestSeconds, ours.MedianSeconds / peer.MedianSeconds,
+      ours.ColdSeconds / peer.ColdSeconds);
   std::printf("peak memory of the load / file size: %.2f   (target: at most 2.0)\n",
               double(ours.ColdPeakBytes) / double(fileBytes));
   std::printf("memory held by the loaded report / file size: %.2f   (target: at most 1.5)\n",
               double(ours.HeldBytes) / double(fileBytes));
-  std::printf("page build (%d objects a page): mean %.3f ms, worst %.3f ms over 1000 uncached pages; "
-              "cached %.2f us   (targets: mean at most 0.3 ms, worst at most 1 ms)\n",
-              builds.Objects, builds.MeanMs, builds.MaxMs, builds.CachedUs);
+  std::printf(
+      "page build (%d objects a page): mean %.3f ms, worst %.3f ms over 1000 uncached pages; "
+      "cached %.2f us   (targets: mean at most 0.3 ms, worst at most 1 ms)\n",
+      builds.Objects, builds.MeanMs, builds.MaxMs, builds.CachedUs);
   return 0;
 }

@@ -179,14 +179,13 @@ int main(int argc, char** argv) {
   const double peerBig = Soffice("rtf", dir.filePath("big.rtf"), dir.filePath("peer-rtf"));
 
   std::printf("1 MB RTF (%.2f MB)   read %7.1f ms (%6.1f MB/s)   read and write %7.1f ms (%6.1f MB/s)\n",
-              big.size() / 1e6, parse * 1e3, big.size() / 1e6 / parse, roundTrip * 1e3,
-              big.size() / 1e6 / roundTrip);
+              big.size() / 1e6, parse * 1e3, big.size() / 1e6 / parse, roundTrip * 1e3, big.size() / 1e6 / roundTrip);
   std::printf("   peer: LibreOffice reads it and writes RTF, whole process %7.1f ms   ratio %.1fx\n", peerBig * 1e3,
               peerBig / roundTrip);
   std::printf("A4 page of rich text   lay out and draw %6.2f ms   draw laid out %6.2f ms\n", layoutAndDraw * 1e3,
               drawOnly * 1e3);
-  std::printf("   whole process to PDF: ours %7.1f ms   peer (LibreOffice) %7.1f ms   ratio %.1fx\n",
-              oursProcess * 1e3, peerPage * 1e3, peerPage / oursProcess);
+  std::printf("   whole process to PDF: ours %7.1f ms   peer (LibreOffice) %7.1f ms   ratio %.1fx\n", oursProcess * 1e3,
+              peerPage * 1e3, peerPage / oursProcess);
   std::printf("   in-process lay out and draw against the peer's process: ratio %.0fx\n", peerPage / layoutAndDraw);
   return 0;
 }

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "report_application.h"
-#include "export/formats/pdf/pdf_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
 #include "preview/preview_search_all.h"
+#include "report_application.h"
 #include "report_generator.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
@@ -80,9 +80,10 @@ TResult MuPdfSearch(const QString& File) {
 }
 
 void Print(const char* Name, const TResult& Result, const TResult* Peer) {
-  std::printf("%-7s %7zu matches  %7.2f s cpu  %7.2f s elapsed  %9.0f matches/s cpu", Name, Result.Matches,
-              Result.Cpu, Result.Wall, double(Result.Matches) / Result.Cpu);
-  if (Peer) std::printf("  x%.2f of MuPDF's rate", (double(Result.Matches) / Result.Cpu) / (double(Peer->Matches) / Peer->Cpu));
+  std::printf("%-7s %7zu matches  %7.2f s cpu  %7.2f s elapsed  %9.0f matches/s cpu", Name, Result.Matches, Result.Cpu,
+              Result.Wall, double(Result.Matches) / Result.Cpu);
+  if (Peer)
+    std::printf("  x%.2f of MuPDF's rate", (double(Result.Matches) / Result.Cpu) / (double(Peer->Matches) / Peer->Cpu));
   std::printf("\n");
 }
 
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
   int pages = 10000;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--pages" && i + 1 < argc) pages = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-    else Die("usage: search_bench [--pages N]");
+    if (arg == "--pages" && i + 1 < argc)
+      pages = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+    else
+      Die("usage: search_bench [--pages N]");
   }
 
   // Both sides start from files: ours from the prepared report, MuPDF from

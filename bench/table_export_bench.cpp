@@ -14,13 +14,13 @@
 #include <QGuiApplication>
 #include <functional>
 
-#include "export_bench_support.h"
-#include "export/formats/csv/csv_export.h"
-#include "export/layout/ie_matrix.h"
-#include "export/formats/pdf/pdf_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/csv/csv_export.h"
+#include "export/formats/pdf/pdf_export.h"
 #include "export/formats/text/text_export.h"
 #include "export/formats/xml/xml_export.h"
+#include "export/layout/ie_matrix.h"
+#include "export_bench_support.h"
 #include "objects/view.h"
 
 namespace {
@@ -102,16 +102,13 @@ int main(int argc, char** argv) {
     Figures Best, Matrix;
   };
   std::vector<TCase> cases;
-  cases.push_back({"PDF (peer)", [] { return std::make_unique<TfrxPDFExport>(); },
-                   "/tmp/table_bench.pdf", false, {}, {}});
-  cases.push_back({"XML spreadsheet",
-                   [] { return std::make_unique<TfrxXMLExport>(); },
-                   "/tmp/table_bench.xls", false, {}, {}});
-  cases.push_back({"CSV", [] { return std::make_unique<TfrxCSVExport>(); },
-                   "/tmp/table_bench.csv", true, {}, {}});
-  cases.push_back({"Plain text",
-                   [] { return std::make_unique<TfrxSimpleTextExport>(); },
-                   "/tmp/table_bench.txt", true, {}, {}});
+  cases.push_back(
+      {"PDF (peer)", [] { return std::make_unique<TfrxPDFExport>(); }, "/tmp/table_bench.pdf", false, {}, {}});
+  cases.push_back(
+      {"XML spreadsheet", [] { return std::make_unique<TfrxXMLExport>(); }, "/tmp/table_bench.xls", false, {}, {}});
+  cases.push_back({"CSV", [] { return std::make_unique<TfrxCSVExport>(); }, "/tmp/table_bench.csv", true, {}, {}});
+  cases.push_back(
+      {"Plain text", [] { return std::make_unique<TfrxSimpleTextExport>(); }, "/tmp/table_bench.txt", true, {}, {}});
 
   // The first pass builds every page into the container's cache.
   {
@@ -137,8 +134,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(peer.Bytes));
   for (size_t i = 1; i < cases.size(); ++i) {
     const TCase& c = cases[i];
-    std::printf("%-18s %9.1f pages/s %11lld bytes  speed x%.2f of the PDF export  matrix %.0f%% of the time\n",
-                c.Name, pages / c.Best.Seconds, static_cast<long long>(c.Best.Bytes), peer.Seconds / c.Best.Seconds,
+    std::printf("%-18s %9.1f pages/s %11lld bytes  speed x%.2f of the PDF export  matrix %.0f%% of the time\n", c.Name,
+                pages / c.Best.Seconds, static_cast<long long>(c.Best.Bytes), peer.Seconds / c.Best.Seconds,
                 100 * std::max(0.0, c.Matrix.Seconds - walk.Seconds) / c.Best.Seconds);
   }
   return 0;

@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -108,8 +108,8 @@ void LongMemo(const char* Name, const QString& Text, bool Markup) {
     Painter.drawText(QRect(22, 21, 56, 998), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), Plain);
   }
   const double Peer = Millis(std::chrono::steady_clock::now() - PeerStart);
-  std::printf("  %-28s %8lld chars: ours %9.1f ms, peer %9.1f ms, ratio %.2f\n", Name, static_cast<long long>(Text.size()),
-              Ours, Peer, Ours / Peer);
+  std::printf("  %-28s %8lld chars: ours %9.1f ms, peer %9.1f ms, ratio %.2f\n", Name,
+              static_cast<long long>(Text.size()), Ours, Peer, Ours / Peer);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "export/core/preview_pages_export.h"
 #include "export/formats/csv/csv_export.h"
 #include "export/formats/odf/odf_export.h"
-#include "export/core/preview_pages_export.h"
 #include "export/formats/xlsx/xls_export.h"
 #include "export_bench_support.h"
 
@@ -42,8 +42,8 @@ Figures Convert(const QString& Csv, const QString& Format, const QString& Folder
   QProcess soffice;
   soffice.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const auto start = bench::Clock::now();
-  soffice.start("soffice", {"-env:UserInstallation=file://" + Folder + "/profile", "--headless", "--infilter=CSV:59,34,1",
-                            "--convert-to", Format, "--outdir", Folder, Csv});
+  soffice.start("soffice", {"-env:UserInstallation=file://" + Folder + "/profile", "--headless",
+                            "--infilter=CSV:59,34,1", "--convert-to", Format, "--outdir", Folder, Csv});
   if (!soffice.waitForFinished(-1) || soffice.exitCode() != 0) {
     std::printf("LibreOffice failed to convert to %s\n", qPrintable(Format));
     std::exit(1);

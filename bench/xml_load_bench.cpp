@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10s %10s %10s %12s %10s\n", "loader", "cold ms", "best ms", "MB/s", "held MB", "held/file");
   auto row = [&](const char* name, const Measure& m) {
     std::printf("%-34s %10.1f %10.1f %10.1f %12.1f %10.2f\n", name, m.ColdSeconds * 1e3, m.BestSeconds * 1e3,
-                mb / m.BestSeconds,
-                double(m.HeldBytes) / (1 << 20), double(m.HeldBytes) / double(bytes.size()));
+                mb / m.BestSeconds, double(m.HeldBytes) / (1 << 20), double(m.HeldBytes) / double(bytes.size()));
   };
   row("TfrxXMLDocument::LoadFromStream", ours);
   row("  with partial loading (pages out)", partial);

@@ -102,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Check(!log.contains(QString::fromLatin1(Base64Encode(kPassword))), "the log holds the password in Base64");
   }
   Check(!transport.Plain.contains(kPassword), "the password went out unencrypted");
-  const QByteArray encoded = Base64Encode(QByteArray::fromStdString(std::string("contrase\xf1" "a-secreta")));
+  const QByteArray encoded =
+      Base64Encode(QByteArray::fromStdString(std::string("contrase\xf1"
+                                                         "a-secreta")));
   Check(!transport.Plain.contains(encoded), "the password went out unencrypted in Base64");
   for (qsizetype p = 0; p < transport.All.size(); ++p) {
     const char c = transport.All[p];

@@ -100,9 +100,9 @@ bool LoadPartial(TfrxXMLDocument& doc, const QByteArray& bytes) {
 // Reads attributes the way report objects do. Malformed numeric references
 // in a value raise EConvertError, which is an expected outcome.
 void ReadSomeProps(const TfrxXMLItem* item) {
-  static const QString kNames[] = {QStringLiteral("l"),    QStringLiteral("t"),    QStringLiteral("w"),
-                                   QStringLiteral("h"),    QStringLiteral("Text"), QStringLiteral("Name"),
-                                   QStringLiteral("ld"),   QStringLiteral("")};
+  static const QString kNames[] = {QStringLiteral("l"),  QStringLiteral("t"),    QStringLiteral("w"),
+                                   QStringLiteral("h"),  QStringLiteral("Text"), QStringLiteral("Name"),
+                                   QStringLiteral("ld"), QStringLiteral("")};
   for (const QString& name : kNames) {
     try {
       (void)item->ReadProp(name);
@@ -159,8 +159,8 @@ bool ContainsSwapMarker(std::string_view s) {
 }
 
 enum class TextCheck {
-  Exact,     // the same parse of the same bytes
-  Resaved,   // after a save: the writer and reader may move the blanks at either end
+  Exact,    // the same parse of the same bytes
+  Resaved,  // after a save: the writer and reader may move the blanks at either end
 };
 
 // Compares names and nesting, and texts as Check allows. After a save, a text
@@ -177,8 +177,7 @@ bool SameTree(TfrxXMLItem* a, TfrxXMLItem* b, TextCheck check) {
         if (x->TextUtf8() != y->TextUtf8()) return false;
         break;
       case TextCheck::Resaved:
-        if (!ContainsSwapMarker(x->TextUtf8()) && TrimBlanks(x->TextUtf8()) != TrimBlanks(y->TextUtf8()))
-          return false;
+        if (!ContainsSwapMarker(x->TextUtf8()) && TrimBlanks(x->TextUtf8()) != TrimBlanks(y->TextUtf8())) return false;
         break;
     }
     for (int i = 0; i < x->Count(); ++i) pending.emplace_back(x->ChildAt(i), y->ChildAt(i));

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool Is(const QString& Name, const char* Member) { return Name.compare(QLatin1String(Member), Qt::CaseInsensitive) == 0; }
+bool Is(const QString& Name, const char* Member) {
+  return Name.compare(QLatin1String(Member), Qt::CaseInsensitive) == 0;
+}
 
 // The arguments of Member as texts: exactly Count of them, each a string
 // (or something that reads as one).

@@ -2,9 +2,9 @@
 // class factory of the object layer (see kAutomationClassFactory).
 // Nothing may leave them as an exception: their callers know only C.
 
+#include <dlfcn.h>
 #include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <exception>
 
 #include "aeatfact/aeat_fact_ctl.h"

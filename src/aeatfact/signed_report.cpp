@@ -1,9 +1,5 @@
 #include "aeatfact/signed_report.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -13,6 +9,10 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -48,7 +48,9 @@ using TCertificateList = std::unique_ptr<STACK_OF(X509), TFreeList>;
 
 }  // namespace
 
-QString SignCodeText(TSignCode Code) { return QStringLiteral("%1").arg(static_cast<int>(Code), 2, 10, QLatin1Char('0')); }
+QString SignCodeText(TSignCode Code) {
+  return QStringLiteral("%1").arg(static_cast<int>(Code), 2, 10, QLatin1Char('0'));
+}
 
 QString SignResult(TSignCode Code, const QString& Detail) {
   static const char* const kTexts[] = {
@@ -176,8 +178,8 @@ QString SignerData(CMS_ContentInfo* Cms) {
     X509* certificate = nullptr;
     CMS_SignerInfo_get0_algs(info, nullptr, &certificate, nullptr, nullptr);
     if (!certificate) continue;
-    QString text = NameText(X509_get_subject_name(certificate)) + QStringLiteral("; Número de serie: ") +
-                   SerialText(certificate);
+    QString text =
+        NameText(X509_get_subject_name(certificate)) + QStringLiteral("; Número de serie: ") + SerialText(certificate);
     const QString time = SigningTime(info);
     if (!time.isEmpty()) text += QStringLiteral("; Fecha de firma: ") + time;
     signers << text;
@@ -196,8 +198,7 @@ TStore TrustedAuthorities(const QStringList& CAFiles, QString& Failure) {
   }
   for (const QString& file : CAFiles) {
     if (file.isEmpty()) continue;
-    if (!QFileInfo(file).isFile() ||
-        X509_STORE_load_file(store.get(), QFile::encodeName(file).constData()) != 1) {
+    if (!QFileInfo(file).isFile() || X509_STORE_load_file(store.get(), QFile::encodeName(file).constData()) != 1) {
       Failure = SignResult(TSignCode::BadCAFile, Quoted(file));
       return nullptr;
     }
@@ -224,8 +225,8 @@ QString CheckSigners(CMS_ContentInfo* Cms, X509_STORE* Store) {
     const QString subject = NameText(X509_get_subject_name(culprit));
     if (error == X509_V_ERR_CERT_HAS_EXPIRED || error == X509_V_ERR_CERT_NOT_YET_VALID)
       return SignResult(TSignCode::OutOfDate, subject + QStringLiteral(" (válido del ") +
-                                              TimeText(X509_get0_notBefore(culprit)) + QStringLiteral(" al ") +
-                                              TimeText(X509_get0_notAfter(culprit)) + QLatin1Char(')'));
+                                                  TimeText(X509_get0_notBefore(culprit)) + QStringLiteral(" al ") +
+                                                  TimeText(X509_get0_notAfter(culprit)) + QLatin1Char(')'));
     return SignResult(TSignCode::Untrusted, subject);
   }
   return {};
@@ -335,7 +336,8 @@ QString Sign(const QString& Source, const QString& Credentials, const QString& D
   constexpr qsizetype kLine = 76;
   QByteArray text;
   text.reserve(base64.size() + base64.size() / kLine + 1);
-  for (qsizetype at = 0; at < base64.size(); at += kLine) text.append(QByteArrayView(base64).sliced(at, std::min(kLine, base64.size() - at))).append('\n');
+  for (qsizetype at = 0; at < base64.size(); at += kLine)
+    text.append(QByteArrayView(base64).sliced(at, std::min(kLine, base64.size() - at))).append('\n');
   if (!WriteWhole(Destination, text.constData(), text.size()))
     return SignResult(TSignCode::NotWritable, Quoted(Destination));
   return SignResult(TSignCode::Ok, SignerData(cms.get()));

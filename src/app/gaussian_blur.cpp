@@ -85,6 +85,5 @@ void GaussianBlur(QImage& Bitmap, int Blur) {
   std::vector<uchar> scratch;
   for (int y = 0; y < Bitmap.height(); ++y) BlurLine(kernel, Bitmap.scanLine(y), Bitmap.width(), 3, scratch);
   const qsizetype stride = Bitmap.bytesPerLine();
-  for (int x = 0; x < Bitmap.width(); ++x)
-    BlurLine(kernel, Bitmap.bits() + x * 3, Bitmap.height(), stride, scratch);
+  for (int x = 0; x < Bitmap.width(); ++x) BlurLine(kernel, Bitmap.bits() + x * 3, Bitmap.height(), stride, scratch);
 }

@@ -62,10 +62,9 @@ std::vector<THelpPage> frxGuidePages() {
 }
 
 QUrl frxGuideFileUrl(const QString& Topic, const QString& Folder) {
-  const QString folder = Folder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                                   QStringLiteral("/visor-fp3/guia")
-                             : Folder;
+  const QString folder = Folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                                QStringLiteral("/visor-fp3/guia")
+                                          : Folder;
   for (QDirIterator files(kResourceRoot, QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
     const QString resource = files.next();
     CopyIfChanged(resource, folder + resource.mid(kResourceRoot.size()));

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QWidget>

@@ -36,8 +36,8 @@
 #include "platform/exception.h"
 #include "platform/file_associations.h"
 #include "preview/accessible_names.h"
-#include "print/print_dialog.h"
 #include "preview/preview_window.h"
+#include "print/print_dialog.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -194,10 +194,9 @@ QWidget* TFVisor_Fp3::CreateSignedTab() {
   body->setVerticalSpacing(3);
   layout->addLayout(body);
   body->addWidget(new TGroupHeader("Fichero Origen", tab), 0, 0, 1, 2);
-  FfInfFirmado = new TFileNameEdit("Seleccionar informe firmado",
-                                   {{"Informes Folioforge firmados (*.fp3f64)", "*.fp3f64"},
-                                    {"Todos los ficheros (*.*)", "*.*"}},
-                                   tab);
+  FfInfFirmado = new TFileNameEdit(
+      "Seleccionar informe firmado",
+      {{"Informes Folioforge firmados (*.fp3f64)", "*.fp3f64"}, {"Todos los ficheros (*.*)", "*.*"}}, tab);
   FfInfFirmado->setObjectName("fInfFirmado");
   connect(FfInfFirmado, &TFileNameEdit::FileNameChanged, this, &TFVisor_Fp3::fInfFirmadoChange);
   body->addWidget(FfInfFirmado, 1, 0, 1, 2);
@@ -217,9 +216,9 @@ QWidget* TFVisor_Fp3::CreateSignedTab() {
   FrgDestino->button(0)->setChecked(true);
   connect(FrgDestino, &QButtonGroup::idClicked, this, &TFVisor_Fp3::fInfFirmadoChange);
   body->addWidget(rgDestino, 3, 0, 1, 2);
-  FfInfDestino = new TFileNameEdit(
-      "Destino del informe descifrado",
-      {{"Informes Folioforge (*.fp3)", "*.fp3"}, {"Todos los ficheros (*.*)", "*.*"}}, tab);
+  FfInfDestino =
+      new TFileNameEdit("Destino del informe descifrado",
+                        {{"Informes Folioforge (*.fp3)", "*.fp3"}, {"Todos los ficheros (*.*)", "*.*"}}, tab);
   FfInfDestino->setObjectName("fInfDestino");
   body->addWidget(FfInfDestino, 4, 0, 1, 2);
 
@@ -260,7 +259,8 @@ QWidget* TFVisor_Fp3::CreateSettingsTab() {
   const auto addButton = [&](const char* name, const char* caption, int image, void (TFVisor_Fp3::*handler)()) {
     auto* button = new TImageButton(QString::fromUtf8(caption), image, tab);
     button->setObjectName(name);
-    connect(button, &TImageButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &TImageButton::clicked, this,
+            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(6, 0, 6, 0);
     row->addWidget(button);
@@ -337,8 +337,8 @@ void TFVisor_Fp3::ShowError(const QString& Text) {
 bool TFVisor_Fp3::OpenUrl(const QString& Url) { return QDesktopServices::openUrl(QUrl(Url)); }
 
 bool TFVisor_Fp3::Confirm(const QString& Text) {
-  return QMessageBox::question(this, QString::fromUtf8(kApplicationTitle), Text,
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(this, QString::fromUtf8(kApplicationTitle), Text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 void TFVisor_Fp3::showEvent(QShowEvent* Event) {
@@ -372,8 +372,7 @@ void TFVisor_Fp3::btAbrirFP3Click() {
   odVer_Informe_Preparado.setDefaultSuffix("fp3");
   odVer_Informe_Preparado.setFileMode(QFileDialog::ExistingFile);
   odVer_Informe_Preparado.setAcceptMode(QFileDialog::AcceptOpen);
-  if (odVer_Informe_Preparado.exec() != QDialog::Accepted || odVer_Informe_Preparado.selectedFiles().isEmpty())
-    return;
+  if (odVer_Informe_Preparado.exec() != QDialog::Accepted || odVer_Informe_Preparado.selectedFiles().isEmpty()) return;
   OpenReportFile(odVer_Informe_Preparado.selectedFiles().front());
 }
 
@@ -393,8 +392,7 @@ void TFVisor_Fp3::Label1Click() {
 
 // The associations of both kinds of report change together; a failure names
 // the Registry, where the design keeps them.
-void TFVisor_Fp3::ChangeAssociations(const std::function<void()>& Change, const QString& Failure,
-                                     const QString& Done) {
+void TFVisor_Fp3::ChangeAssociations(const std::function<void()>& Change, const QString& Failure, const QString& Done) {
   try {
     Change();
   } catch (const std::exception& e) {
@@ -406,13 +404,12 @@ void TFVisor_Fp3::ChangeAssociations(const std::function<void()>& Change, const 
 }
 
 void TFVisor_Fp3::btAsigExtClick() {
-  ChangeAssociations(
-      [] { AssociatePreparedReports(QCoreApplication::applicationFilePath()); },
-      QStringLiteral("Error al registrar las extensiones!!"), QStringLiteral("Extensiones registradas"));
+  ChangeAssociations([] { AssociatePreparedReports(QCoreApplication::applicationFilePath()); },
+                     QStringLiteral("Error al registrar las extensiones!!"), QStringLiteral("Extensiones registradas"));
 }
 
 void TFVisor_Fp3::btDelExtClick() {
-  ChangeAssociations(
-      [] { RemovePreparedReportAssociations(); },
-      QStringLiteral("Error al des-registrar las extensiones!!"), QStringLiteral("Extensiones des-registradas"));
+  ChangeAssociations([] { RemovePreparedReportAssociations(); },
+                     QStringLiteral("Error al des-registrar las extensiones!!"),
+                     QStringLiteral("Extensiones des-registradas"));
 }

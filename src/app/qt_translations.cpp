@@ -11,8 +11,10 @@ bool frxInstallQtSpanishTexts() {
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (!translator->load(QStringLiteral("qtbase_es"), folder)) {
     delete translator;
-    std::fprintf(stderr, "visor-fp3: Qt's Spanish texts (qtbase_es.qm) are not in %s; Qt's own buttons and dialogs "
-                         "stay in English\n", qPrintable(folder));
+    std::fprintf(stderr,
+                 "visor-fp3: Qt's Spanish texts (qtbase_es.qm) are not in %s; Qt's own buttons and dialogs "
+                 "stay in English\n",
+                 qPrintable(folder));
     return false;
   }
   QCoreApplication::installTranslator(translator);

@@ -95,8 +95,8 @@ void TFVisor_Fp3::btVerificarClick() {
     FmResultVer->appendPlainText(QStringLiteral("Fin del proceso de verificación"));
   } catch (const std::exception&) {
     FmResultVer->appendPlainText(QStringLiteral("Error en el proceso de verificación"));
-    FmResultVer->appendPlainText(QStringLiteral(
-        "No ha podido crearse el objeto AEAT, compruebe que tiene registrado el fichero AEATFACT.dll"));
+    FmResultVer->appendPlainText(
+        QStringLiteral("No ha podido crearse el objeto AEAT, compruebe que tiene registrado el fichero AEATFACT.dll"));
     SetResultColor(FmResultVer, kResultRed);
   }
 }

@@ -281,9 +281,15 @@ struct TCommand {
 
 // In the order the usage text lists them.
 constexpr TCommand kCommands[] = {
-    {"info", Info},         {"dump", Dump},           {"render", Render},
-    {"export", ExportCommand}, {"print", PrintCommand}, {"resave", Resave},
-    {"verify", VerifyCommand}, {"sign", SignCommand},   {"associate", AssociateCommand},
+    {"info", Info},
+    {"dump", Dump},
+    {"render", Render},
+    {"export", ExportCommand},
+    {"print", PrintCommand},
+    {"resave", Resave},
+    {"verify", VerifyCommand},
+    {"sign", SignCommand},
+    {"associate", AssociateCommand},
     {"help", HelpCommand},
 };
 
@@ -301,8 +307,8 @@ bool NeedsFonts(const QString& word) { return word == "render" || word == "expor
 
 int UsageError(const QString& Command, const QString& Mistake) {
   const QString where = Command.isEmpty() ? QStringLiteral("visor-fp3") : QStringLiteral("visor-fp3 ") + Command;
-  const QString help = IsSubcommand(Command) ? QStringLiteral("visor-fp3 help ") + Command
-                                             : QStringLiteral("visor-fp3 --help");
+  const QString help =
+      IsSubcommand(Command) ? QStringLiteral("visor-fp3 help ") + Command : QStringLiteral("visor-fp3 --help");
   std::fprintf(stderr, "%s: %s\nTry '%s' for more information.\n", qPrintable(where), qPrintable(Mistake),
                qPrintable(help));
   return ExitUsage;
@@ -324,7 +330,8 @@ int RunSubcommand(const QStringList& args) {
     }
   }
   return UsageError(QString(), (name.startsWith('-') ? QStringLiteral("unknown option '%1'")
-                                                     : QStringLiteral("unknown subcommand '%1'")).arg(name));
+                                                     : QStringLiteral("unknown subcommand '%1'"))
+                                   .arg(name));
 }
 
 }  // namespace cli

@@ -88,7 +88,8 @@ QString ExportFile(const TExportJob& Job, const QString& File, const QString& Ou
     return Out;
   }
   QTemporaryDir folder;
-  if (!folder.isValid()) throw EStreamError(QStringLiteral("Cannot make a temporary folder: %1").arg(folder.errorString()));
+  if (!folder.isValid())
+    throw EStreamError(QStringLiteral("Cannot make a temporary folder: %1").arg(folder.errorString()));
   filter->FileName = folder.filePath(QFileInfo(File).completeBaseName() + Job.Format->Extension);
   RunExport(report, *filter);
   CopyToStdout(QDir(folder.path()), Job.Format->ShortName);
@@ -136,13 +137,15 @@ QString MailFile(const TArguments& Args, const TExportJob& Job, const QString& F
 }
 
 void CheckMailWords(const TArguments& Args, const TExportJob& Job) {
-  if (Args.Has("-o") || Args.Has("-d")) throw EUsage(QStringLiteral("export mail writes no file: -o and -d are not taken"));
+  if (Args.Has("-o") || Args.Has("-d"))
+    throw EUsage(QStringLiteral("export mail writes no file: -o and -d are not taken"));
   if (Args.Option("--attach").compare(QStringLiteral("mail"), Qt::CaseInsensitive) == 0)
     throw EUsage(QStringLiteral("--attach cannot be mail"));
   for (const QString& assignment : Job.Assignments)
     if (assignment.section('=', 0, 0).trimmed().compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0)
-      throw EUsage(QStringLiteral("--set Password would show the password to every user of this machine; "
-                                  "use --password-file FILE or VISOR_SMTP_PASSWORD"));
+      throw EUsage(
+          QStringLiteral("--set Password would show the password to every user of this machine; "
+                         "use --password-file FILE or VISOR_SMTP_PASSWORD"));
 }
 
 // Where each file goes: OUT for one file, DIR/NAME.EXT for -d. Two files
@@ -239,9 +242,8 @@ int ExportCommand(const QStringList& Words) {
     return ExitFailure;
   }
   if (jobs > 1 && files.size() > 1) {
-    batch.RunInWorkers(files, jobs, [&](const QStringList& share) {
-      return WorkerWords(args, job.Format->ShortName, share);
-    });
+    batch.RunInWorkers(files, jobs,
+                       [&](const QStringList& share) { return WorkerWords(args, job.Format->ShortName, share); });
   } else {
     for (const QString& file : files) batch.Run(file, [&] { return ExportFile(job, file, outputs.value(file)); });
   }

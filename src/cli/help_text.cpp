@@ -16,21 +16,21 @@ const TOptionHelp kCA{"--ca CAFILE", "trust the authorities of this PEM file too
 
 const std::vector<TCommandHelp>& CommandHelps() {
   static const std::vector<TCommandHelp> commands = {
-      {"info",
-       {"info FILE..."},
-       "JSON summary of a prepared report; one line of JSON per file for several",
-       {kCA}},
+      {"info", {"info FILE..."}, "JSON summary of a prepared report; one line of JSON per file for several", {kCA}},
       {"dump", {"dump FILE --page N"}, "JSON of built page N (1-based)", {{"--page N", "the page to show"}, kCA}},
       {"render",
        {"render FILE --page N [--scale S | --size PIXELS] -o OUT.png"},
        "the image of one page, 96 dpi at scale 1",
-       {{"--page N", "the page to draw"}, {"--scale S", "the size against 96 dpi (0.5, 2, ...)"},
+       {{"--page N", "the page to draw"},
+        {"--scale S", "the size against 96 dpi (0.5, 2, ...)"},
         {"--size PIXELS", "the longer side of the image in pixels (a thumbnail)"},
-        {"-o OUT.png", "the image to write"}, kCA}},
+        {"-o OUT.png", "the image to write"},
+        kCA}},
       {"export",
        {"export FORMAT FILE... (-o OUT | -d DIR) [-j N] [--verbose] [--json] [--pages RANGE] [--set NAME=VALUE ...]",
-        "export FORMAT --help", "export mail FILE [--attach FORMAT] --set Address=TO --set SmtpHost=HOST "
-                                "[--password-file FILE] [--set NAME=VALUE ...]"},
+        "export FORMAT --help",
+        "export mail FILE [--attach FORMAT] --set Address=TO --set SmtpHost=HOST "
+        "[--password-file FILE] [--set NAME=VALUE ...]"},
        "convert prepared reports; 'export FORMAT --help' lists the format's settings",
        {{"-o OUT", "the file to write for one FILE; '-' writes a single-file format to standard output"},
         {"-d DIR", "write each FILE as DIR/NAME.EXT, making DIR when it does not exist"},
@@ -40,16 +40,18 @@ const std::vector<TCommandHelp>& CommandHelps() {
         kPages,
         {"--set NAME=VALUE", "change one of the format's settings; list settings split lines at \\n"},
         {"--attach FORMAT", "export mail: send the report converted to FORMAT (else the prepared report)"},
-        {"--password-file FILE", "export mail: the server password, from a file only its owner can read; "
-                                 "else the variable VISOR_SMTP_PASSWORD"},
+        {"--password-file FILE",
+         "export mail: the server password, from a file only its owner can read; "
+         "else the variable VISOR_SMTP_PASSWORD"},
         kCA}},
       {"print",
        {"print FILE... [--printer NAME] [--pages RANGE] [--set NAME=VALUE ...]"},
        "print without dialogs on the named printer (default: the print system's)",
        {{"--printer NAME", "the printer; one that does not exist is an error"},
         kPages,
-        {"--set NAME=VALUE", "a print option: Copies, Collate, PrintMode, PrintOnSheet, PrintPages, Reverse, "
-                             "Duplex, PrnOutFileName"},
+        {"--set NAME=VALUE",
+         "a print option: Copies, Collate, PrintMode, PrintOnSheet, PrintPages, Reverse, "
+         "Duplex, PrnOutFileName"},
         kCA}},
       {"resave", {"resave FILE -o OUT"}, "load and save again as .fp3", {{"-o OUT", "the report to write"}}},
       {"verify",
@@ -59,7 +61,8 @@ const std::vector<TCommandHelp>& CommandHelps() {
       {"sign",
        {"sign FILE.fp3 --cert CERT.pem --key KEY.pem -o OUT.fp3f64"},
        "sign a prepared report",
-       {{"--cert CERT.pem", "the signer's certificate"}, {"--key KEY.pem", "its private key, unencrypted"},
+       {{"--cert CERT.pem", "the signer's certificate"},
+        {"--key KEY.pem", "its private key, unencrypted"},
         {"-o OUT.fp3f64", "the signed file to write"}}},
       {"associate",
        {"associate [--remove]"},
@@ -80,8 +83,9 @@ const TCommandHelp* FindCommandHelp(const QString& Name) {
 const std::vector<TExitHelp>& ExitStatusHelp() {
   static const std::vector<TExitHelp> statuses = {
       {"0", "success"},
-      {"1", "failure: a file that cannot be read or written, a page range that selects no page, a printer "
-            "that does not exist; with several files, any file that failed"},
+      {"1",
+       "failure: a file that cannot be read or written, a page range that selects no page, a printer "
+       "that does not exist; with several files, any file that failed"},
       {"2", "usage error: nothing was done"},
       {"11", "signed report: the file cannot be read"},
       {"12", "signed report: not a signed report"},
@@ -135,8 +139,9 @@ QString FormatNames() {
 }  // namespace
 
 QString UsageText() {
-  QString text = QStringLiteral("usage:\n  visor-fp3 [FILE]    main window; FILE opens as from the shell\n"
-                                "  visor-fp3 --version | --help\n");
+  QString text = QStringLiteral(
+      "usage:\n  visor-fp3 [FILE]    main window; FILE opens as from the shell\n"
+      "  visor-fp3 --version | --help\n");
   for (const TCommandHelp& command : CommandHelps())
     for (const QString& form : command.Forms) text += QStringLiteral("  visor-fp3 ") + form + '\n';
   text += QStringLiteral("\nFORMAT: ") + FormatNames() + '\n';
@@ -157,8 +162,9 @@ QString CommandHelpText(const TCommandHelp& Command) {
 }
 
 QString FormatHelpText(const TfrxExportFormat& Format) {
-  QString text = QStringLiteral("usage:\n  visor-fp3 export %1 FILE... (-o OUT | -d DIR) [--set NAME=VALUE ...]\n\n%2 (%3)\n")
-                     .arg(Format.ShortName, Format.Description, Format.Extension);
+  QString text =
+      QStringLiteral("usage:\n  visor-fp3 export %1 FILE... (-o OUT | -d DIR) [--set NAME=VALUE ...]\n\n%2 (%3)\n")
+          .arg(Format.ShortName, Format.Description, Format.Extension);
   text += QStringLiteral("\nsettings (NAME  TYPE  VALUES  DEFAULT: meaning):\n");
   for (const TSettingHelp& setting : FormatSettings(Format)) {
     text += QStringLiteral("  %1  %2").arg(setting.Name, setting.Type);

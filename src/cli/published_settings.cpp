@@ -81,8 +81,10 @@ EUsage NoSuchSetting(const TPersistent& Object, const QString& Name, const QStri
   QStringList names;
   for (const TPropInfo* prop : Object.ClassInfo().AllProps()) names << prop->Name;
   const QStringList near = NearNames(Name.section('.', -1), names);
-  return EUsage(QStringLiteral("%1 has no setting '%2'%3").arg(Owner, Name,
-      near.isEmpty() ? QString() : QStringLiteral("; did you mean %1?").arg(near.join(QStringLiteral(", ")))));
+  return EUsage(
+      QStringLiteral("%1 has no setting '%2'%3")
+          .arg(Owner, Name,
+               near.isEmpty() ? QString() : QStringLiteral("; did you mean %1?").arg(near.join(QStringLiteral(", ")))));
 }
 
 }  // namespace
@@ -106,9 +108,8 @@ void SetPublished(TPersistent& Object, const QString& Assignment, const QString&
   for (qsizetype i = 0; i < parts.size(); ++i) {
     const TPropInfo* prop = target->ClassInfo().FindProp(parts[i]);
     if (!prop) throw NoSuchSetting(*target, name, Owner);
-    TPersistent* owned = prop->Kind == TTypeKind::tkClass && !prop->IsReference
-                             ? std::get<TPersistent*>(prop->Get(*target))
-                             : nullptr;
+    TPersistent* owned =
+        prop->Kind == TTypeKind::tkClass && !prop->IsReference ? std::get<TPersistent*>(prop->Get(*target)) : nullptr;
     if (i + 1 < parts.size()) {
       if (!owned) throw NoSuchSetting(*target, name, Owner);
       target = owned;

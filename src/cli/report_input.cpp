@@ -21,6 +21,8 @@ TReportInput::TReportInput(const QString& File, const QString& CAFile) {
   SetReportFileName(FReport, File);
 }
 
-bool TReportInput::IsSigned(const QString& File) { return File.endsWith(QLatin1String(".fp3f64"), Qt::CaseInsensitive); }
+bool TReportInput::IsSigned(const QString& File) {
+  return File.endsWith(QLatin1String(".fp3f64"), Qt::CaseInsensitive);
+}
 
 }  // namespace cli

@@ -13,8 +13,9 @@ namespace {
 // Settings the command line fixes for every export: its own file name, no
 // dialogs, no progress, no prompts.
 bool DecidedByTheCommandLine(const QString& Name) {
-  static const QStringList names = {"FileName", "DefaultPath", "ShowDialog", "ShowProgress", "OverwritePrompt",
-                                    "ShowExportDialog", "UseIniFile", "UseIniSettings", "Password"};
+  static const QStringList names = {"FileName",     "DefaultPath",     "ShowDialog",
+                                    "ShowProgress", "OverwritePrompt", "ShowExportDialog",
+                                    "UseIniFile",   "UseIniSettings",  "Password"};
   return names.contains(Name);
 }
 

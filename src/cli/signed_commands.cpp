@@ -22,8 +22,9 @@ QString BundledLibrary() {
   const QDir program(QCoreApplication::applicationDirPath());
   const QString name = QString::fromLatin1(kAeatFactLibraryName);
   const QString installed = program.filePath(QStringLiteral("../lib/visor-fp3/") + name);
-  return !QFileInfo::exists(program.filePath(name)) && QFileInfo::exists(installed) ? QFileInfo(installed).absoluteFilePath()
-                                                                                   : program.filePath(name);
+  return !QFileInfo::exists(program.filePath(name)) && QFileInfo::exists(installed)
+             ? QFileInfo(installed).absoluteFilePath()
+             : program.filePath(name);
 }
 
 // The library's object: the server the Registry names, or the library that
@@ -31,8 +32,7 @@ QString BundledLibrary() {
 // presses the register button).
 TAutomationRef AeatFactObject() {
   const QString progID = QString::fromLatin1(kAeatFactProgID);
-  if (AutomationServerRegistered(progID) || !RegisteredServerLibrary(progID).isEmpty())
-    return CreateOleObject(progID);
+  if (AutomationServerRegistered(progID) || !RegisteredServerLibrary(progID).isEmpty()) return CreateOleObject(progID);
   return CreateOleObjectFromLibrary(BundledLibrary(), progID);
 }
 

@@ -40,9 +40,8 @@ void frxAlignChildViews(TfrxComponent& Parent) {
     TfrxView& view = *sorted[i];
     if (view.Align != TfrxAlign::baLeft && view.Align != TfrxAlign::baWidth) continue;
     const bool stretching = view.Align == TfrxAlign::baWidth;
-    const TfrxView* left = Neighbour(sorted, i, -1, [&](const TfrxView& c) {
-      return !stretching || c.Left() <= view.Left();
-    });
+    const TfrxView* left =
+        Neighbour(sorted, i, -1, [&](const TfrxView& c) { return !stretching || c.Left() <= view.Left(); });
     view.SetLeft(left ? left->Left() + left->Width() : 0);
   }
 
@@ -54,16 +53,25 @@ void frxAlignChildViews(TfrxComponent& Parent) {
       return !stretching || c.Left() + c.Width() >= view.Left() + view.Width();
     });
     const double edge = right ? right->Left() : Parent.Width();
-    if (stretching) view.SetWidth(edge - view.Left());
-    else view.SetLeft(edge - view.Width());
+    if (stretching)
+      view.SetWidth(edge - view.Left());
+    else
+      view.SetLeft(edge - view.Width());
   }
 
   for (TfrxView* view : views) {
     switch (view->Align) {
-      case TfrxAlign::baCenter: view->SetLeft((Parent.Width() - view->Width()) / 2); break;
-      case TfrxAlign::baBottom: view->SetTop(Parent.Height() - view->Height()); break;
-      case TfrxAlign::baClient: view->SetBounds(0, 0, Parent.Width(), Parent.Height()); break;
-      default: break;
+      case TfrxAlign::baCenter:
+        view->SetLeft((Parent.Width() - view->Width()) / 2);
+        break;
+      case TfrxAlign::baBottom:
+        view->SetTop(Parent.Height() - view->Height());
+        break;
+      case TfrxAlign::baClient:
+        view->SetBounds(0, 0, Parent.Width(), Parent.Height());
+        break;
+      default:
+        break;
     }
   }
 }

@@ -45,13 +45,13 @@ std::vector<TPropInfo> ChainedBandProps() {
 const TClassInfo& TfrxBand::StaticClassInfo() {
   namespace c = frx_component_props;
   namespace v = frx_view_props;
-  static const TClassInfo info{"TfrxBand",
-                               &TfrxReportComponent::StaticClassInfo(),
-                               nullptr,
-                               {c::Font(), c::Height(), c::Left(), c::ParentFont(), c::Restrictions(), c::Top(),
-                                P::Field("Vertical", &TfrxBand::Vertical).Default(0), c::Visible(), c::Width(),
-                                P::Field("OnAfterCalcHeight", &TfrxBand::OnAfterCalcHeight).AsMethod(),
-                                v::OnAfterPrint(), v::OnBeforePrint()}};
+  static const TClassInfo info{
+      "TfrxBand",
+      &TfrxReportComponent::StaticClassInfo(),
+      nullptr,
+      {c::Font(), c::Height(), c::Left(), c::ParentFont(), c::Restrictions(), c::Top(),
+       P::Field("Vertical", &TfrxBand::Vertical).Default(0), c::Visible(), c::Width(),
+       P::Field("OnAfterCalcHeight", &TfrxBand::OnAfterCalcHeight).AsMethod(), v::OnAfterPrint(), v::OnBeforePrint()}};
   return info;
 }
 
@@ -77,9 +77,7 @@ QString TfrxBand::BandName() const {
   return name;
 }
 
-QString TfrxBand::ComponentLevelDiff(const TfrxComponent& Source) const {
-  return ComponentDiff(Source, true, true);
-}
+QString TfrxBand::ComponentLevelDiff(const TfrxComponent& Source) const { return ComponentDiff(Source, true, true); }
 
 // --- the band kinds ---
 
@@ -98,14 +96,14 @@ std::span<const TClassInfo* const> frxBandKinds() {
 }
 
 const TClassInfo& TfrxReportTitle::StaticClassInfo() {
-  static const TClassInfo info{
-      "TfrxReportTitle", &TfrxBand::StaticClassInfo(), Make<TfrxReportTitle>, ChainedBandProps()};
+  static const TClassInfo info{"TfrxReportTitle", &TfrxBand::StaticClassInfo(), Make<TfrxReportTitle>,
+                               ChainedBandProps()};
   return info;
 }
 
 const TClassInfo& TfrxReportSummary::StaticClassInfo() {
-  static const TClassInfo info{
-      "TfrxReportSummary", &TfrxBand::StaticClassInfo(), Make<TfrxReportSummary>, ChainedBandProps()};
+  static const TClassInfo info{"TfrxReportSummary", &TfrxBand::StaticClassInfo(), Make<TfrxReportSummary>,
+                               ChainedBandProps()};
   return info;
 }
 
@@ -116,11 +114,12 @@ const TClassInfo& TfrxChild::StaticClassInfo() {
 
 const TClassInfo& TfrxPageHeader::StaticClassInfo() {
   using H = TfrxPageHeader;
-  static const TClassInfo info{"TfrxPageHeader",
-                               &TfrxBand::StaticClassInfo(),
-                               Make<H>,
-                               {b::Child(), b::PrintChildIfInvisible(),
-                                TProperty<H>::Field("PrintOnFirstPage", &H::PrintOnFirstPage).Default(1), b::Stretched()}};
+  static const TClassInfo info{
+      "TfrxPageHeader",
+      &TfrxBand::StaticClassInfo(),
+      Make<H>,
+      {b::Child(), b::PrintChildIfInvisible(), TProperty<H>::Field("PrintOnFirstPage", &H::PrintOnFirstPage).Default(1),
+       b::Stretched()}};
   return info;
 }
 
@@ -137,20 +136,21 @@ const TClassInfo& TfrxPageFooter::StaticClassInfo() {
 
 const TClassInfo& TfrxHeader::StaticClassInfo() {
   using H = TfrxHeader;
-  static const TClassInfo info{"TfrxHeader",
-                               &TfrxBand::StaticClassInfo(),
-                               Make<H>,
-                               {b::AllowSplit(), b::Child(), b::KeepChild(), b::PrintChildIfInvisible(),
-                                TProperty<H>::Field("ReprintOnNewPage", &H::ReprintOnNewPage).Default(0),
-                                b::StartNewPage(), b::Stretched()}};
+  static const TClassInfo info{
+      "TfrxHeader",
+      &TfrxBand::StaticClassInfo(),
+      Make<H>,
+      {b::AllowSplit(), b::Child(), b::KeepChild(), b::PrintChildIfInvisible(),
+       TProperty<H>::Field("ReprintOnNewPage", &H::ReprintOnNewPage).Default(0), b::StartNewPage(), b::Stretched()}};
   return info;
 }
 
 const TClassInfo& TfrxFooter::StaticClassInfo() {
-  static const TClassInfo info{"TfrxFooter",
-                               &TfrxBand::StaticClassInfo(),
-                               Make<TfrxFooter>,
-                               {b::AllowSplit(), b::Child(), b::KeepChild(), b::PrintChildIfInvisible(), b::Stretched()}};
+  static const TClassInfo info{
+      "TfrxFooter",
+      &TfrxBand::StaticClassInfo(),
+      Make<TfrxFooter>,
+      {b::AllowSplit(), b::Child(), b::KeepChild(), b::PrintChildIfInvisible(), b::Stretched()}};
   return info;
 }
 
@@ -168,28 +168,19 @@ const TClassInfo& TfrxColumnFooter::StaticClassInfo() {
 const TClassInfo& TfrxDataBand::StaticClassInfo() {
   using D = TfrxDataBand;
   using PD = TProperty<D>;
-  static const TClassInfo info{"TfrxDataBand",
-                               &TfrxBand::StaticClassInfo(),
-                               Make<D>,
-                               {b::AllowSplit(),
-                                b::Child(),
-                                PD::Field("Columns", &D::Columns).Default(0),
-                                PD::Field("ColumnWidth", &D::ColumnWidth),
-                                PD::Field("ColumnGap", &D::ColumnGap),
-                                PD::Accessors("DataSet", &D::DataSet, &D::SetDataSet).AsReference(),
-                                PD::Field("DataSetName", &D::DataSetName),
-                                PD::Field("FooterAfterEach", &D::FooterAfterEach).Default(0),
-                                b::KeepChild(),
-                                PD::Field("KeepFooter", &D::KeepFooter).Default(0),
-                                PD::Field("KeepHeader", &D::KeepHeader).Default(0),
-                                PD::Field("KeepTogether", &D::KeepTogether).Default(0),
-                                PD::Field("OutlineText", &D::OutlineText),
-                                b::PrintChildIfInvisible(),
-                                PD::Field("PrintIfDetailEmpty", &D::PrintIfDetailEmpty).Default(0),
-                                PD::Field("RowCount", &D::RowCount).Default(0),
-                                b::StartNewPage(),
-                                b::Stretched(),
-                                PD::Field("OnMasterDetail", &D::OnMasterDetail).AsMethod()}};
+  static const TClassInfo info{
+      "TfrxDataBand",
+      &TfrxBand::StaticClassInfo(),
+      Make<D>,
+      {b::AllowSplit(), b::Child(), PD::Field("Columns", &D::Columns).Default(0),
+       PD::Field("ColumnWidth", &D::ColumnWidth), PD::Field("ColumnGap", &D::ColumnGap),
+       PD::Accessors("DataSet", &D::DataSet, &D::SetDataSet).AsReference(), PD::Field("DataSetName", &D::DataSetName),
+       PD::Field("FooterAfterEach", &D::FooterAfterEach).Default(0), b::KeepChild(),
+       PD::Field("KeepFooter", &D::KeepFooter).Default(0), PD::Field("KeepHeader", &D::KeepHeader).Default(0),
+       PD::Field("KeepTogether", &D::KeepTogether).Default(0), PD::Field("OutlineText", &D::OutlineText),
+       b::PrintChildIfInvisible(), PD::Field("PrintIfDetailEmpty", &D::PrintIfDetailEmpty).Default(0),
+       PD::Field("RowCount", &D::RowCount).Default(0), b::StartNewPage(), b::Stretched(),
+       PD::Field("OnMasterDetail", &D::OnMasterDetail).AsMethod()}};
   return info;
 }
 
@@ -206,8 +197,7 @@ const TClassInfo& TfrxDetailData::StaticClassInfo() {
 }
 
 const TClassInfo& TfrxSubdetailData::StaticClassInfo() {
-  static const TClassInfo info{
-      "TfrxSubdetailData", &TfrxDataBand::StaticClassInfo(), Make<TfrxSubdetailData>, {}};
+  static const TClassInfo info{"TfrxSubdetailData", &TfrxDataBand::StaticClassInfo(), Make<TfrxSubdetailData>, {}};
   return info;
 }
 
@@ -229,25 +219,18 @@ const TClassInfo& TfrxDataBand6::StaticClassInfo() {
 const TClassInfo& TfrxGroupHeader::StaticClassInfo() {
   using G = TfrxGroupHeader;
   using PG = TProperty<G>;
-  static const TClassInfo info{"TfrxGroupHeader",
-                               &TfrxBand::StaticClassInfo(),
-                               Make<G>,
-                               {b::AllowSplit(),
-                                b::Child(),
-                                PG::Field("Condition", &G::Condition),
-                                PG::Field("DrillDown", &G::DrillDown).Default(0),
-                                PG::Field("ExpandDrillDown", &G::ExpandDrillDown).Default(0),
-                                b::KeepChild(),
-                                PG::Field("KeepTogether", &G::KeepTogether).Default(0),
-                                PG::Field("ReprintOnNewPage", &G::ReprintOnNewPage).Default(0),
-                                PG::Field("OutlineText", &G::OutlineText),
-                                b::PrintChildIfInvisible(),
-                                PG::Field("ResetPageNumbers", &G::ResetPageNumbers).Default(0),
-                                PG::Field("ShowFooterIfDrillDown", &G::ShowFooterIfDrillDown).Default(0),
-                                PG::Field("ShowChildIfDrillDown", &G::ShowChildIfDrillDown).Default(0),
-                                b::StartNewPage(),
-                                b::Stretched(),
-                                PG::Field("DrillName", &G::DrillName)}};
+  static const TClassInfo info{
+      "TfrxGroupHeader",
+      &TfrxBand::StaticClassInfo(),
+      Make<G>,
+      {b::AllowSplit(), b::Child(), PG::Field("Condition", &G::Condition),
+       PG::Field("DrillDown", &G::DrillDown).Default(0), PG::Field("ExpandDrillDown", &G::ExpandDrillDown).Default(0),
+       b::KeepChild(), PG::Field("KeepTogether", &G::KeepTogether).Default(0),
+       PG::Field("ReprintOnNewPage", &G::ReprintOnNewPage).Default(0), PG::Field("OutlineText", &G::OutlineText),
+       b::PrintChildIfInvisible(), PG::Field("ResetPageNumbers", &G::ResetPageNumbers).Default(0),
+       PG::Field("ShowFooterIfDrillDown", &G::ShowFooterIfDrillDown).Default(0),
+       PG::Field("ShowChildIfDrillDown", &G::ShowChildIfDrillDown).Default(0), b::StartNewPage(), b::Stretched(),
+       PG::Field("DrillName", &G::DrillName)}};
   return info;
 }
 
@@ -259,12 +242,12 @@ QString TfrxGroupHeader::Diff(const TfrxComponent* Source) const {
 
 const TClassInfo& TfrxGroupFooter::StaticClassInfo() {
   using G = TfrxGroupFooter;
-  static const TClassInfo info{
-      "TfrxGroupFooter",
-      &TfrxBand::StaticClassInfo(),
-      Make<G>,
-      {b::AllowSplit(), b::Child(), TProperty<G>::Field("HideIfSingleDataRecord", &G::HideIfSingleDataRecord).Default(0),
-       b::KeepChild(), b::PrintChildIfInvisible(), b::Stretched()}};
+  static const TClassInfo info{"TfrxGroupFooter",
+                               &TfrxBand::StaticClassInfo(),
+                               Make<G>,
+                               {b::AllowSplit(), b::Child(),
+                                TProperty<G>::Field("HideIfSingleDataRecord", &G::HideIfSingleDataRecord).Default(0),
+                                b::KeepChild(), b::PrintChildIfInvisible(), b::Stretched()}};
   return info;
 }
 

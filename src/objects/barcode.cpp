@@ -33,8 +33,10 @@ bool UsesModuleCounts(T Type) {
     case T::bcCodeUPC_Supp5:
     case T::bcCodeEAN128A:
     case T::bcCodeEAN128B:
-    case T::bcCodeEAN128C: return true;
-    default: return false;
+    case T::bcCodeEAN128C:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -49,7 +51,8 @@ struct TTextPiece {
 std::vector<TTextPiece> TextPieces(T Type, const QByteArray& Shown, int Total) {
   auto digits = [&](int From, int Count) { return Shown.mid(From, Count); };
   switch (Type) {
-    case T::bcCodeEAN8: return {{3, 3, 30, digits(0, 4)}, {35, 35, Total - 4, digits(4, 4)}};
+    case T::bcCodeEAN8:
+      return {{3, 3, 30, digits(0, 4)}, {35, 35, Total - 4, digits(4, 4)}};
     case T::bcCodeEAN13:
       return {{-8, -8, -2, digits(0, 1)}, {3, 3, 44, digits(1, 6)}, {49, 49, Total - 4, digits(7, 6)}};
     case T::bcCodeUPC_A:
@@ -58,8 +61,10 @@ std::vector<TTextPiece> TextPieces(T Type, const QByteArray& Shown, int Total) {
               {49, 49, 83, digits(6, 5)},
               {Total + 1, Total + 1, Total + 8, digits(11, 1)}};
     case T::bcCodeUPC_E0:
-    case T::bcCodeUPC_E1: return {{3, 3, 44, digits(0, 6)}, {Total + 1, Total + 1, Total + 8, digits(6, 1)}};
-    default: return {{0, 0, Total - 1, Shown, true}};
+    case T::bcCodeUPC_E1:
+      return {{3, 3, 44, digits(0, 6)}, {Total + 1, Total + 1, Total + 8, digits(6, 1)}};
+    default:
+      return {{0, 0, Total - 1, Shown, true}};
   }
 }
 
@@ -68,7 +73,8 @@ std::vector<TTextPiece> TextPieces(T Type, const QByteArray& Shown, int Total) {
 // result is the symbol turned by a quarter turn and stretched into Rect.
 class TSymbolMap {
  public:
-  TSymbolMap(const TRect& Rect, int Turn, int Total, int Cross) : FRect(Rect), FTurn(Turn), FTotal(Total), FCross(Cross) {
+  TSymbolMap(const TRect& Rect, int Turn, int Total, int Cross)
+      : FRect(Rect), FTurn(Turn), FTotal(Total), FCross(Cross) {
     const bool vertical = Turn == 90 || Turn == 270;
     FAlong = (vertical ? Rect.Height() : Rect.Width()) / double(Total);
     FAcross = (vertical ? Rect.Width() : Rect.Height()) / double(Cross);
@@ -79,10 +85,18 @@ class TSymbolMap {
   QPoint Point(double U, double V) const {
     double x = 0, y = 0;
     switch (FTurn) {
-      case 90: x = V * FAcross, y = (FTotal - U) * FAlong; break;
-      case 180: x = (FTotal - U) * FAlong, y = (FCross - V) * FAcross; break;
-      case 270: x = (FCross - V) * FAcross, y = U * FAlong; break;
-      default: x = U * FAlong, y = V * FAcross; break;
+      case 90:
+        x = V * FAcross, y = (FTotal - U) * FAlong;
+        break;
+      case 180:
+        x = (FTotal - U) * FAlong, y = (FCross - V) * FAcross;
+        break;
+      case 270:
+        x = (FCross - V) * FAcross, y = U * FAlong;
+        break;
+      default:
+        x = U * FAlong, y = V * FAcross;
+        break;
     }
     return {FRect.Left + frxRound(x), FRect.Top + frxRound(y)};
   }
@@ -146,10 +160,14 @@ int TfrxBarcode::PatternWidth(const QByteArray& Pattern) const {
   ModuleWidths(w);
   int total = 0;
   for (char c : Pattern) {
-    if (c >= '0' && c <= '3') total += w[c - '0'];
-    else if (c >= '5' && c <= '8') total += w[c - '5'];
-    else if (c >= 'A' && c <= 'D') total += w[c - 'A'];
-    else throw EfrxBarcodeError(QStringLiteral("TfrxBarcode: internal Error"));
+    if (c >= '0' && c <= '3')
+      total += w[c - '0'];
+    else if (c >= '5' && c <= '8')
+      total += w[c - '5'];
+    else if (c >= 'A' && c <= 'D')
+      total += w[c - 'A'];
+    else
+      throw EfrxBarcodeError(QStringLiteral("TfrxBarcode: internal Error"));
   }
   return total;
 }
@@ -194,8 +212,10 @@ void TfrxBarcode::DrawBarcode(Canvas& ACanvas, const TRect& ARect, bool ShowText
   char runKind = 0;  // 'b' full bar, 'h' half bar, 's' space
   auto flush = [&] {
     if (runKind == 0 || x == runStart) return;
-    if (runKind == 's') Fill(ACanvas, map.Rect(runStart, 0, x, cross), space);
-    else Fill(ACanvas, map.Rect(runStart, runKind == 'h' ? halfStart : 0, x, barEnd), bar);
+    if (runKind == 's')
+      Fill(ACanvas, map.Rect(runStart, 0, x, cross), space);
+    else
+      Fill(ACanvas, map.Rect(runStart, runKind == 'h' ? halfStart : 0, x, barEnd), bar);
   };
   for (char c : symbol.Pattern) {
     const char kind = c <= '3' ? 's' : c <= '8' ? 'b' : 'h';

@@ -82,8 +82,8 @@ class TfrxBarcode {
  public:
   TfrxBarcode();
 
-  QByteArray Text;  // the data, 8-bit text of the system code page
-  int Modul = 1;    // width of a narrow element in pixels
+  QByteArray Text;   // the data, 8-bit text of the system code page
+  int Modul = 1;     // width of a narrow element in pixels
   double Ratio = 2;  // wide-to-narrow ratio
   TfrxBarcodeType Typ = TfrxBarcodeType::bcCodeEAN13;
   bool Checksum = false;

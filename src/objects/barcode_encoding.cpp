@@ -83,12 +83,11 @@ QByteArray Matrix(const QByteArray& Text) {
 // elements; the start and stop character '*' has no value.
 constexpr std::string_view kCode39Chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
 constexpr std::array<std::string_view, 43> kCode39 = {
-    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101",
-    "100100100", "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000",
-    "000001101", "100001100", "001001100", "000011100", "100000011", "001000011", "101000010", "000010011",
-    "100010010", "001010010", "000000111", "100000110", "001000110", "000010110", "110000001", "011000001",
-    "111000000", "010010001", "110010000", "011010000", "010000101", "110000100", "011000100", "010101000",
-    "010100010", "010001010", "000101010"};
+    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101", "100100100",
+    "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000", "000001101", "100001100",
+    "001001100", "000011100", "100000011", "001000011", "101000010", "000010011", "100010010", "001010010", "000000111",
+    "100000110", "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000", "011010000",
+    "010000101", "110000100", "011000100", "010101000", "010100010", "010001010", "000101010"};
 constexpr std::string_view kCode39Star = "010010100";
 
 // The full-ASCII sequence of a character below 128 in the shift notation of
@@ -201,8 +200,10 @@ QByteArray Code128(T Type, const QByteArray& Text) {
       i += 2;
     } else {
       const int c = static_cast<unsigned char>(Text[i++]);
-      if (setA) values.push_back(c < 32 ? c + 64 : c <= 95 ? c - 32 : 0);
-      else values.push_back(c >= 32 && c <= 127 ? c - 32 : 0);
+      if (setA)
+        values.push_back(c < 32 ? c + 64 : c <= 95 ? c - 32 : 0);
+      else
+        values.push_back(c >= 32 && c <= 127 ? c - 32 : 0);
     }
   }
   int check = values[0];
@@ -261,8 +262,10 @@ char MsiCheck(const QByteArray& Digits) {
   QByteArray odd;
   int sum = 0;
   for (qsizetype i = Digits.size() - 1, n = 0; i >= 0; --i, ++n) {
-    if (n % 2 == 0) odd.prepend(Digits[i]);
-    else sum += Digits[i] - '0';
+    if (n % 2 == 0)
+      odd.prepend(Digits[i]);
+    else
+      sum += Digits[i] - '0';
   }
   // Doubling digit by digit from the right, carries included.
   QByteArray doubled;
@@ -334,8 +337,10 @@ constexpr std::array<std::string_view, 10> kSupp5Parity = {"BBAAA", "BABAA", "BA
 
 void AppendEanDigit(QByteArray& Pattern, char Digit, char Set) {
   const int d = Digit - '0';
-  if (Set == 'C') AppendModules(Pattern, kSetA[d], true);
-  else AppendModules(Pattern, Set == 'A' ? kSetA[d] : kSetB[d], false);
+  if (Set == 'C')
+    AppendModules(Pattern, kSetA[d], true);
+  else
+    AppendModules(Pattern, Set == 'A' ? kSetA[d] : kSetB[d], false);
 }
 
 QByteArray EanUpc(const QByteArray& Left, std::string_view Parity, const QByteArray& Right) {
@@ -353,10 +358,18 @@ QByteArray ExpandUpcE(char NumberSystem, const QByteArray& D) {
   switch (D[5]) {
     case '0':
     case '1':
-    case '2': a += D.mid(0, 2) + D[5] + "0000" + D.mid(2, 3); break;
-    case '3': a += D.mid(0, 3) + "00000" + D.mid(3, 2); break;
-    case '4': a += D.mid(0, 4) + "00000" + D[4]; break;
-    default: a += D.mid(0, 5) + "0000" + D[5]; break;
+    case '2':
+      a += D.mid(0, 2) + D[5] + "0000" + D.mid(2, 3);
+      break;
+    case '3':
+      a += D.mid(0, 3) + "00000" + D.mid(3, 2);
+      break;
+    case '4':
+      a += D.mid(0, 4) + "00000" + D[4];
+      break;
+    default:
+      a += D.mid(0, 5) + "0000" + D[5];
+      break;
   }
   return a;
 }
@@ -391,21 +404,38 @@ QByteArray Trimmed(const QByteArray& Text) {
 
 template <>
 const TEnumInfo& EnumInfoOf<TfrxBarcodeType>() {
-  static const TEnumInfo info{{"bcCode_2_5_interleaved", "bcCode_2_5_industrial", "bcCode_2_5_matrix", "bcCode39",
-                               "bcCode39Extended", "bcCode128A", "bcCode128B", "bcCode128C", "bcCode93",
-                               "bcCode93Extended", "bcCodeMSI", "bcCodePostNet", "bcCodeCodabar", "bcCodeEAN8",
-                               "bcCodeEAN13", "bcCodeUPC_A", "bcCodeUPC_E0", "bcCodeUPC_E1", "bcCodeUPC_Supp2",
-                               "bcCodeUPC_Supp5", "bcCodeEAN128A", "bcCodeEAN128B", "bcCodeEAN128C"}};
+  static const TEnumInfo info{{"bcCode_2_5_interleaved",
+                               "bcCode_2_5_industrial",
+                               "bcCode_2_5_matrix",
+                               "bcCode39",
+                               "bcCode39Extended",
+                               "bcCode128A",
+                               "bcCode128B",
+                               "bcCode128C",
+                               "bcCode93",
+                               "bcCode93Extended",
+                               "bcCodeMSI",
+                               "bcCodePostNet",
+                               "bcCodeCodabar",
+                               "bcCodeEAN8",
+                               "bcCodeEAN13",
+                               "bcCodeUPC_A",
+                               "bcCodeUPC_E0",
+                               "bcCodeUPC_E1",
+                               "bcCodeUPC_Supp2",
+                               "bcCodeUPC_Supp5",
+                               "bcCodeEAN128A",
+                               "bcCodeEAN128B",
+                               "bcCodeEAN128C"}};
   return info;
 }
 
 QString frxBarcodeTypeName(TfrxBarcodeType Type) {
-  static const char* const names[] = {"2_5_interleaved", "2_5_industrial", "2_5_matrix", "Code39",
-                                      "Code39 Extended", "Code128A",       "Code128B",   "Code128C",
-                                      "Code93",          "Code93 Extended", "MSI",       "PostNet",
-                                      "Codebar",         "EAN8",           "EAN13",      "UPC_A",
-                                      "UPC_E0",          "UPC_E1",         "UPC Supp2",  "UPC Supp5",
-                                      "EAN128A",         "EAN128B",        "EAN128C"};
+  static const char* const names[] = {
+      "2_5_interleaved", "2_5_industrial", "2_5_matrix",      "Code39", "Code39 Extended", "Code128A",  "Code128B",
+      "Code128C",        "Code93",         "Code93 Extended", "MSI",    "PostNet",         "Codebar",   "EAN8",
+      "EAN13",           "UPC_A",          "UPC_E0",          "UPC_E1", "UPC Supp2",       "UPC Supp5", "EAN128A",
+      "EAN128B",         "EAN128C"};
   const auto i = static_cast<std::size_t>(Type);
   return i < std::size(names) ? QString::fromLatin1(names[i]) : QString();
 }
@@ -421,8 +451,10 @@ bool frxBarcodeDigitsOnly(TfrxBarcodeType Type) {
     case T::bcCode93Extended:
     case T::bcCodeCodabar:
     case T::bcCodeEAN128A:
-    case T::bcCodeEAN128B: return false;
-    default: return true;
+    case T::bcCodeEAN128B:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -458,9 +490,15 @@ TfrxBarcodeEncoding frxEncodeBarcode(TfrxBarcodeType Type, const QByteArray& Tex
       if (text.size() % 2) text.prepend('0');
       e.Pattern = Interleaved(text);
       break;
-    case T::bcCode_2_5_industrial: e.Pattern = Industrial(text); break;
-    case T::bcCode_2_5_matrix: e.Pattern = Matrix(text); break;
-    case T::bcCode39: e.Pattern = Code39(text, Checksum); break;
+    case T::bcCode_2_5_industrial:
+      e.Pattern = Industrial(text);
+      break;
+    case T::bcCode_2_5_matrix:
+      e.Pattern = Matrix(text);
+      break;
+    case T::bcCode39:
+      e.Pattern = Code39(text, Checksum);
+      break;
     case T::bcCode39Extended: {
       static constexpr char shifts[4] = {'$', '%', '/', '+'};
       e.Pattern = Code39(ToFullAscii(text, shifts), Checksum);
@@ -479,11 +517,21 @@ TfrxBarcodeEncoding frxEncodeBarcode(TfrxBarcodeType Type, const QByteArray& Tex
       text.replace(kFnc1Text, "");
       break;
     }
-    case T::bcCode93: e.Pattern = Code93(text); break;
-    case T::bcCode93Extended: e.Pattern = Code93(ToFullAscii(text, kCode93Shifts)); break;
-    case T::bcCodeMSI: e.Pattern = Msi(text); break;
-    case T::bcCodePostNet: e.Pattern = PostNet(text); break;
-    case T::bcCodeCodabar: e.Pattern = Codabar(text); break;
+    case T::bcCode93:
+      e.Pattern = Code93(text);
+      break;
+    case T::bcCode93Extended:
+      e.Pattern = Code93(ToFullAscii(text, kCode93Shifts));
+      break;
+    case T::bcCodeMSI:
+      e.Pattern = Msi(text);
+      break;
+    case T::bcCodePostNet:
+      e.Pattern = PostNet(text);
+      break;
+    case T::bcCodeCodabar:
+      e.Pattern = Codabar(text);
+      break;
     case T::bcCodeEAN8:
       text = Checksum ? withCheck(PadLeft(text, 7).right(7)) : PadLeft(text, 8);
       RequireLength(text, 8, Type);

@@ -100,8 +100,10 @@ TfrxBarCodeView::TSymbolLayout TfrxBarCodeView::Layout(TfrxBarcode& Generator) c
       layout.Height = size;
     } else {
       layout.Width = size;
-      if (HAlign == TfrxHAlign::haRight) layout.Left += Width() - size;
-      else if (HAlign == TfrxHAlign::haCenter) layout.Left += (Width() - size) / 2;
+      if (HAlign == TfrxHAlign::haRight)
+        layout.Left += Width() - size;
+      else if (HAlign == TfrxHAlign::haCenter)
+        layout.Left += (Width() - size) / 2;
     }
   } catch (const EfrxBarcodeError& error) {
     layout.Error = error.Message();
@@ -190,14 +192,21 @@ TfrxRect TfrxBarCodeView::GetRealBounds() const {
                            BarType == TfrxBarcodeType::bcCodeUPC_E1
                        ? std::max(outer, a)
                        : a;
-  const double s = BarType == TfrxBarcodeType::bcCodeEAN13 || BarType == TfrxBarcodeType::bcCodeUPC_A
-                       ? std::max(outer, a)
-                       : a;
+  const double s =
+      BarType == TfrxBarcodeType::bcCodeEAN13 || BarType == TfrxBarcodeType::bcCodeUPC_A ? std::max(outer, a) : a;
   switch (turn) {
-    case 90: bounds.Bottom += s, bounds.Top -= e; break;
-    case 180: bounds.Left -= e, bounds.Right += s; break;
-    case 270: bounds.Bottom += e, bounds.Top -= s; break;
-    default: bounds.Left -= s, bounds.Right += e; break;
+    case 90:
+      bounds.Bottom += s, bounds.Top -= e;
+      break;
+    case 180:
+      bounds.Left -= e, bounds.Right += s;
+      break;
+    case 270:
+      bounds.Bottom += e, bounds.Top -= s;
+      break;
+    default:
+      bounds.Left -= s, bounds.Right += e;
+      break;
   }
   return bounds;
 }

@@ -54,17 +54,25 @@ QString TfrxCheckBoxView::GetDescription() const { return frxResources().Get(QSt
 TfrxCheckBoxView::TMark TfrxCheckBoxView::CurrentMark() const {
   if (Checked) {
     switch (CheckStyle) {
-      case TfrxCheckStyle::csCross: return TMark::Cross;
-      case TfrxCheckStyle::csCheck: return TMark::Tick;
-      case TfrxCheckStyle::csLineCross: return TMark::LineCross;
-      case TfrxCheckStyle::csPlus: return TMark::Plus;
+      case TfrxCheckStyle::csCross:
+        return TMark::Cross;
+      case TfrxCheckStyle::csCheck:
+        return TMark::Tick;
+      case TfrxCheckStyle::csLineCross:
+        return TMark::LineCross;
+      case TfrxCheckStyle::csPlus:
+        return TMark::Plus;
     }
   }
   switch (UncheckStyle) {
-    case TfrxUncheckStyle::usCross: return TMark::Cross;
-    case TfrxUncheckStyle::usLineCross: return TMark::LineCross;
-    case TfrxUncheckStyle::usMinus: return TMark::Minus;
-    default: return TMark::None;
+    case TfrxUncheckStyle::usCross:
+      return TMark::Cross;
+    case TfrxUncheckStyle::usLineCross:
+      return TMark::LineCross;
+    case TfrxUncheckStyle::usMinus:
+      return TMark::Minus;
+    default:
+      return TMark::None;
   }
 }
 
@@ -72,8 +80,10 @@ void TfrxCheckBoxView::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, doubl
   PrepareDraw(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
   DrawBackground();
   const TMark mark = CurrentMark();
-  if (mark == TMark::Cross || mark == TMark::Tick) DrawSymbol(mark);
-  else if (mark != TMark::None) DrawStrokes(mark);
+  if (mark == TMark::Cross || mark == TMark::Tick)
+    DrawSymbol(mark);
+  else if (mark != TMark::None)
+    DrawStrokes(mark);
   DrawFrame();
 }
 

@@ -89,8 +89,8 @@ class TWordBreaker {
   QStringView Word(int Start) const { return QStringView(FLine).mid(Start - 1, FEnd - Start); }
 
   const QString& FLine;
-  int FFrom = 0;  // where the word was searched from, 0 before the first search
-  int FEnd = 0;   // the position after the word
+  int FFrom = 0;       // where the word was searched from, 0 before the first search
+  int FEnd = 0;        // the position after the word
   int FLastVowel = 0;  // of the word from FFrom
 };
 
@@ -123,8 +123,8 @@ void TfrxDrawText::SetFont(const TFont& Font) {
   FMeasureCanvas->SetFont(FFont);
 }
 
-void TfrxDrawText::SetOptions(bool WordWrap, bool HTMLTags, bool RTLReading, bool WordBreak, bool Clipped,
-                              bool Wysiwyg, int Rotation) {
+void TfrxDrawText::SetOptions(bool WordWrap, bool HTMLTags, bool RTLReading, bool WordBreak, bool Clipped, bool Wysiwyg,
+                              int Rotation) {
   FWordWrap = WordWrap;
   FHTMLTags = HTMLTags;
   FRTLReading = RTLReading;

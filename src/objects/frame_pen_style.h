@@ -9,10 +9,15 @@
 // dots, squares) draw solid.
 inline TPenStyle frxPenStyleOf(TfrxFrameStyle Style) {
   switch (Style) {
-    case TfrxFrameStyle::fsDash: return TPenStyle::psDash;
-    case TfrxFrameStyle::fsDot: return TPenStyle::psDot;
-    case TfrxFrameStyle::fsDashDot: return TPenStyle::psDashDot;
-    case TfrxFrameStyle::fsDashDotDot: return TPenStyle::psDashDotDot;
-    default: return TPenStyle::psSolid;
+    case TfrxFrameStyle::fsDash:
+      return TPenStyle::psDash;
+    case TfrxFrameStyle::fsDot:
+      return TPenStyle::psDot;
+    case TfrxFrameStyle::fsDashDot:
+      return TPenStyle::psDashDot;
+    case TfrxFrameStyle::fsDashDotDot:
+      return TPenStyle::psDashDotDot;
+    default:
+      return TPenStyle::psSolid;
   }
 }

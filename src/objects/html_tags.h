@@ -75,8 +75,8 @@ class TfrxHTMLTagsList {
   int ParseTag(const QString& Line, int At);
   int ParseFontColor(const QString& Line, int At);
 
-  std::vector<TfrxHTMLTag> FTags;    // the lines' entries, line after line
-  std::vector<std::size_t> FEnds;    // where each line's entries end in FTags
+  std::vector<TfrxHTMLTag> FTags;     // the lines' entries, line after line
+  std::vector<std::size_t> FEnds;     // where each line's entries end in FTags
   std::vector<TfrxHTMLTag> FPending;  // entries of the line being wrapped
 
   // A colour tag's value is read once per "=" however many tags reach it,

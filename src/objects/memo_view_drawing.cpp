@@ -73,8 +73,7 @@ TRect TfrxCustomMemoView::TextRectAt(double ScaleX, double ScaleY, double Offset
   return {x + a + gx, y + b + gy, x1 - c - gx + 1, y1 - d - gy + 1};
 }
 
-void TfrxCustomMemoView::PrepareDraw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
-                                     double OffsetY) {
+void TfrxCustomMemoView::PrepareDraw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) {
   TfrxStretcheable::PrepareDraw(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY);
   TextRect = TextRectAt(ScaleX, ScaleY, OffsetX, OffsetY);
 }

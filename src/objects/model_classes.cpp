@@ -8,9 +8,9 @@
 
 void frxRegisterModelClasses() {
   for (const TClassInfo* band : frxBandKinds()) TClassRegistry::RegisterClass(*band);
-  for (const TClassInfo* info : {&TfrxNullBand::StaticClassInfo(), &TfrxReportPage::StaticClassInfo(),
-                                 &TfrxDialogPage::StaticClassInfo(), &TfrxDataPage::StaticClassInfo(),
-                                 &TfrxPictureView::StaticClassInfo(), &TfrxSubreport::StaticClassInfo(),
-                                 &TfrxStyleItem::StaticClassInfo()})
+  for (const TClassInfo* info :
+       {&TfrxNullBand::StaticClassInfo(), &TfrxReportPage::StaticClassInfo(), &TfrxDialogPage::StaticClassInfo(),
+        &TfrxDataPage::StaticClassInfo(), &TfrxPictureView::StaticClassInfo(), &TfrxSubreport::StaticClassInfo(),
+        &TfrxStyleItem::StaticClassInfo()})
     TClassRegistry::RegisterClass(*info);
 }

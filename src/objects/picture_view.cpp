@@ -102,8 +102,10 @@ void TfrxPictureView::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double
       if (KeepAspectRatio) {
         const double kx = double(FDX) / pw;
         const double ky = double(FDY) / ph;
-        if (ky > kx) r.Bottom = r.Top + frxRound(ph * kx);
-        else r.Right = r.Left + frxRound(pw * ky);
+        if (ky > kx)
+          r.Bottom = r.Top + frxRound(ph * kx);
+        else
+          r.Right = r.Left + frxRound(pw * ky);
         if (Center) {
           const int dx = (FDX + r.Left - r.Right) / 2;
           const int dy = (FDY + r.Top - r.Bottom) / 2;

@@ -220,9 +220,12 @@ void TfrxReportPage::AlignChildren() {
   for (int i = 0; i < ObjectCount(); ++i) {
     auto* band = dynamic_cast<TfrxBand*>(Objects(i));
     if (!band) continue;
-    if (band->Vertical) band->SetHeight(Height() - band->Top());
-    else if (FColumns > 1 && !SpansAllColumns(*band)) band->SetWidth(ColumnWidth * fr01cm);
-    else band->SetWidth(Width() - band->Left());
+    if (band->Vertical)
+      band->SetHeight(Height() - band->Top());
+    else if (FColumns > 1 && !SpansAllColumns(*band))
+      band->SetWidth(ColumnWidth * fr01cm);
+    else
+      band->SetWidth(Width() - band->Left());
     band->AlignChildren();
   }
   UpdateDimensions();

@@ -137,8 +137,8 @@ class TfrxReportPage : public TfrxPage {
   void Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
   // The page with its views, clipped to the paper unless printing; the
   // margins are exchanged on odd pages when MirrorMargins is set.
-  void DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY,
-                        bool OddIndex, const TPageDrawState& State) override;
+  void DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY, bool OddIndex,
+                        const TPageDrawState& State) override;
 
  private:
   double PrintableWidth() const { return FPaperWidth - LeftMargin - RightMargin; }

@@ -25,8 +25,8 @@ void TfrxReportPage::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double 
   FBackground->IsPrinting = false;
 }
 
-void TfrxReportPage::DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
-                                      double OffsetY, bool OddIndex, const TPageDrawState& State) {
+void TfrxReportPage::DrawPreparedPage(Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY,
+                                      bool OddIndex, const TPageDrawState& State) {
   const bool mirrored = MirrorMargins && OddIndex;
   if (mirrored) std::swap(LeftMargin, RightMargin);
   const bool printing = ACanvas.IsPrinter();

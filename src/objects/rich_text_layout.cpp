@@ -24,16 +24,26 @@ const QString kPicturePrefix = QStringLiteral("rtf-picture:");
 constexpr int kBaselineShift = QTextFormat::UserProperty + 1;
 
 // Destinations whose contents are not part of the document's text.
-const std::set<QByteArray> kSkippedGroups = {
-    "fonttbl",  "colortbl",  "stylesheet", "info",     "header",     "headerl",   "headerr",   "headerf",
-    "footer",   "footerl",   "footerr",    "footerf",  "listtable",  "listoverridetable",     "revtbl",
-    "rsidtbl",  "generator", "xmlnstbl",   "themedata", "colorschememapping", "latentstyles", "datastore",
-    "fldinst",  "object",    "nonshppict", "footnote", "annotation", "pgdsctbl",  "private",   "filetbl"};
+const std::set<QByteArray> kSkippedGroups = {"fonttbl",      "colortbl",
+                                             "stylesheet",   "info",
+                                             "header",       "headerl",
+                                             "headerr",      "headerf",
+                                             "footer",       "footerl",
+                                             "footerr",      "footerf",
+                                             "listtable",    "listoverridetable",
+                                             "revtbl",       "rsidtbl",
+                                             "generator",    "xmlnstbl",
+                                             "themedata",    "colorschememapping",
+                                             "latentstyles", "datastore",
+                                             "fldinst",      "object",
+                                             "nonshppict",   "footnote",
+                                             "annotation",   "pgdsctbl",
+                                             "private",      "filetbl"};
 
 // Characters of control words that stand for one.
 const std::map<QByteArray, char16_t> kCharacterWords = {
-    {"tab", u'\t'},      {"line", u'\u2028'},      {"emdash", u'\u2014'},    {"endash", u'\u2013'},
-    {"bullet", u'\u2022'}, {"lquote", u'\u2018'},  {"rquote", u'\u2019'},    {"ldblquote", u'\u201C'},
+    {"tab", u'\t'},           {"line", u'\u2028'},    {"emdash", u'\u2014'},  {"endash", u'\u2013'},
+    {"bullet", u'\u2022'},    {"lquote", u'\u2018'},  {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
     {"rdblquote", u'\u201D'}, {"emspace", u'\u2003'}, {"enspace", u'\u2002'}, {"qmspace", u'\u2005'},
     {"cell", u'\t'}};
 
@@ -41,8 +51,8 @@ struct TCharState {
   int Font = -1;
   int HalfPoints = 24;
   bool Bold = false, Italic = false, Underline = false, Strike = false;
-  int Color = 0;  // into the colour table, 0 the automatic colour
-  int Vertical = 0;  // 1 superscript, -1 subscript
+  int Color = 0;        // into the colour table, 0 the automatic colour
+  int Vertical = 0;     // 1 superscript, -1 subscript
   int UnicodeSkip = 1;  // characters that stand in for a \u character
 };
 
@@ -161,13 +171,24 @@ class TfrxRichTextLayout::TBuilder {
     switch (C) {
       case '\\':
       case '{':
-      case '}': Insert(QString(QLatin1Char(C))); break;
-      case '~': Insert(QString(QChar(0xA0))); break;
-      case '_': Insert(QString(QChar(0x2011))); break;
-      case '-': Insert(QString(QChar(0xAD))); break;
+      case '}':
+        Insert(QString(QLatin1Char(C)));
+        break;
+      case '~':
+        Insert(QString(QChar(0xA0)));
+        break;
+      case '_':
+        Insert(QString(QChar(0x2011)));
+        break;
+      case '-':
+        Insert(QString(QChar(0xAD)));
+        break;
       case '\r':
-      case '\n': Paragraph(); break;
-      default: break;
+      case '\n':
+        Paragraph();
+        break;
+      default:
+        break;
     }
   }
 

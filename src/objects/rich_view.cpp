@@ -81,8 +81,7 @@ void TfrxRichView::Draw(Canvas& ACanvas, double ScaleX, double ScaleY, double Of
     // The document stays inside the view's rectangle.
     ACanvas.SaveClip();
     ACanvas.IntersectClipRect({FX, FY, FX1, FY1});
-    Layout().Draw(ACanvas, FX + int(std::lround(GapX * ScaleX)), FY + int(std::lround(GapY * ScaleY)), ScaleX,
-                  ScaleY);
+    Layout().Draw(ACanvas, FX + int(std::lround(GapX * ScaleX)), FY + int(std::lround(GapY * ScaleY)), ScaleX, ScaleY);
     ACanvas.RestoreClip();
   }
   DrawFrame();

@@ -53,8 +53,7 @@ QString FrameDiff(const TfrxFrame& Frame, const TfrxFrame& Source) {
   if (Frame.DropShadow != Source.DropShadow) frxAppendDiff(s, u"Frame.DropShadow", Flag(Frame.DropShadow));
   if (Frame.ShadowColor != Source.ShadowColor)
     frxAppendDiff(s, u"Frame.ShadowColor", QString::number(Frame.ShadowColor));
-  if (Frame.ShadowWidth != Source.ShadowWidth)
-    frxAppendDiff(s, u"Frame.ShadowWidth", FloatToStr(Frame.ShadowWidth));
+  if (Frame.ShadowWidth != Source.ShadowWidth) frxAppendDiff(s, u"Frame.ShadowWidth", FloatToStr(Frame.ShadowWidth));
   if (styleWritten) frxAppendDiff(s, u"Frame.Style", QString::number(int(Frame.Style())));
   if (Frame.Typ != Source.Typ) frxAppendDiff(s, u"Frame.Typ", QString::number(Frame.Typ));
   if (widthWritten) frxAppendDiff(s, u"Frame.Width", FloatToStr(Frame.Width()));
@@ -147,13 +146,13 @@ TfrxView::TfrxView() { frComponentStyle |= csDefaultDiff; }
 const TClassInfo& TfrxView::StaticClassInfo() {
   namespace c = frx_component_props;
   namespace v = frx_view_props;
-  static const TClassInfo info{"TfrxView",
-                               &TfrxReportComponent::StaticClassInfo(),
-                               nullptr,
-                               {v::Align(), v::Printable(), v::ShiftMode(), c::Left(), c::Top(), c::Width(),
-                                c::Height(), c::GroupIndex(), c::Restrictions(), c::Visible(), v::OnAfterData(),
-                                v::OnAfterPrint(), v::OnBeforePrint(), v::OnPreviewClick(), v::OnPreviewDblClick(),
-                                v::Hint(), v::ShowHint()}};
+  static const TClassInfo info{
+      "TfrxView",
+      &TfrxReportComponent::StaticClassInfo(),
+      nullptr,
+      {v::Align(), v::Printable(), v::ShiftMode(), c::Left(), c::Top(), c::Width(), c::Height(), c::GroupIndex(),
+       c::Restrictions(), c::Visible(), v::OnAfterData(), v::OnAfterPrint(), v::OnBeforePrint(), v::OnPreviewClick(),
+       v::OnPreviewDblClick(), v::Hint(), v::ShowHint()}};
   return info;
 }
 

@@ -88,8 +88,10 @@ void TfrxView::DrawFrame() {
   // The gaps of patterned lines show the object's fill, or nothing.
   TCanvasBrush gaps{canvas.Brush().Color, TBrushStyle::bsSolid};
   if (FFrame.Style() != TfrxFrameStyle::fsSolid) {
-    if (Color() == clNone) gaps.Style = TBrushStyle::bsClear;
-    else gaps.Color = ColorToRGB(Color());
+    if (Color() == clNone)
+      gaps.Style = TBrushStyle::bsClear;
+    else
+      gaps.Color = ColorToRGB(Color());
   }
   canvas.SetBrush(gaps);
 

@@ -1,7 +1,7 @@
 #include "platform/automation.h"
 
-#include <QFile>
 #include <dlfcn.h>
+#include <QFile>
 #include <map>
 #include <mutex>
 
@@ -119,8 +119,7 @@ TAutomationRef CreateOleObjectFromLibrary(const QString& FileName, const QString
     CannotCreate(QStringLiteral("Cannot load the library \"%1\": %2").arg(FileName, QString::fromLocal8Bit(dlerror())),
                  ProgID);
   const auto factory = reinterpret_cast<TAutomationClassFactory>(dlsym(library, kAutomationClassFactory));
-  if (!factory)
-    CannotCreate(QStringLiteral("The library \"%1\" is not an automation server").arg(FileName), ProgID);
+  if (!factory) CannotCreate(QStringLiteral("The library \"%1\" is not an automation server").arg(FileName), ProgID);
   TAutomationObject* object = nullptr;
   if (factory(ProgID.toUtf8().constData(), kAutomationInterfaceVersion, &object) != 0 || !object)
     CannotCreate(QStringLiteral("Class not registered"), ProgID);

@@ -6,16 +6,16 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QSizeF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSizeF>
 #include <QTemporaryFile>
 #include <cmath>
 #include <cstring>
 
-#include "platform/paper_sizes.h"
 #include "platform/painter_canvas.h"
+#include "platform/paper_sizes.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ int TrayNumber(const QString& Keyword, int Position) {
   static const struct {
     const char* Keyword;
     int Number;
-  } known[] = {{"top", 1},      {"tray-1", 1},   {"upper", 1},    {"bottom", 2},         {"tray-2", 2},
-               {"lower", 2},    {"middle", 3},   {"tray-3", 3},   {"manual", 4},         {"envelope", 5},
-               {"tractor", 8},  {"large-capacity", 11}, {"main", 15}};
+  } known[] = {{"top", 1},     {"tray-1", 1},          {"upper", 1},  {"bottom", 2}, {"tray-2", 2},
+               {"lower", 2},   {"middle", 3},          {"tray-3", 3}, {"manual", 4}, {"envelope", 5},
+               {"tractor", 8}, {"large-capacity", 11}, {"main", 15}};
   for (const auto& k : known)
     if (Keyword == QLatin1String(k.Keyword)) return k.Number;
   return 256 + Position;
@@ -86,9 +86,12 @@ int SidesCode(const QString& Sides) {
 
 const char* SidesKeyword(int Code) {
   switch (Code) {
-    case 2: return "two-sided-long-edge";
-    case 3: return "two-sided-short-edge";
-    default: return "one-sided";
+    case 2:
+      return "two-sided-long-edge";
+    case 3:
+      return "two-sided-short-edge";
+    default:
+      return "one-sided";
   }
 }
 
@@ -158,8 +161,14 @@ void TfrxPrinter::ReadCapabilities() {
   const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info.Info(), 0);
   for (int i = 0; i < count; ++i) {
     if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info.Info(), i, 0, &size)) continue;
-    TMedia media{0, QString::fromUtf8(size.media), Mm(size.width), Mm(size.length),
-                 Mm(size.left),  Mm(size.top), Mm(size.right), Mm(size.bottom)};
+    TMedia media{0,
+                 QString::fromUtf8(size.media),
+                 Mm(size.width),
+                 Mm(size.length),
+                 Mm(size.left),
+                 Mm(size.top),
+                 Mm(size.right),
+                 Mm(size.bottom)};
     media.Number = StandardNumber(media.Width, media.Height);
     if (media.Number == 0) media.Number = DMPAPER_USER + 1 + i;
     if (PaperIndex(media.Number) >= 0) continue;
@@ -221,7 +230,9 @@ const TfrxPrinter::TMedia* TfrxPrinter::MediaByNumber(int Number) const {
 QString TfrxPrinter::MediaForSheet(double Width, double Height) const {
   // How far a paper is from the sheet, turned as it fits best.
   const auto distance = [&](const TMedia& Media) {
-    const auto apart = [](double A, double B, double C, double D) { return std::max(std::abs(A - C), std::abs(B - D)); };
+    const auto apart = [](double A, double B, double C, double D) {
+      return std::max(std::abs(A - C), std::abs(B - D));
+    };
     return std::min(apart(Media.Width, Media.Height, Width, Height), apart(Media.Width, Media.Height, Height, Width));
   };
   const TMedia* nearest = nullptr;
@@ -305,8 +316,7 @@ void TfrxPrinter::SetPrintParams(int APaperSize, TPrinterOrientation AOrientatio
 void TfrxPrinter::ApplyPageLayout() {
   // The PDF page is the sheet as it lies; its margins are the unprintable
   // ones, so that the painter's origin is the printable area's corner.
-  const QPageLayout layout(QPageSize(QSizeF(FPaperWidth, FPaperHeight), QPageSize::Millimeter),
-                           QPageLayout::Portrait,
+  const QPageLayout layout(QPageSize(QSizeF(FPaperWidth, FPaperHeight), QPageSize::Millimeter), QPageLayout::Portrait,
                            QMarginsF(FLeftMargin, FTopMargin, FRightMargin, FBottomMargin), QPageLayout::Millimeter);
   FWriter->setPageLayout(layout);
 }
@@ -316,7 +326,8 @@ void TfrxPrinter::BeginDoc() {
   if (!FInitialized) throw EPrinterError(QStringLiteral("Printer selected is not valid"));
   FSpool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/visor-fp3-print-XXXXXX.pdf"));
   if (!FSpool->open())
-    throw EPrinterError(QStringLiteral("No se puede crear el fichero temporal de impresión: %1").arg(FSpool->errorString()));
+    throw EPrinterError(
+        QStringLiteral("No se puede crear el fichero temporal de impresión: %1").arg(FSpool->errorString()));
   FWriter = std::make_unique<QPdfWriter>(FSpool.get());
   FWriter->setTitle(FTitle.isEmpty() ? QStringLiteral("Folioforge Document") : FTitle);
   FWriter->setCreator(QStringLiteral("visor-fp3"));
@@ -378,8 +389,8 @@ void TfrxPrinter::BeginRAWDoc() {
   const QByteArray name = FName.toUtf8();
   const QByteArray title = (FTitle.isEmpty() ? QStringLiteral("Folioforge Document") : FTitle).toUtf8();
   const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
-  if (job == 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW,
-                                    1) != HTTP_STATUS_CONTINUE) {
+  if (job == 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
+                      HTTP_STATUS_CONTINUE) {
     const QString reason = QString::fromUtf8(cupsLastErrorString());
     if (job != 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
     throw EPrinterError(QStringLiteral("La impresora %1 no ha aceptado el trabajo: %2").arg(FName, reason));

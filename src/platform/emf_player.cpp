@@ -407,7 +407,8 @@ void TPlayback::TextOut(const TEmfRecord& R) {
     LogicalWidth = Sum;
   }
   const TTextExtents Extents = FTarget.TextExtents(Text);
-  const double Width = Out.Advances.empty() ? Extents.Width() : std::accumulate(Out.Advances.begin(), Out.Advances.end(), 0.0);
+  const double Width =
+      Out.Advances.empty() ? Extents.Width() : std::accumulate(Out.Advances.begin(), Out.Advances.end(), 0.0);
   if (Out.Advances.empty() && ScaleX() > 0) LogicalWidth = Width / ScaleX();
 
   // From the reference point to the cell's top-left corner, along the baseline.
@@ -445,8 +446,7 @@ void TPlayback::StretchDIBits(const TEmfRecord& R) {
   // raster operation, destination size.
   const QPoint DestAt = R.Point(16), SrcAt = R.Point(24);
   const QSize SrcSize(R.Int32(32), R.Int32(36)), DestSize(R.Int32(64), R.Int32(68));
-  const quint32 InfoOffset = R.UInt32(40), InfoSize = R.UInt32(44), BitsOffset = R.UInt32(48),
-                BitsSize = R.UInt32(52);
+  const quint32 InfoOffset = R.UInt32(40), InfoSize = R.UInt32(44), BitsOffset = R.UInt32(48), BitsSize = R.UInt32(52);
   // Only copies of pixels in their own colours are drawn; other raster
   // operations combine with what lies below, which the canvas cannot do.
   if (R.UInt32(56) != DIB_RGB_COLORS || R.UInt32(60) != SRCCOPY || InfoSize < 12) return;

@@ -64,8 +64,8 @@ QString TEmfRecord::Utf16(qsizetype Offset, qint64 Count) const {
 
 TEmfReader::TEmfReader(QByteArrayView Data) : FData(Data) {
   TEmfRecord Header(0, {});
-  if (!Next(Header) || Header.Type() != EMR_HEADER ||
-      Header.Size() < kHeaderRecordMinSize - kRecordHeaderSize || Header.UInt32(32) != kEmfSignature) {
+  if (!Next(Header) || Header.Type() != EMR_HEADER || Header.Size() < kHeaderRecordMinSize - kRecordHeaderSize ||
+      Header.UInt32(32) != kEmfSignature) {
     FDamaged = true;
     return;
   }

@@ -122,7 +122,8 @@ QString DefaultApplication(const QString& Type) {
   for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
     if (line.startsWith('[')) inDefaults = line == QLatin1String("[Default Applications]");
     // A list of entries, the first one preferred.
-    else if (inDefaults && line.startsWith(Type + '=')) return line.mid(Type.size() + 1).section(';', 0, 0);
+    else if (inDefaults && line.startsWith(Type + '='))
+      return line.mid(Type.size() + 1).section(';', 0, 0);
   }
   return {};
 }
@@ -148,7 +149,7 @@ bool MakeDefaultApplication(const QString& Type, const QString& Entry) {
 // Lets the desktop read the packages and entries again.
 void RefreshDesktop() {
   const std::pair<const char*, const char*> tools[] = {{"update-mime-database", "/mime"},
-                                                      {"update-desktop-database", "/applications"}};
+                                                       {"update-desktop-database", "/applications"}};
   for (const auto& [tool, folder] : tools) {
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
     const QString dir = DataHome() + QString::fromLatin1(folder);

@@ -41,9 +41,7 @@ std::vector<TPropInfo> Notifying(std::vector<TPropInfo> Props) {
 const TClassInfo& TFont::StaticClassInfo() {
   using P = TProperty<TFont>;
   static const TClassInfo info{
-      "TFont",
-      nullptr,
-      [] { return std::make_unique<TFont>(); },
+      "TFont", nullptr, [] { return std::make_unique<TFont>(); },
       Notifying({
           P::Field("Charset", &TFont::Charset),
           P::Field("Color", &TFont::Color),

@@ -8,7 +8,15 @@
 // Font styles, as bits of TFont::Style.
 enum TFontStyle : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 enum class TFontPitch { fpDefault, fpVariable, fpFixed };
-enum class TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
+enum class TFontQuality {
+  fqDefault,
+  fqDraft,
+  fqProof,
+  fqNonAntialiased,
+  fqAntialiased,
+  fqClearType,
+  fqClearTypeNatural
+};
 
 // A font description. Size is in points; Height is the matching negative
 // character height in pixels at 96 pixels per inch, which is what is stored.
@@ -18,10 +26,10 @@ class TFont : public TPersistent {
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
   QString Name = QStringLiteral("Arial");
-  int Color = 0;          // 0x00BBGGRR
-  int Style = 0;          // sum of TFontStyle bits
-  int Charset = 1;        // default character set
-  int Orientation = 0;    // tenths of a degree
+  int Color = 0;        // 0x00BBGGRR
+  int Style = 0;        // sum of TFontStyle bits
+  int Charset = 1;      // default character set
+  int Orientation = 0;  // tenths of a degree
   TFontPitch Pitch = TFontPitch::fpDefault;
   TFontQuality Quality = TFontQuality::fqDefault;
 

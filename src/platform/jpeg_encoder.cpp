@@ -41,7 +41,8 @@ QByteArray EncodeJpeg(const QImage& Image, int Quality) {
   if (setjmp(errors.Jump)) {
     jpeg_destroy_compress(&info);
     std::free(buffer);
-    throw Exception(QStringLiteral("A picture could not be compressed: %1").arg(QString::fromLocal8Bit(errors.Message)));
+    throw Exception(
+        QStringLiteral("A picture could not be compressed: %1").arg(QString::fromLocal8Bit(errors.Message)));
   }
   jpeg_create_compress(&info);
   jpeg_mem_dest(&info, &buffer, &size);

@@ -2,10 +2,10 @@
 
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
@@ -21,9 +21,7 @@ QRect ToQRect(const TRect& Rect) { return QRect(Rect.Left, Rect.Top, Rect.Width(
 
 bool PenPaints(const TCanvasPen& Pen) { return Pen.Style != TPenStyle::psClear && Pen.Color != clNone; }
 
-bool BrushPaints(const TCanvasBrush& Brush) {
-  return Brush.Style != TBrushStyle::bsClear && Brush.Color != clNone;
-}
+bool BrushPaints(const TCanvasBrush& Brush) { return Brush.Style != TBrushStyle::bsClear && Brush.Color != clNone; }
 
 // Gaps of patterned lines and text cells take the colour of a solid brush.
 std::optional<QColor> GroundColor(const TCanvasBrush& Brush) {
@@ -34,24 +32,36 @@ std::optional<QColor> GroundColor(const TCanvasBrush& Brush) {
 // On and off run lengths, in pixels, of the one-pixel pen styles.
 std::vector<int> CosmeticPattern(TPenStyle Style) {
   switch (Style) {
-    case TPenStyle::psDash: return {18, 6};
-    case TPenStyle::psDot: return {3, 3};
-    case TPenStyle::psDashDot: return {9, 6, 3, 6};
-    case TPenStyle::psDashDotDot: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case TPenStyle::psDash:
+      return {18, 6};
+    case TPenStyle::psDot:
+      return {3, 3};
+    case TPenStyle::psDashDot:
+      return {9, 6, 3, 6};
+    case TPenStyle::psDashDotDot:
+      return {9, 3, 3, 3, 3, 3};
+    default:
+      return {};
   }
 }
 
 // Rows of the 8 x 8 hatch patterns, most significant bit leftmost.
 std::array<unsigned char, 8> HatchRows(TBrushStyle Style) {
   switch (Style) {
-    case TBrushStyle::bsHorizontal: return {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
-    case TBrushStyle::bsVertical: return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
-    case TBrushStyle::bsFDiagonal: return {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-    case TBrushStyle::bsBDiagonal: return {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
-    case TBrushStyle::bsCross: return {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08};
-    case TBrushStyle::bsDiagCross: return {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
-    default: return {};
+    case TBrushStyle::bsHorizontal:
+      return {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    case TBrushStyle::bsVertical:
+      return {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
+    case TBrushStyle::bsFDiagonal:
+      return {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+    case TBrushStyle::bsBDiagonal:
+      return {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+    case TBrushStyle::bsCross:
+      return {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08};
+    case TBrushStyle::bsDiagCross:
+      return {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    default:
+      return {};
   }
 }
 
@@ -307,7 +317,7 @@ void TPainterCanvas::DrawWideLines(std::span<const QPoint> Points) {
       Stroker.emplace();
       Stroker->setWidth(W);
       Stroker->setJoinStyle(Qt::RoundJoin);
-      Stroker->setCapStyle(Cap == TPenEndCap::pecRound ? Qt::RoundCap
+      Stroker->setCapStyle(Cap == TPenEndCap::pecRound    ? Qt::RoundCap
                            : Cap == TPenEndCap::pecSquare ? Qt::SquareCap
                                                           : Qt::FlatCap);
     }
@@ -388,14 +398,18 @@ void TPainterCanvas::DoPolygon(std::span<const QPoint> Points) {
 
 void TPainterCanvas::DoRectangle(const TRect& Rect) {
   if (!PenPaints(Pen())) {
-    if (BrushPaints(Brush())) FPainter.fillRect(QRect(Rect.Left, Rect.Top, Rect.Width() - 1, Rect.Height() - 1), ToQBrush(Brush()));
+    if (BrushPaints(Brush()))
+      FPainter.fillRect(QRect(Rect.Left, Rect.Top, Rect.Width() - 1, Rect.Height() - 1), ToQBrush(Brush()));
     return;
   }
   if (BrushPaints(Brush())) FPainter.fillRect(ToQRect(Rect), ToQBrush(Brush()));
   const int W = std::max(1, Pen().Width);
   if (W == 1) {
-    const QPoint Corners[5] = {{Rect.Left, Rect.Top}, {Rect.Right - 1, Rect.Top}, {Rect.Right - 1, Rect.Bottom - 1},
-                               {Rect.Left, Rect.Bottom - 1}, {Rect.Left, Rect.Top}};
+    const QPoint Corners[5] = {{Rect.Left, Rect.Top},
+                               {Rect.Right - 1, Rect.Top},
+                               {Rect.Right - 1, Rect.Bottom - 1},
+                               {Rect.Left, Rect.Bottom - 1},
+                               {Rect.Left, Rect.Top}};
     if (Rect.Width() == 1 || Rect.Height() == 1)
       FillPixels(ToQRect(Rect), ToQColor(Pen().Color));
     else
@@ -497,9 +511,8 @@ std::vector<std::pair<qsizetype, qsizetype>> VisualOrder(const QString& Text, co
     Characters.emplace_back(I, Last);
     I = Last;
   }
-  const bool HasRightToLeft = std::any_of(Text.begin(), Text.end(), [](QChar C) {
-    return C.direction() == QChar::DirR || C.direction() == QChar::DirAL;
-  });
+  const bool HasRightToLeft = std::any_of(
+      Text.begin(), Text.end(), [](QChar C) { return C.direction() == QChar::DirR || C.direction() == QChar::DirAL; });
   if (!RightToLeft && !HasRightToLeft) return Characters;
   QTextLayout Layout(Text, Font);
   QTextOption Option;

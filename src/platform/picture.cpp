@@ -27,8 +27,7 @@ void AppendInt32(QByteArray& Out, qint32 Value) {
 // The record counts are signed 32-bit; a graphic too large for one cannot be
 // stored in a record.
 qint32 RecordCount(qsizetype Size) {
-  if (Size > std::numeric_limits<qint32>::max())
-    throw EStreamError(QStringLiteral("Stream write error"));
+  if (Size > std::numeric_limits<qint32>::max()) throw EStreamError(QStringLiteral("Stream write error"));
   return static_cast<qint32>(Size);
 }
 
@@ -476,8 +475,7 @@ void TPicture::ReadDataRecordValue(QByteArrayView Value) {
     const qsizetype NameLength = static_cast<quint8>(Value[0]);
     if (Value.size() >= 1 + NameLength) {
       Graphic = CreateGraphic(QString::fromUtf8(Value.sliced(1, NameLength)));
-      if (Graphic && (!Graphic->ReadRecordData(Value.sliced(1 + NameLength)) || Graphic->Empty()))
-        Graphic.reset();
+      if (Graphic && (!Graphic->ReadRecordData(Value.sliced(1 + NameLength)) || Graphic->Empty())) Graphic.reset();
     }
   }
   FGraphic = std::move(Graphic);

@@ -145,9 +145,7 @@ TfrxPrinters& frxPrinters() {
 
 void frxSetPrinters(std::unique_ptr<TfrxPrinters> Value) { ProcessPrinters() = std::move(Value); }
 
-void frxSetPrinterSource(std::function<std::unique_ptr<TfrxPrinters>()> Source) {
-  PrinterSource() = std::move(Source);
-}
+void frxSetPrinterSource(std::function<std::unique_ptr<TfrxPrinters>()> Source) { PrinterSource() = std::move(Source); }
 
 void frxSetPrinterPropertiesDialog(std::function<bool(TfrxCustomPrinter&)> Dialog) {
   PropertiesDialog() = std::move(Dialog);

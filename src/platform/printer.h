@@ -58,8 +58,8 @@ class TfrxCustomPrinter {
                              double APaperHeight) = 0;
   // Selects the paper, orientation, tray, duplex and copies of the next
   // pages of the document.
-  virtual void SetPrintParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth,
-                              double APaperHeight, int ABin, TfrxDuplexMode ADuplex, int ACopies) = 0;
+  virtual void SetPrintParams(int APaperSize, TPrinterOrientation AOrientation, double APaperWidth, double APaperHeight,
+                              int ABin, TfrxDuplexMode ADuplex, int ACopies) = 0;
   // The canvas of the open document's current page; EPrinterError when no
   // document is open.
   virtual Canvas& GetCanvas() = 0;

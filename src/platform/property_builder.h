@@ -23,30 +23,46 @@ namespace property_builder_detail {
 
 template <class V>
 constexpr TTypeKind KindOf() {
-  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V>) return TTypeKind::tkEnumeration;
-  else if constexpr (std::is_integral_v<V>) return TTypeKind::tkInteger;
-  else if constexpr (std::is_floating_point_v<V>) return TTypeKind::tkFloat;
-  else if constexpr (std::is_same_v<V, QString>) return TTypeKind::tkString;
-  else if constexpr (std::is_same_v<V, QVariant>) return TTypeKind::tkVariant;
-  else return TTypeKind::tkClass;
+  if constexpr (std::is_same_v<V, bool> || std::is_enum_v<V>)
+    return TTypeKind::tkEnumeration;
+  else if constexpr (std::is_integral_v<V>)
+    return TTypeKind::tkInteger;
+  else if constexpr (std::is_floating_point_v<V>)
+    return TTypeKind::tkFloat;
+  else if constexpr (std::is_same_v<V, QString>)
+    return TTypeKind::tkString;
+  else if constexpr (std::is_same_v<V, QVariant>)
+    return TTypeKind::tkVariant;
+  else
+    return TTypeKind::tkClass;
 }
 
 template <class V>
 TPropValue ToValue(const V& v) {
-  if constexpr (std::is_same_v<V, bool>) return qint64(v ? 1 : 0);
-  else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) return qint64(v);
-  else if constexpr (std::is_floating_point_v<V>) return double(v);
-  else if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QVariant>) return v;
-  else return static_cast<TPersistent*>(v);
+  if constexpr (std::is_same_v<V, bool>)
+    return qint64(v ? 1 : 0);
+  else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+    return qint64(v);
+  else if constexpr (std::is_floating_point_v<V>)
+    return double(v);
+  else if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QVariant>)
+    return v;
+  else
+    return static_cast<TPersistent*>(v);
 }
 
 template <class V>
 V FromValue(const TPropValue& value) {
-  if constexpr (std::is_same_v<V, bool>) return std::get<qint64>(value) != 0;
-  else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>) return static_cast<V>(std::get<qint64>(value));
-  else if constexpr (std::is_floating_point_v<V>) return static_cast<V>(std::get<double>(value));
-  else if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QVariant>) return std::get<V>(value);
-  else return dynamic_cast<V>(std::get<TPersistent*>(value));
+  if constexpr (std::is_same_v<V, bool>)
+    return std::get<qint64>(value) != 0;
+  else if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+    return static_cast<V>(std::get<qint64>(value));
+  else if constexpr (std::is_floating_point_v<V>)
+    return static_cast<V>(std::get<double>(value));
+  else if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QVariant>)
+    return std::get<V>(value);
+  else
+    return dynamic_cast<V>(std::get<TPersistent*>(value));
 }
 
 }  // namespace property_builder_detail
@@ -92,14 +108,16 @@ template <class T>
 struct TProperty {
   // A property over a field of T (or of a base class).
   template <class V, class Owner>
-    requires std::derived_from<T, Owner>
+  requires std::derived_from<T, Owner>
   static TPropertyDecl Field(const char* Name, V Owner::*Member) {
     using namespace property_builder_detail;
     TPropInfo info;
     info.Name = QString::fromLatin1(Name);
     info.Kind = KindOf<V>();
-    if constexpr (std::is_same_v<V, bool>) info.Enum = &BooleanEnum();
-    else if constexpr (std::is_enum_v<V>) info.Enum = &EnumInfoOf<V>();
+    if constexpr (std::is_same_v<V, bool>)
+      info.Enum = &BooleanEnum();
+    else if constexpr (std::is_enum_v<V>)
+      info.Enum = &EnumInfoOf<V>();
     info.Get = [Member](const TPersistent& o) { return ToValue<V>(static_cast<const T&>(o).*Member); };
     info.Set = [Member](TPersistent& o, const TPropValue& v) { static_cast<T&>(o).*Member = FromValue<V>(v); };
     return TPropertyDecl(std::move(info));
@@ -113,8 +131,10 @@ struct TProperty {
     TPropInfo info;
     info.Name = QString::fromLatin1(Name);
     info.Kind = KindOf<V>();
-    if constexpr (std::is_same_v<V, bool>) info.Enum = &BooleanEnum();
-    else if constexpr (std::is_enum_v<V>) info.Enum = &EnumInfoOf<V>();
+    if constexpr (std::is_same_v<V, bool>)
+      info.Enum = &BooleanEnum();
+    else if constexpr (std::is_enum_v<V>)
+      info.Enum = &EnumInfoOf<V>();
     info.Get = [Get](const TPersistent& o) { return ToValue<V>(std::invoke(Get, static_cast<const T&>(o))); };
     if constexpr (!std::is_same_v<Setter, std::nullptr_t>)
       info.Set = [Set](TPersistent& o, const TPropValue& v) { std::invoke(Set, static_cast<T&>(o), FromValue<V>(v)); };

@@ -237,8 +237,8 @@ void TRecordingCanvas::Replay(Canvas& Target, double ScaleX, double ScaleY,
                    },
                    [&](const TTextRecord& R) {
                      // Glyphs may reach past their cells (italic overhang, another
-                // device's metrics): a margin of half the font's height.
-                if (!Visible(Inflated(R.Bounds, std::abs(R.Font.Height) / 2 + 1))) return;
+                     // device's metrics): a margin of half the font's height.
+                     if (!Visible(Inflated(R.Bounds, std::abs(R.Font.Height) / 2 + 1))) return;
                      Target.SetFont(Scale.Font(R.Font));
                      const QPoint At = Scale.Point(R.Origin);
                      Target.TextOut(At.x(), At.y(), R.Text, Scale.Options(R.Options));

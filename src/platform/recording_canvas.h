@@ -63,10 +63,9 @@ struct TIntersectClipRecord {
 };
 struct TRestoreClipRecord {};
 
-using TCanvasRecord =
-    std::variant<TPenRecord, TBrushRecord, TPolylineRecord, TPolygonRecord, TRectangleRecord, TRoundRectRecord,
-                 TEllipseRecord, TFillRectRecord, TTextRecord, TImageRecord, TMaskRecord, TSaveClipRecord,
-                 TIntersectClipRecord, TRestoreClipRecord>;
+using TCanvasRecord = std::variant<TPenRecord, TBrushRecord, TPolylineRecord, TPolygonRecord, TRectangleRecord,
+                                   TRoundRectRecord, TEllipseRecord, TFillRectRecord, TTextRecord, TImageRecord,
+                                   TMaskRecord, TSaveClipRecord, TIntersectClipRecord, TRestoreClipRecord>;
 
 // A canvas that keeps every drawing call as a record (a display list), to be
 // replayed onto any canvas at any scale and walked record by record. Text is

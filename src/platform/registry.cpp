@@ -19,9 +19,8 @@ bool SameName(const QString& A, const QString& B) { return A.compare(B, Qt::Case
 // Key is Parent itself or lies below it.
 bool IsWithin(const QString& Key, const QString& Parent) {
   if (Parent.isEmpty()) return true;
-  return SameName(Key, Parent) ||
-         (Key.size() > Parent.size() && Key[Parent.size()] == QLatin1Char('\\') &&
-          SameName(Key.left(Parent.size()), Parent));
+  return SameName(Key, Parent) || (Key.size() > Parent.size() && Key[Parent.size()] == QLatin1Char('\\') &&
+                                   SameName(Key.left(Parent.size()), Parent));
 }
 
 // The stored spelling of a name in Object, or Name itself when absent.
@@ -60,9 +59,9 @@ QJsonObject Registry::Load() const {
   QJsonParseError Error;
   const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Error);
   if (Error.error != QJsonParseError::NoError || !Document.isObject())
-    throw ERegistryException(QStringLiteral("Settings file \"%1\" is damaged: %2")
-                                 .arg(FFileName, Document.isObject() ? Error.errorString()
-                                                                     : QStringLiteral("not an object of keys")));
+    throw ERegistryException(
+        QStringLiteral("Settings file \"%1\" is damaged: %2")
+            .arg(FFileName, Document.isObject() ? Error.errorString() : QStringLiteral("not an object of keys")));
   return Document.object();
 }
 
@@ -72,7 +71,8 @@ void Registry::Save(const QJsonObject& Hive) const {
     throw ERegistryException(QStringLiteral("Cannot create settings folder \"%1\"").arg(Folder));
   QSaveFile File(FFileName);
   if (!File.open(QIODevice::WriteOnly) || File.write(QJsonDocument(Hive).toJson()) < 0 || !File.commit())
-    throw ERegistryException(QStringLiteral("Cannot write settings file \"%1\": %2").arg(FFileName, File.errorString()));
+    throw ERegistryException(
+        QStringLiteral("Cannot write settings file \"%1\": %2").arg(FFileName, File.errorString()));
 }
 
 bool Registry::KeyExists(const QString& Key) const {

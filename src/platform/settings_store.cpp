@@ -20,10 +20,12 @@ QString Escaped(const QString& Value) {
   QString out;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
-    if (c == '\n') out += QStringLiteral("\\n");
+    if (c == '\n')
+      out += QStringLiteral("\\n");
     else if (c == '\\' && i + 1 < text.size() && QStringLiteral("n\\\n").contains(text[i + 1]))
       out += QStringLiteral("\\\\");
-    else out += c;
+    else
+      out += c;
   }
   return out;
 }
@@ -101,8 +103,10 @@ class TfrxSettingsStore::TIniFile {
 };
 
 TfrxSettingsStore::TfrxSettingsStore(const QString& IniFile) {
-  if (IniFile.startsWith(QStringLiteral("\\Software\\"), Qt::CaseInsensitive)) FKey = IniFile;
-  else FFile = std::make_unique<TIniFile>(IniFile);
+  if (IniFile.startsWith(QStringLiteral("\\Software\\"), Qt::CaseInsensitive))
+    FKey = IniFile;
+  else
+    FFile = std::make_unique<TIniFile>(IniFile);
 }
 
 TfrxSettingsStore::~TfrxSettingsStore() = default;

@@ -513,10 +513,18 @@ void TfrxPreview::keyPressEvent(QKeyEvent* Event) {
   const bool ctrl = Event->modifiers().testFlag(Qt::ControlModifier);
   TfrxPreviewWorkspace& w = *FWorkspace;
   switch (Event->key()) {
-    case Qt::Key_Up: w.SetVertPosition(w.VertPosition() - w.SmallChange()); break;
-    case Qt::Key_Down: w.SetVertPosition(w.VertPosition() + w.SmallChange()); break;
-    case Qt::Key_Left: w.SetHorzPosition(w.HorzPosition() - w.SmallChange()); break;
-    case Qt::Key_Right: w.SetHorzPosition(w.HorzPosition() + w.SmallChange()); break;
+    case Qt::Key_Up:
+      w.SetVertPosition(w.VertPosition() - w.SmallChange());
+      break;
+    case Qt::Key_Down:
+      w.SetVertPosition(w.VertPosition() + w.SmallChange());
+      break;
+    case Qt::Key_Left:
+      w.SetHorzPosition(w.HorzPosition() - w.SmallChange());
+      break;
+    case Qt::Key_Right:
+      w.SetHorzPosition(w.HorzPosition() + w.SmallChange());
+      break;
     case Qt::Key_PageUp:
       if (ctrl)
         Prior();
@@ -529,8 +537,12 @@ void TfrxPreview::keyPressEvent(QKeyEvent* Event) {
       else
         w.SetVertPosition(w.VertPosition() + w.LargeChange());
       break;
-    case Qt::Key_Home: First(); break;
-    case Qt::Key_End: Last(); break;
+    case Qt::Key_Home:
+      First();
+      break;
+    case Qt::Key_End:
+      Last();
+      break;
     case Qt::Key_F3:
       if (HasButton(pbFind)) FindNext();
       break;
@@ -546,7 +558,9 @@ void TfrxPreview::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_O:
       if (ctrl && HasButton(pbLoad)) LoadFromFile();
       break;
-    default: QWidget::keyPressEvent(Event); return;
+    default:
+      QWidget::keyPressEvent(Event);
+      return;
   }
   Event->accept();
 }

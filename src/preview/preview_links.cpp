@@ -15,10 +15,10 @@ bool IsLauncher(const QUrl& Url) {
   const QFileInfo file(Url.toLocalFile());
   if (file.exists() && !file.isDir() && file.isExecutable()) return true;
   const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-  for (const char* kind : {"application/x-executable", "application/x-sharedlib", "application/x-ms-dos-executable",
-                           "application/x-msdownload", "application/x-msi", "application/x-ms-shortcut",
-                           "application/x-desktop", "application/x-shellscript", "application/x-bat",
-                           "application/x-java-archive", "application/vnd.appimage"})
+  for (const char* kind :
+       {"application/x-executable", "application/x-sharedlib", "application/x-ms-dos-executable",
+        "application/x-msdownload", "application/x-msi", "application/x-ms-shortcut", "application/x-desktop",
+        "application/x-shellscript", "application/x-bat", "application/x-java-archive", "application/vnd.appimage"})
     if (type.inherits(QLatin1String(kind))) return true;
   return false;
 }
@@ -50,9 +50,8 @@ bool TfrxLinkOpener::Follow(const QString& Target) const {
   if (IsSafe(url)) return OpenUrl(url);
   if (!Confirm(Target)) return false;
   // Without a scheme (or with a drive letter) the target names a file.
-  const QUrl resolved = url.isValid() && url.scheme().size() > 1
-                            ? url
-                            : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath());
+  const QUrl resolved =
+      url.isValid() && url.scheme().size() > 1 ? url : QUrl::fromLocalFile(QFileInfo(Target).absoluteFilePath());
   if (IsLauncher(resolved)) {
     Refuse(Target);
     return false;

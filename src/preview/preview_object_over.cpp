@@ -24,8 +24,8 @@ void TfrxPreview::SetProgressMessage(const QString& Text, bool IsHint) {
   if (OnProgressMessage) OnProgressMessage(Text, IsHint);
 }
 
-void TfrxPreview::ObjectOver(int Index, int X, int Y, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                             double Scale, int OffsetX, int OffsetY, bool Click, int& Cursor, bool DBClick) {
+void TfrxPreview::ObjectOver(int Index, int X, int Y, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double Scale,
+                             int OffsetX, int OffsetY, bool Click, int& Cursor, bool DBClick) {
   Q_UNUSED(Button);
   Q_UNUSED(Shift);
   Q_UNUSED(DBClick);

@@ -25,10 +25,10 @@
 #include "preview/accessible_names.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
-#include "print/print_job.h"
 #include "preview/preview.h"
 #include "preview/preview_form_text.h"
 #include "preview/tool_icons.h"
+#include "print/print_job.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 

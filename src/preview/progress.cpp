@@ -81,7 +81,7 @@ std::unique_ptr<TfrxProgressDisplay> TfrxWidgetsExportUserInterface::StartProgre
 }
 
 std::unique_ptr<TfrxProgressDisplay> TfrxWidgetsExportUserInterface::StartBarProgress(int MaxValue,
-                                                                                     const QString& Message) {
+                                                                                      const QString& Message) {
   auto Progress = std::make_unique<TfrxProgress>(QApplication::activeWindow());
   Progress->Execute(MaxValue, Message, false, true);
   return Progress;

@@ -42,24 +42,43 @@ double TopMarginPixels(TfrxCustomPreviewPages& Pages, int Index) {
 
 Qt::CursorShape CursorShape(int Cursor) {
   switch (Cursor) {
-    case crHand: return Qt::OpenHandCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case -3: return Qt::CrossCursor;
-    case -4: return Qt::IBeamCursor;
-    case -6: return Qt::SizeBDiagCursor;
-    case -7: return Qt::SizeVerCursor;
-    case -8: return Qt::SizeFDiagCursor;
-    case -9: return Qt::SizeHorCursor;
-    case -10: return Qt::UpArrowCursor;
-    case -11: return Qt::WaitCursor;
-    case -12: return Qt::DragMoveCursor;
-    case -13: case -18: return Qt::ForbiddenCursor;
-    case -14: return Qt::SplitHCursor;
-    case -15: return Qt::SplitVCursor;
-    case -19: return Qt::BusyCursor;
-    case -20: return Qt::WhatsThisCursor;
-    case -22: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case crHand:
+      return Qt::OpenHandCursor;
+    case crHandPoint:
+      return Qt::PointingHandCursor;
+    case -3:
+      return Qt::CrossCursor;
+    case -4:
+      return Qt::IBeamCursor;
+    case -6:
+      return Qt::SizeBDiagCursor;
+    case -7:
+      return Qt::SizeVerCursor;
+    case -8:
+      return Qt::SizeFDiagCursor;
+    case -9:
+      return Qt::SizeHorCursor;
+    case -10:
+      return Qt::UpArrowCursor;
+    case -11:
+      return Qt::WaitCursor;
+    case -12:
+      return Qt::DragMoveCursor;
+    case -13:
+    case -18:
+      return Qt::ForbiddenCursor;
+    case -14:
+      return Qt::SplitHCursor;
+    case -15:
+      return Qt::SplitVCursor;
+    case -19:
+      return Qt::BusyCursor;
+    case -20:
+      return Qt::WhatsThisCursor;
+    case -22:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -221,10 +240,8 @@ void TfrxPreviewWorkspace::ShowFound(int Index) {
   const int left = page.Left + qRound(found.Left * FZoom);
   const int right = page.Left + qRound(found.Right * FZoom);
   const QSize client = viewport()->size();
-  if (top < VertPosition() || bottom > VertPosition() + client.height())
-    SetVertPosition(bottom - client.height() + 20);
-  if (left < HorzPosition() || right > HorzPosition() + client.width())
-    SetHorzPosition(right - client.width() + 20);
+  if (top < VertPosition() || bottom > VertPosition() + client.height()) SetVertPosition(bottom - client.height() + 20);
+  if (left < HorzPosition() || right > HorzPosition() + client.width()) SetHorzPosition(right - client.width() + 20);
   // The found page becomes current even where the view's top is still on
   // the page before it; the view stays where the match is.
   FDisableUpdate = true;
@@ -311,10 +328,10 @@ void TfrxPreviewWorkspace::DrawPageItem(QPainter& Painter, Canvas& ACanvas, int 
     Painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     for (size_t i = first; i < last; ++i) {
       const TRect& match = all->Matches()[i].Bounds;
-      Painter.fillRect(QRect(Bounds.Left + qRound(match.Left * FZoom) - 1, Bounds.Top + qRound(match.Top * FZoom),
-                             qRound((match.Right - match.Left) * FZoom) + 2,
-                             qRound((match.Bottom - match.Top) * FZoom) + 1),
-                       QColor(255, 235, 60));
+      Painter.fillRect(
+          QRect(Bounds.Left + qRound(match.Left * FZoom) - 1, Bounds.Top + qRound(match.Top * FZoom),
+                qRound((match.Right - match.Left) * FZoom) + 2, qRound((match.Bottom - match.Top) * FZoom) + 1),
+          QColor(255, 235, 60));
     }
     Painter.restore();
   }
@@ -356,8 +373,8 @@ void TfrxPreviewWorkspace::mouseMoveEvent(QMouseEvent* Event) {
   const int page = HitPage(point);
   const TRect bounds = PageBounds(page);
   int cursor = crHand;
-  FPreview.ObjectOver(page, point.x(), point.y(), Qt::LeftButton, Qt::NoModifier, FZoom,
-                      bounds.Left - HorzPosition(), bounds.Top - VertPosition(), false, cursor);
+  FPreview.ObjectOver(page, point.x(), point.y(), Qt::LeftButton, Qt::NoModifier, FZoom, bounds.Left - HorzPosition(),
+                      bounds.Top - VertPosition(), false, cursor);
   viewport()->setCursor(CursorShape(cursor));
 }
 

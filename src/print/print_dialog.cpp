@@ -1,7 +1,7 @@
 #include "print/print_dialog.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -30,8 +30,8 @@ namespace {
 // The copies as they come out: two sets of sheets 1 2 3 when collated,
 // stacks 1 1, 2 2 and 3 3 otherwise.
 QPixmap CollatePicture(bool Collated) {
-  const QList<QList<int>> stacks = Collated ? QList<QList<int>>{{1, 2, 3}, {1, 2, 3}}
-                                            : QList<QList<int>>{{1, 1}, {2, 2}, {3, 3}};
+  const QList<QList<int>> stacks =
+      Collated ? QList<QList<int>>{{1, 2, 3}, {1, 2, 3}} : QList<QList<int>>{{1, 1}, {2, 2}, {3, 3}};
   QPixmap picture(104, 40);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
@@ -92,10 +92,14 @@ QIcon ModePicture(TfrxPrintMode Mode) {
 // dialog: 1 simplex, 2 vertical, 3 horizontal.
 int DuplexEntry(int Code) {
   switch (Code) {
-    case 1: return int(TfrxDuplexMode::dmSimplex);
-    case 2: return int(TfrxDuplexMode::dmVertical);
-    case 3: return int(TfrxDuplexMode::dmHorizontal);
-    default: return -1;
+    case 1:
+      return int(TfrxDuplexMode::dmSimplex);
+    case 2:
+      return int(TfrxDuplexMode::dmVertical);
+    case 3:
+      return int(TfrxDuplexMode::dmHorizontal);
+    default:
+      return -1;
   }
 }
 
@@ -112,7 +116,8 @@ class TfrxPrinterPropertiesDialog : public QDialog {
     FDuplexCB->addItem(QStringLiteral("Simple"), 1);
     FDuplexCB->addItem(QStringLiteral("Vertical"), 2);
     FDuplexCB->addItem(QStringLiteral("Horizontal"), 3);
-    FDuplexCB->setCurrentIndex(std::max(0, FDuplexCB->findData(Printer.FDuplex >= 0 ? Printer.FDuplex : Printer.DefDuplex())));
+    FDuplexCB->setCurrentIndex(
+        std::max(0, FDuplexCB->findData(Printer.FDuplex >= 0 ? Printer.FDuplex : Printer.DefDuplex())));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Bandeja:"), FBinCB);
     form->addRow(QStringLiteral("Duplex:"), FDuplexCB);
@@ -168,7 +173,8 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogData& Data, QWidget* Parent)
   PageNumbersE = new QLineEdit(options.PageNumbers, pagesBox);
   PageNumbersE->installEventFilter(this);
   auto* note = new QLabel(
-      QStringLiteral("Indique los números de página y/o un rango, separado por comas. Por ejemplo: 1,3,5-12"), pagesBox);
+      QStringLiteral("Indique los números de página y/o un rango, separado por comas. Por ejemplo: 1,3,5-12"),
+      pagesBox);
   note->setWordWrap(true);
   (options.PageNumbers.isEmpty() ? AllRB : PageNumbersRB)->setChecked(true);
   auto* pagesGrid = new QGridLayout(pagesBox);

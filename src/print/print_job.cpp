@@ -121,7 +121,8 @@ class TPrintJob {
 void TPrintJob::SetSheet() {
   if (FOptions.PrintMode == pmDefault) return;
   if (FOptions.PrintOnSheet == DMPAPER_USER)
-    FPrinter.SetViewParams(DMPAPER_USER, TPrinterOrientation::poPortrait, FPrinter.PaperWidth(), FPrinter.PaperHeight());
+    FPrinter.SetViewParams(DMPAPER_USER, TPrinterOrientation::poPortrait, FPrinter.PaperWidth(),
+                           FPrinter.PaperHeight());
   else
     FPrinter.SetViewParams(FOptions.PrintOnSheet, TPrinterOrientation::poPortrait, 0, 0);
   FSheetWidth = FPrinter.PaperWidth();
@@ -141,9 +142,13 @@ void TPrintJob::Run(const QStringList& PageList) {
   auto pass = [&] {
     switch (FOptions.PrintMode) {
       case pmDefault:
-      case pmScale: return PagePass(order, false);
-      case pmSplit: return PagePass(order, true);
-      case pmJoin: JoinPass(); return !FTerminated;
+      case pmScale:
+        return PagePass(order, false);
+      case pmSplit:
+        return PagePass(order, true);
+      case pmJoin:
+        JoinPass();
+        return !FTerminated;
     }
     return true;
   };
@@ -328,7 +333,8 @@ void TPrintJob::JoinPass() {
   const TPageSheet first = SheetOf(FPages.GetPage(range.front()));
   TfrxSheetCount fit = CalcPages(FSheetWidth, FSheetHeight, first.Width, first.Height);
   if (fit.Turned) std::swap(fit.X, fit.Y);
-  const TPrinterOrientation orientation = fit.Turned ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
+  const TPrinterOrientation orientation =
+      fit.Turned ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait;
   FPrinter.SetPrintParams(FOptions.PrintOnSheet, orientation, FSheetWidth, FSheetHeight, first.Bin, PageDuplex(first),
                           1);
   StartDocument();
@@ -385,10 +391,10 @@ bool PrintDotMatrix(TfrxPreviewPages& Pages, TfrxCustomExportFilter& Filter, Tfr
   if (SheetsPrinted) {
     // Every page of the range is one page of the continuous paper.
     const QStringList range = ExpandPageRange(Filter.PageNumbers, Pages.Count());
-    *SheetsPrinted = range.isEmpty() ? Pages.Count()
-                                     : int(std::count_if(range.begin(), range.end(), [&](const QString& Page) {
-                                         return Page.toInt() >= 1 && Page.toInt() <= Pages.Count();
-                                       }));
+    *SheetsPrinted =
+        range.isEmpty() ? Pages.Count() : int(std::count_if(range.begin(), range.end(), [&](const QString& Page) {
+          return Page.toInt() >= 1 && Page.toInt() <= Pages.Count();
+        }));
   }
   return true;
 }

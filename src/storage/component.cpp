@@ -131,10 +131,8 @@ TPropInfo Restrictions() {
 }  // namespace frx_component_props
 
 const TClassInfo& TfrxComponent::StaticClassInfo() {
-  static const TClassInfo info{"TfrxComponent",
-                               nullptr,
-                               nullptr,
-                               {frx_component_props::Name(), frx_component_props::Tag()}};
+  static const TClassInfo info{
+      "TfrxComponent", nullptr, nullptr, {frx_component_props::Name(), frx_component_props::Tag()}};
   return info;
 }
 
@@ -279,13 +277,9 @@ TfrxNameLookup::TfrxNameLookup(const TfrxComponent* Root) {
 
 TfrxComponent* TfrxNameLookup::Find(const QString& Name) const { return FObjects.value(Name.toCaseFolded()); }
 
-TfrxComponent* TfrxComponent::GetPage() const {
-  return IsPage() ? const_cast<TfrxComponent*>(this) : FPageAbove;
-}
+TfrxComponent* TfrxComponent::GetPage() const { return IsPage() ? const_cast<TfrxComponent*>(this) : FPageAbove; }
 
-TfrxComponent* TfrxComponent::GetReport() const {
-  return IsReport() ? const_cast<TfrxComponent*>(this) : FReportAbove;
-}
+TfrxComponent* TfrxComponent::GetReport() const { return IsReport() ? const_cast<TfrxComponent*>(this) : FReportAbove; }
 
 void TfrxComponent::Clear() {
   std::vector<std::unique_ptr<TfrxComponent>> kept;

@@ -159,8 +159,8 @@ class TfrxComponent : public TPersistent {
   // position of the paper's top-left corner. OddIndex tells the 2nd, 4th...
   // page (mirrored margins). Only pages draw; other components do nothing
   // here.
-  virtual void DrawPreparedPage(Canvas&, double /*ScaleX*/, double /*ScaleY*/, double /*OffsetX*/,
-                                double /*OffsetY*/, bool /*OddIndex*/, const TPageDrawState& /*State*/) {}
+  virtual void DrawPreparedPage(Canvas&, double /*ScaleX*/, double /*ScaleY*/, double /*OffsetX*/, double /*OffsetY*/,
+                                bool /*OddIndex*/, const TPageDrawState& /*State*/) {}
 
   // --- layout and storage hooks ---
   // Applies the children's Align settings.

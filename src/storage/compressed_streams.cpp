@@ -37,9 +37,7 @@ void WriteAll(QIODevice& Dest, const char* Data, qsizetype Size) {
 }
 
 // zlib counts in unsigned int; longer buffers are fed in pieces.
-uInt Chunk(qsizetype Remaining) {
-  return static_cast<uInt>(std::min<qsizetype>(Remaining, UINT_MAX));
-}
+uInt Chunk(qsizetype Remaining) { return static_cast<uInt>(std::min<qsizetype>(Remaining, UINT_MAX)); }
 
 // A deflate stream that is ended on every path.
 class TDeflater {
@@ -117,8 +115,7 @@ QByteArray DecompressGzipMember(QIODevice& Source, QIODevice& Dest, qint64 MaxSi
   QByteArray Name;
 
   const QByteArray Head = Source.read(4);
-  if (Head.size() == 4 && static_cast<uchar>(Head[0]) == 0x1F &&
-      static_cast<uchar>(Head[1]) == 0x8B && Head[2] == 8) {
+  if (Head.size() == 4 && static_cast<uchar>(Head[0]) == 0x1F && static_cast<uchar>(Head[1]) == 0x8B && Head[2] == 8) {
     const QByteArray MTime = Source.read(4);
     std::copy(MTime.begin(), MTime.end(), Trailer);
     Source.read(2);  // XFL and OS

@@ -40,7 +40,8 @@ void TfrxDictionary::AddAll(std::vector<TEntry> Entries) {
     FNames.push_back({std::move(Entries[i].Name), FSourceNames.size()});
     FSourceNames.push_back({std::move(Entries[i].SourceName), Entries[i].Object});
   }
-  std::sort(FNames.begin(), FNames.end(), [&](const TNameEntry& A, const TNameEntry& B) { return less(A.Name, B.Name); });
+  std::sort(FNames.begin(), FNames.end(),
+            [&](const TNameEntry& A, const TNameEntry& B) { return less(A.Name, B.Name); });
 }
 
 QString TfrxDictionary::AddUnique(const QString& Base, const QString& SourceName, TfrxComponent* Object) {

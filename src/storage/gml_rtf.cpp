@@ -296,7 +296,11 @@ QByteArray TGmlRtfColor::Serialize() const {
 
 TGmlRtf::TGmlRtf(const QByteArray& Text) : FText(Text), FRoot(std::make_unique<TGmlRtfNode>(this)) {
   if (Length() < 2)
-    Fail(QStringLiteral("Range for parsing [%1, %2) is out of bounds [%3, %4)").arg(0).arg(Length()).arg(0).arg(Length()));
+    Fail(QStringLiteral("Range for parsing [%1, %2) is out of bounds [%3, %4)")
+             .arg(0)
+             .arg(Length())
+             .arg(0)
+             .arg(Length()));
   FRoot->FBody = {0, Length(), {}};
   Parse();
   if (FRoot->Empty()) return;
@@ -399,7 +403,10 @@ void TGmlRtf::BuildColorList() {
     const auto* word = dynamic_cast<const TGmlRtfControl*>(owner->Nodes()[i]);
     if (!word) continue;
     const QByteArray name = word->GetHeader();
-    const TGmlRtfControl** slot = name == "red" ? &entry.R : name == "green" ? &entry.G : name == "blue" ? &entry.B : nullptr;
+    const TGmlRtfControl** slot = name == "red"     ? &entry.R
+                                  : name == "green" ? &entry.G
+                                  : name == "blue"  ? &entry.B
+                                                    : nullptr;
     if (!slot) continue;
     if (*slot) Fail(invalid);
     *slot = word;

@@ -52,6 +52,4 @@ void TfrxOutline::LevelUp() {
 
 int TfrxOutline::Count() const { return FCurItem ? FCurItem->Count() : 0; }
 
-TfrxXMLItem* TfrxOutline::GetCurPosition() const {
-  return Count() > 0 ? FCurItem->ChildAt(Count() - 1) : nullptr;
-}
+TfrxXMLItem* TfrxOutline::GetCurPosition() const { return Count() > 0 ? FCurItem->ChildAt(Count() - 1) : nullptr; }

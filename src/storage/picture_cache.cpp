@@ -51,9 +51,7 @@ TfrxFileStream::TfrxFileStream(const QString& FileName) : FFile(FileName) {
     throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, FFile.errorString()));
 }
 
-bool TfrxFileStream::seek(qint64 Position) {
-  return TfrxSegmentStream::seek(Position) && FFile.seek(Position);
-}
+bool TfrxFileStream::seek(qint64 Position) { return TfrxSegmentStream::seek(Position) && FFile.seek(Position); }
 
 qint64 TfrxFileStream::ReadAt(qint64 Position, char* Data, qint64 MaxSize) {
   if (FFile.pos() != Position && !FFile.seek(Position)) return -1;

@@ -1,10 +1,10 @@
 #include "storage/preview_pages.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <unistd.h>
 
 #include "platform/exception.h"
 #include "storage/component.h"
@@ -59,9 +59,12 @@ void SetProperty(TPersistent& Object, QStringView Name, const TPropValue& Value)
 void ResetProperty(TPersistent& Object, QStringView Name) {
   const TPropInfo* prop = Object.ClassInfo().FindProp(Name);
   if (!prop || !prop->Set) return;
-  if (prop->Kind == TTypeKind::tkString) prop->Set(Object, QString());
-  else if (prop->Kind == TTypeKind::tkVariant) prop->Set(Object, QVariant());
-  else if (prop->Kind == TTypeKind::tkClass && prop->IsReference) prop->Set(Object, static_cast<TPersistent*>(nullptr));
+  if (prop->Kind == TTypeKind::tkString)
+    prop->Set(Object, QString());
+  else if (prop->Kind == TTypeKind::tkVariant)
+    prop->Set(Object, QVariant());
+  else if (prop->Kind == TTypeKind::tkClass && prop->IsReference)
+    prop->Set(Object, static_cast<TPersistent*>(nullptr));
 }
 
 // Copies an outline or anchor item with its page moved by PageShift.
@@ -95,8 +98,8 @@ TfrxPreviewPages::~TfrxPreviewPages() = default;
 TfrxXMLItem* TfrxPreviewPages::Section(const QString& Name) const { return FXMLDoc->Root()->FindItem(Name); }
 
 void TfrxPreviewPages::AttachSections() {
-  for (const QString& name : {kReport, kPreviewPages, kSourcePages, kDictionary, kOutline, kAnchors,
-                              kLogicalPageNumbers, kPictureCache})
+  for (const QString& name :
+       {kReport, kPreviewPages, kSourcePages, kDictionary, kOutline, kAnchors, kLogicalPageNumbers, kPictureCache})
     Section(name);
   FPagesItem = Section(kPreviewPages);
   Outline().LevelRoot();
@@ -274,18 +277,16 @@ TfrxComponent* TfrxPreviewPages::SourcePageOf(const QString& ItemName) const {
   // "page" and the source page number, at most five digits.
   const QString digits = ItemName.mid(4);
   const bool wellFormed = ItemName.startsWith(QLatin1StringView("page"), Qt::CaseInsensitive) && !digits.isEmpty() &&
-                          digits.size() <= 5 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-                            return c >= u'0' && c <= u'9';
-                          });
+                          digits.size() <= 5 &&
+                          std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
   if (!wellFormed)
     throw EConvertError(
         QStringLiteral("The page item \"%1\" is neither a page class nor \"page\" and a source page number")
             .arg(ItemName));
   const int index = digits.toInt();
   if (index >= SourcePageCount())
-    throw EListError(QStringLiteral("The page item \"%1\" refers to source page %2, which does not exist")
-                         .arg(ItemName)
-                         .arg(index));
+    throw EListError(
+        QStringLiteral("The page item \"%1\" refers to source page %2, which does not exist").arg(ItemName).arg(index));
   return SourcePages(index);
 }
 
@@ -359,9 +360,9 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLSerializer& Serializer, TfrxComponent
     const QString name = record->Name();
     const TfrxComponent* source = FDictionary.GetObject(name);
     const TfrxPreparedComponent* prepared = source ? PreparedSource(*source) : nullptr;
-    TfrxComponent* object =
-        prepared ? Serializer.ReadComponentStr(parent, *prepared, record->Text(), true)
-                 : Serializer.ReadComponentStr(parent, (source ? source->BaseName() : name) + u' ' + record->Text(), true);
+    TfrxComponent* object = prepared ? Serializer.ReadComponentStr(parent, *prepared, record->Text(), true)
+                                     : Serializer.ReadComponentStr(
+                                           parent, (source ? source->BaseName() : name) + u' ' + record->Text(), true);
     if (!object) throw Exception(QStringLiteral("Class %1 not found").arg(name));
     object->SetParent(parent);
     if (source) {
@@ -387,8 +388,7 @@ void TfrxPreviewPages::DrawPage(int Index, Canvas& ACanvas, double ScaleX, doubl
                                 double OffsetY) {
   if (Index < 0 || Index >= GetCount()) return;
   if (TfrxComponent* page = GetPage(Index))
-    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1,
-                           {GetCount(), CopyNo, PrintScale});
+    page->DrawPreparedPage(ACanvas, ScaleX, ScaleY, OffsetX, OffsetY, Index % 2 == 1, {GetCount(), CopyNo, PrintScale});
 }
 
 QSize TfrxPreviewPages::GetPageSize(int Index) {
@@ -501,8 +501,7 @@ int TfrxPreviewPages::SourcePageIndex(const TfrxComponent* Page) const {
   throw Exception(QStringLiteral("The page %1 has no source page").arg(Page->Name()));
 }
 
-TfrxComponent* TfrxPreviewPages::CopyToSourcePage(TfrxComponent& Template, TfrxComponent& ParentCopy,
-                                                   int SourcePage) {
+TfrxComponent* TfrxPreviewPages::CopyToSourcePage(TfrxComponent& Template, TfrxComponent& ParentCopy, int SourcePage) {
   TfrxComponent* copy = ParentCopy.Add(CreateComponent(Template.ClassName()));
   copy->Assign(Template);
   copy->SetName(Template.Name());
@@ -520,8 +519,7 @@ TfrxComponent* TfrxPreviewPages::CopyToSourcePage(TfrxComponent& Template, TfrxC
   copy->OriginalComponent = &Template;
   Template.OriginalComponent = copy;
   TfrxXMLSerializer serializer;
-  copy->SetBaseName((copy->frComponentStyle & csDefaultDiff) ? copy->ClassName()
-                                                             : serializer.WriteComponentStr(copy));
+  copy->SetBaseName((copy->frComponentStyle & csDefaultDiff) ? copy->ClassName() : serializer.WriteComponentStr(copy));
   return copy;
 }
 
@@ -592,9 +590,12 @@ void TfrxPreviewPages::WriteRecord(const TfrxComponent& Obj, TfrxXMLItem& Item) 
   QString name, text;
   if (const TfrxComponent* source = Obj.OriginalComponent) {
     name = Obj.AliasName;
-    if (!Engine.FinalPass) text = Obj.ComponentLevelDiff(*source);
-    else if (Obj.frComponentStyle & csDefaultDiff) text = Obj.AllDiff(source);
-    else text = Obj.Diff(source);
+    if (!Engine.FinalPass)
+      text = Obj.ComponentLevelDiff(*source);
+    else if (Obj.frComponentStyle & csDefaultDiff)
+      text = Obj.AllDiff(source);
+    else
+      text = Obj.Diff(source);
   } else {
     name = Obj.ClassName();
     text = Obj.AllDiff(nullptr);

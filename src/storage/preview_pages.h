@@ -84,8 +84,7 @@ class TfrxCustomPreviewPages {
   virtual void ModifyPage(int Index, TfrxComponent* Page) = 0;
   // Draws page Index on a canvas: scale 1 is 96 dpi; the offsets, in device
   // pixels, place the paper's top-left corner. Nothing for a bad index.
-  virtual void DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX,
-                        double OffsetY) = 0;
+  virtual void DrawPage(int Index, Canvas& ACanvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) = 0;
   // Reads the whole report; the stream stays the caller's.
   virtual void LoadFromStream(QIODevice& Stream) = 0;
   // With partial loading the container keeps the stream, and swappable pages

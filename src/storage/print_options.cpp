@@ -26,21 +26,20 @@ TfrxPrintOptions::TfrxPrintOptions() { Clear(); }
 const TClassInfo& TfrxPrintOptions::StaticClassInfo() {
   using P = TProperty<TfrxPrintOptions>;
   using O = TfrxPrintOptions;
-  static const TClassInfo info{
-      "TfrxPrintOptions",
-      nullptr,
-      [] { return std::make_unique<TfrxPrintOptions>(); },
-      {
-          P::Field("Collate", &O::Collate).Default(1),
-          P::Field("Copies", &O::Copies).Default(1),
-          P::Field("PageNumbers", &O::PageNumbers),
-          P::Field("Printer", &O::Printer),
-          P::Field("PrintMode", &O::PrintMode).Default(pmDefault),
-          P::Field("PrintOnSheet", &O::PrintOnSheet).Default(0),
-          P::Field("PrintPages", &O::PrintPages).Default(ppAll),
-          P::Field("Reverse", &O::Reverse).Default(0),
-          P::Field("ShowDialog", &O::ShowDialog).Default(1),
-      }};
+  static const TClassInfo info{"TfrxPrintOptions",
+                               nullptr,
+                               [] { return std::make_unique<TfrxPrintOptions>(); },
+                               {
+                                   P::Field("Collate", &O::Collate).Default(1),
+                                   P::Field("Copies", &O::Copies).Default(1),
+                                   P::Field("PageNumbers", &O::PageNumbers),
+                                   P::Field("Printer", &O::Printer),
+                                   P::Field("PrintMode", &O::PrintMode).Default(pmDefault),
+                                   P::Field("PrintOnSheet", &O::PrintOnSheet).Default(0),
+                                   P::Field("PrintPages", &O::PrintPages).Default(ppAll),
+                                   P::Field("Reverse", &O::Reverse).Default(0),
+                                   P::Field("ShowDialog", &O::ShowDialog).Default(1),
+                               }};
   return info;
 }
 

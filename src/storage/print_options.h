@@ -43,9 +43,9 @@ class TfrxPrintOptions final : public TPersistent {
   TfrxPrintPages PrintPages = ppAll;
   bool Reverse = false;
   bool ShowDialog = true;
-  bool SwapPageSize = false;  // not stored
-  QString PrnOutFileName;     // not stored: the job's output file instead of the printer
+  bool SwapPageSize = false;                       // not stored
+  QString PrnOutFileName;                          // not stored: the job's output file instead of the printer
   TfrxDuplexMode Duplex = TfrxDuplexMode::dmNone;  // not stored
-  int SplicingLine = 3;       // not stored: millimetres two sheets of a split page share
-  int PagesOnSheet = 0;       // not stored
+  int SplicingLine = 3;                            // not stored: millimetres two sheets of a split page share
+  int PagesOnSheet = 0;                            // not stored
 };

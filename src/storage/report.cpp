@@ -98,17 +98,17 @@ const TClassInfo& TfrxEngineOptions::StaticClassInfo() {
 }
 
 const TClassInfo& TfrxReport::StaticClassInfo() {
-  static const TClassInfo info{"TfrxReport",
-                               &TfrxComponent::StaticClassInfo(),
-                               [] { return std::make_unique<TfrxReport>(); },
-                               {
-                                   TProperty<TfrxReport>::Field("DotMatrixReport", &TfrxReport::DotMatrixReport)
-                                       .Default(0),
-                                   OwnedOptions<&TfrxReport::EngineOptions>("EngineOptions"),
-                                   OwnedOptions<&TfrxReport::PreviewOptions>("PreviewOptions"),
-                                   OwnedOptions<&TfrxReport::PrintOptions>("PrintOptions"),
-                                   OwnedOptions<&TfrxReport::ReportOptions>("ReportOptions"),
-                               }};
+  static const TClassInfo info{
+      "TfrxReport",
+      &TfrxComponent::StaticClassInfo(),
+      [] { return std::make_unique<TfrxReport>(); },
+      {
+          TProperty<TfrxReport>::Field("DotMatrixReport", &TfrxReport::DotMatrixReport).Default(0),
+          OwnedOptions<&TfrxReport::EngineOptions>("EngineOptions"),
+          OwnedOptions<&TfrxReport::PreviewOptions>("PreviewOptions"),
+          OwnedOptions<&TfrxReport::PrintOptions>("PrintOptions"),
+          OwnedOptions<&TfrxReport::ReportOptions>("ReportOptions"),
+      }};
   return info;
 }
 

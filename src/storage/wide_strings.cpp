@@ -14,8 +14,7 @@ bool IsBreak(QChar C) {
 }  // namespace
 
 void TfrxWideStrings::CheckIndex(int Index, int Limit) const {
-  if (Index < 0 || Index >= Limit)
-    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  if (Index < 0 || Index >= Limit) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
 }
 
 const QString& TfrxWideStrings::Strings(int Index) const {

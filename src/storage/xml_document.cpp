@@ -1,5 +1,6 @@
 #include "storage/xml_document.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 #include "storage/xml_reader.h"
 #include "storage/xml_writer.h"

@@ -70,8 +70,10 @@ void TfrxXMLItem::operator delete(void* Pointer) noexcept { std::free(Pointer); 
 void TfrxXMLItem::operator delete(TfrxXMLItem* Item, std::destroying_delete_t) {
   const bool pooled = Item->FPooled;
   Item->~TfrxXMLItem();
-  if (pooled) TfrxXMLItemPool::Release(Item);
-  else std::free(Item);
+  if (pooled)
+    TfrxXMLItemPool::Release(Item);
+  else
+    std::free(Item);
 }
 
 // AddressSanitizer cannot see overruns between items packed in one block, so
@@ -162,8 +164,10 @@ void TfrxXMLItem::SetNameAndText(std::string_view Name, std::string_view Text) {
   }
   if (FExtra) std::free(FExtra->Data);
   FNameLength = FTextLength = 0;  // the bytes behind the object are no longer used
-  if (data) EnsureExtra().Data = data;
-  else if (FExtra) FExtra->Data = nullptr;
+  if (data)
+    EnsureExtra().Data = data;
+  else if (FExtra)
+    FExtra->Data = nullptr;
 }
 
 void TfrxXMLItem::SetNameBytes(std::string_view Name) { SetNameAndText(Name, TextUtf8()); }

@@ -48,8 +48,7 @@ struct OpenElement {
 
 }  // namespace
 
-TfrxXMLReader::TfrxXMLReader(QIODevice& Stream)
-    : FStream(Stream), FSize(Stream.size()), FBufferPos(Stream.pos()) {}
+TfrxXMLReader::TfrxXMLReader(QIODevice& Stream) : FStream(Stream), FSize(Stream.size()), FBufferPos(Stream.pos()) {}
 
 TfrxXMLReader::~TfrxXMLReader() { FStream.seek(Position()); }
 
@@ -186,8 +185,7 @@ bool TfrxXMLReader::TakeSwapMarker() {
   // blank in front, ignoring case.
   static constexpr std::string_view kMarker = "ld=\"0\"";
   for (size_t i = 0; i + kMarker.size() <= FText.size(); ++i) {
-    if ((i > 0 && FText[i - 1] != ' ') || !SameXMLName(FText.substr(i, kMarker.size()), kMarker))
-      continue;
+    if ((i > 0 && FText[i - 1] != ' ') || !SameXMLName(FText.substr(i, kMarker.size()), kMarker)) continue;
     // Remove the blank in front as well, unless the marker opens the text.
     const size_t from = i == 0 ? 0 : i - 1;
     std::string text(FText);

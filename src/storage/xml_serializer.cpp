@@ -380,7 +380,8 @@ void TfrxXMLSerializer::WriteProperty(QString& Out, const TPersistent& Obj, cons
     case TTypeKind::tkEnumeration:
     case TTypeKind::tkSet: {
       const qint64 v = std::get<qint64>(value);
-      const bool differs = Ancestor ? v != std::get<qint64>(Prop.Get(*Ancestor)) : !Prop.HasDefault || v != Prop.Default;
+      const bool differs =
+          Ancestor ? v != std::get<qint64>(Prop.Get(*Ancestor)) : !Prop.HasDefault || v != Prop.Default;
       if (differs || SerializeDefaultValues) AppendAttribute(Out, Add, Prop.Name, OrdinalText(Prop, v));
       break;
     }
@@ -432,8 +433,8 @@ QString TfrxXMLSerializer::ReferenceName(const TPersistent* Component) const {
   return component->Name();
 }
 
-void TfrxXMLSerializer::WriteReference(QString& Out, const TPersistent* Value, const TPropInfo& Prop,
-                                       QStringView Add, const TPersistent* Ancestor) {
+void TfrxXMLSerializer::WriteReference(QString& Out, const TPersistent* Value, const TPropInfo& Prop, QStringView Add,
+                                       const TPersistent* Ancestor) {
   const TPersistent* ancestorValue = SubObject(Prop, Ancestor);
   if (!Value) {
     if (ancestorValue) AppendAttribute(Out, Add, Prop.Name, u"nil");
@@ -483,10 +484,14 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent& Obj, TfrxComponent* Componen
   if (Name.size() == 1) {
     if (TfrxComponent* component = asComponent()) {
       switch (Name.front().unicode()) {
-        case 'l': return component->SetLeft(TextToFloat(Value));
-        case 't': return component->SetTop(TextToFloat(Value));
-        case 'w': return component->SetWidth(TextToFloat(Value));
-        case 'h': return component->SetHeight(TextToFloat(Value));
+        case 'l':
+          return component->SetLeft(TextToFloat(Value));
+        case 't':
+          return component->SetTop(TextToFloat(Value));
+        case 'w':
+          return component->SetWidth(TextToFloat(Value));
+        case 'h':
+          return component->SetHeight(TextToFloat(Value));
         case 'x':
           if (component->IsTextObject()) return component->SetMemoText(Unescaped(Value));
           break;
@@ -596,8 +601,8 @@ void TfrxXMLSerializer::WriteComponent(const TfrxComponent* Component) {
     throw EStreamError(QStringLiteral("Stream write error: %1").arg(Stream->errorString()));
 }
 
-TfrxComponent* TfrxXMLSerializer::CreateComponent(TfrxComponent* Root, QStringView ClassName,
-                                                  QStringView Attributes, bool DontFixup) {
+TfrxComponent* TfrxXMLSerializer::CreateComponent(TfrxComponent* Root, QStringView ClassName, QStringView Attributes,
+                                                  bool DontFixup) {
   if (!Root) throw Exception(QStringLiteral("A component read from text needs a parent"));
   Owner = Root;
   const TClassInfo* cls = FindClassByName(ClassName);
@@ -607,14 +612,15 @@ TfrxComponent* TfrxXMLSerializer::CreateComponent(TfrxComponent* Root, QStringVi
 }
 
 TfrxComponent* TfrxXMLSerializer::ReadInto(TfrxComponent* Root, std::unique_ptr<TfrxComponent> Created,
-                                           const TfrxPreparedComponent* Base, QStringView Attributes,
-                                           bool DontFixup) {
+                                           const TfrxPreparedComponent* Base, QStringView Attributes, bool DontFixup) {
   TfrxComponent* component = Root->Add(std::move(Created));
   component->IsLoading = true;
   if (Base) ApplyPrepared(*Base, *component);
   ApplyText(Attributes, *component, component);
-  if (DontFixup) FFixups.clear();
-  else ResolveFixups();
+  if (DontFixup)
+    FFixups.clear();
+  else
+    ResolveFixups();
   component->IsLoading = false;
   if (!component->IsReport()) component->Loaded();
   return component;
@@ -635,30 +641,30 @@ std::unique_ptr<TfrxPreparedComponent> TfrxXMLSerializer::PrepareComponentStr(co
   const std::unique_ptr<TfrxComponent> fresh =
       prepared->FClass ? TfrxComponent::CreateByClass(*prepared->FClass) : nullptr;
   if (!fresh) return nullptr;
-  const bool clean = ForEachAttribute(blank < 0 ? QStringView() : text.mid(blank + 1), [&](QStringView Name,
-                                                                                             QStringView Value) {
-    TfrxPreparedComponent::TAttribute& attribute = prepared->FAttributes.emplace_back();
-    attribute.Name = Name;
-    attribute.Value = Value;
-    TPersistent* target = fresh.get();
-    for (qsizetype dot = Name.indexOf(u'.'); dot >= 0; dot = Name.indexOf(u'.')) {
-      const TPropInfo* prop = FindProperty(target->ClassInfo(), Name.left(dot));
-      if (!prop || prop->Kind != TTypeKind::tkClass || prop->IsReference) break;
-      TPersistent* sub = std::get<TPersistent*>(prop->Get(*target));
-      if (!sub) return;  // another object may have one: applied from the text
-      attribute.Path.push_back({&target->ClassInfo(), prop});
-      target = sub;
-      Name = Name.mid(dot + 1);
-    }
-    if (IsSpecialName(Name, *target)) return;
-    const TPropInfo* prop = FindProperty(target->ClassInfo(), Name);
-    if (!prop || !prop->Set) return;
-    if (std::optional<TPropValue> value = ConvertedValue(*prop, Value)) {
-      attribute.TargetClass = &target->ClassInfo();
-      attribute.Prop = prop;
-      attribute.Converted = std::move(*value);
-    }
-  });
+  const bool clean =
+      ForEachAttribute(blank < 0 ? QStringView() : text.mid(blank + 1), [&](QStringView Name, QStringView Value) {
+        TfrxPreparedComponent::TAttribute& attribute = prepared->FAttributes.emplace_back();
+        attribute.Name = Name;
+        attribute.Value = Value;
+        TPersistent* target = fresh.get();
+        for (qsizetype dot = Name.indexOf(u'.'); dot >= 0; dot = Name.indexOf(u'.')) {
+          const TPropInfo* prop = FindProperty(target->ClassInfo(), Name.left(dot));
+          if (!prop || prop->Kind != TTypeKind::tkClass || prop->IsReference) break;
+          TPersistent* sub = std::get<TPersistent*>(prop->Get(*target));
+          if (!sub) return;  // another object may have one: applied from the text
+          attribute.Path.push_back({&target->ClassInfo(), prop});
+          target = sub;
+          Name = Name.mid(dot + 1);
+        }
+        if (IsSpecialName(Name, *target)) return;
+        const TPropInfo* prop = FindProperty(target->ClassInfo(), Name);
+        if (!prop || !prop->Set) return;
+        if (std::optional<TPropValue> value = ConvertedValue(*prop, Value)) {
+          attribute.TargetClass = &target->ClassInfo();
+          attribute.Prop = prop;
+          attribute.Converted = std::move(*value);
+        }
+      });
   if (!clean) return nullptr;
   return prepared;
 }
@@ -676,8 +682,10 @@ void TfrxXMLSerializer::ApplyPrepared(const TfrxPreparedComponent& Base, TfrxCom
         }
         target = std::get<TPersistent*>(step.Prop->Get(*target));
       }
-      if (target && &target->ClassInfo() == attribute.TargetClass) attribute.Prop->Set(*target, attribute.Converted);
-      else ApplyAttribute(Component, &Component, attribute.Name, attribute.Value);
+      if (target && &target->ClassInfo() == attribute.TargetClass)
+        attribute.Prop->Set(*target, attribute.Converted);
+      else
+        ApplyAttribute(Component, &Component, attribute.Name, attribute.Value);
     } catch (const Exception& e) {
       AddError(e.Message());
     }

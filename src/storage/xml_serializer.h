@@ -19,8 +19,7 @@ class TfrxXMLItem;
 // A class name that the class registry does not know ("Class %s not found").
 class EClassNotFound : public Exception {
  public:
-  explicit EClassNotFound(const QString& ClassName)
-      : Exception(QStringLiteral("Class %1 not found").arg(ClassName)) {}
+  explicit EClassNotFound(const QString& ClassName) : Exception(QStringLiteral("Class %1 not found").arg(ClassName)) {}
 };
 
 // A reference between objects read from text, resolved once the whole tree
@@ -121,7 +120,9 @@ class TfrxXMLSerializer {
   // Applies an attribute text to any object and resolves references against Root.
   void ReadPersistentStr(TfrxComponent* Root, TPersistent* Obj, QStringView Text);
   // Appends copies of the pending references.
-  void CopyFixupList(std::vector<TfrxFixupItem>& FixList) const { FixList.insert(FixList.end(), FFixups.begin(), FFixups.end()); }
+  void CopyFixupList(std::vector<TfrxFixupItem>& FixList) const {
+    FixList.insert(FixList.end(), FFixups.begin(), FFixups.end());
+  }
 
  private:
   void WriteObject(QString& Out, const TPersistent& Obj, QStringView Add, const TPersistent* Ancestor);
@@ -141,8 +142,7 @@ class TfrxXMLSerializer {
   QString MemoValue(QStringView Value) const;
 
   void ApplyPrepared(const TfrxPreparedComponent& Base, TfrxComponent& Component);
-  TfrxComponent* CreateComponent(TfrxComponent* Root, QStringView ClassName, QStringView Attributes,
-                                 bool DontFixup);
+  TfrxComponent* CreateComponent(TfrxComponent* Root, QStringView ClassName, QStringView Attributes, bool DontFixup);
   TfrxComponent* ReadInto(TfrxComponent* Root, std::unique_ptr<TfrxComponent> Created,
                           const TfrxPreparedComponent* Base, QStringView Attributes, bool DontFixup);
   void ReadTree(TfrxComponent* Root, const TfrxXMLItem& RootItem);

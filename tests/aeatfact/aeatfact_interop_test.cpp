@@ -24,10 +24,10 @@ TEST_F(OpenSslPeer, ReportSignedByOpenSslVerifies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TRun sign = OpenSsl(QStringList{"cms", "-sign", "-binary", "-outform", "DER", "-in", Path("report.fp3"),
-                                          "-signer", Pki.Certificate("signer"), "-inkey", Pki.Key("signer"), "-out",
-                                          Path("s.der")} +
-                              c.Sign);
+    const TRun sign =
+        OpenSsl(QStringList{"cms", "-sign", "-binary", "-outform", "DER", "-in", Path("report.fp3"), "-signer",
+                            Pki.Certificate("signer"), "-inkey", Pki.Key("signer"), "-out", Path("s.der")} +
+                c.Sign);
     ASSERT_EQ(sign.Exit, 0) << sign.Out.toStdString();
     const TRun encode = OpenSsl({"base64", "-in", Path("s.der"), "-out", Path("s.fp3f64")});
     ASSERT_EQ(encode.Exit, 0) << encode.Out.toStdString();

@@ -1,9 +1,9 @@
 // The verification library: registration, the object layer that loads it,
 // VERIFICA and FIRMA, and the command line's verify and sign.
 
+#include <dlfcn.h>
 #include <QDir>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <functional>
 
 #include "aeatfact/aeatfact_names.h"
@@ -22,9 +22,7 @@ QString Verify(const QString& Source, const QString& Destination, const QString&
 }
 
 // The DER inside a signed file, and a signed file of DER.
-QByteArray Der(const QString& Signed) {
-  return QByteArray::fromBase64(ReadAll(Signed).replace("\n", ""));
-}
+QByteArray Der(const QString& Signed) { return QByteArray::fromBase64(ReadAll(Signed).replace("\n", "")); }
 QByteArray Base64Lines(const QByteArray& Der, int Width, const char* Eol) {
   const QByteArray text = Der.toBase64();
   QByteArray lines;
@@ -56,7 +54,8 @@ TEST_F(Registration, RegisteredLibraryIsCreatedByProgIDUntilUnregistered) {
   EXPECT_EQ(Registry(TRegistryHive::ClassesRoot).ReadString(kProgID + "\\InprocServer32", "ThreadingModel"),
             "Apartment");
   // Letter case does not matter in a ProgID.
-  const QString missing = CreateOleObject("aeatfact.aeatfactctl")->Call("VERIFICA", {Path("none"), Path("o")}).toString();
+  const QString missing =
+      CreateOleObject("aeatfact.aeatfactctl")->Call("VERIFICA", {Path("none"), Path("o")}).toString();
   EXPECT_TRUE(missing.startsWith("01")) << missing.toStdString();
 
   EXPECT_EQ(unregisterServer(), 0);
@@ -85,7 +84,10 @@ TEST_F(Registration, ObjectLayerFailuresNameTheReasonAndTheProgID) {
        "Class not registered, ProgID: \"Other.Server\""},
       {[&] { CreateOleObject("Bad\\Name"); }, "Invalid class string, ProgID: \"Bad\\Name\""},
       {[&] { Library()->Call("VERIFICA", {Path("a")}); }, "Invalid number of parameters"},
-      {[&] { Library()->Call("FIRMA", {Path("a"), QVariant(), Path("b")}); }, "Type mismatch"},
+      {[&] {
+         Library()->Call("FIRMA", {Path("a"), QVariant(), Path("b")});
+       },
+       "Type mismatch"},
       {[&] { Library()->Call("BORRA", {}); }, "Unknown name \"BORRA\""},
   };
   for (const auto& c : cases) {
@@ -163,15 +165,45 @@ TEST_F(Verification, EveryFailureHasItsCodeAndWritesNothing) {
     const char* Code;
     const char* CAFile;
   } cases[] = {
-      {"a changed content byte", [&] { WriteAll(Path("x"), changed.toBase64()); return Path("x"); }, "03", "ca"},
+      {"a changed content byte",
+       [&] {
+         WriteAll(Path("x"), changed.toBase64());
+         return Path("x");
+       },
+       "03", "ca"},
       {"an untrusted signer", [&] { return SignSample("stranger", "x"); }, "04", "ca"},
       {"an expired certificate", [&] { return SignSample("expired", "x"); }, "05", "ca"},
       {"a certificate not valid yet", [&] { return SignSample("future", "x"); }, "05", "ca"},
-      {"garbage", [&] { WriteAll(Path("x"), "esto no es Base64 ni CMS\n"); return Path("x"); }, "02", "ca"},
-      {"Base64 of something else", [&] { WriteAll(Path("x"), SampleReport().toBase64()); return Path("x"); }, "02", "ca"},
-      {"an empty file", [&] { WriteAll(Path("x"), ""); return Path("x"); }, "02", "ca"},
-      {"a truncated file", [&] { WriteAll(Path("x"), der.left(der.size() / 2).toBase64()); return Path("x"); }, "02", "ca"},
-      {"bytes after the signature", [&] { WriteAll(Path("x"), (der + QByteArray(2, 0)).toBase64()); return Path("x"); }, "02", "ca"},
+      {"garbage",
+       [&] {
+         WriteAll(Path("x"), "esto no es Base64 ni CMS\n");
+         return Path("x");
+       },
+       "02", "ca"},
+      {"Base64 of something else",
+       [&] {
+         WriteAll(Path("x"), SampleReport().toBase64());
+         return Path("x");
+       },
+       "02", "ca"},
+      {"an empty file",
+       [&] {
+         WriteAll(Path("x"), "");
+         return Path("x");
+       },
+       "02", "ca"},
+      {"a truncated file",
+       [&] {
+         WriteAll(Path("x"), der.left(der.size() / 2).toBase64());
+         return Path("x");
+       },
+       "02", "ca"},
+      {"bytes after the signature",
+       [&] {
+         WriteAll(Path("x"), (der + QByteArray(2, 0)).toBase64());
+         return Path("x");
+       },
+       "02", "ca"},
       {"a missing file", [&] { return Path("missing.fp3f64"); }, "01", "ca"},
       {"a folder", [&] { return Path(""); }, "01", "ca"},
       {"a CA file that is not there", [&] { return SignSample("signer", "x"); }, "08", "no-such"},
@@ -244,8 +276,8 @@ using SignedCommandLine = TSignedTest;
 TEST_F(SignedCommandLine, SignThenVerifyWithTheLibraryBesideTheProgram) {
   // No registration in these settings: the program loads its neighbour.
   ASSERT_TRUE(RegisteredServerLibrary(kProgID).isEmpty());
-  const TRun sign = RunProgram(VISOR_PROGRAM, {"sign", Path("report.fp3"), "--cert", Pki.Certificate("signer"),
-                                               "--key", Pki.Key("signer"), "-o", Path("s.fp3f64")});
+  const TRun sign = RunProgram(VISOR_PROGRAM, {"sign", Path("report.fp3"), "--cert", Pki.Certificate("signer"), "--key",
+                                               Pki.Key("signer"), "-o", Path("s.fp3f64")});
   ASSERT_EQ(sign.Exit, 0) << sign.Out.toStdString();
   EXPECT_TRUE(sign.Out.startsWith("00CN=Ana Firmante Pérez")) << sign.Out.toStdString();
 
@@ -278,7 +310,8 @@ TEST_F(SignedCommandLine, CommandsVerifySignedReportsFirst) {
   WriteAll(Path("tampered.fp3f64"), tampered);
 
   const QString ca = Pki.Certificate("ca");
-  const TRun good = RunProgram(VISOR_PROGRAM, {"export", "pdf", Path("signed.fp3f64"), "--ca", ca, "-o", Path("s.pdf")});
+  const TRun good =
+      RunProgram(VISOR_PROGRAM, {"export", "pdf", Path("signed.fp3f64"), "--ca", ca, "-o", Path("s.pdf")});
   EXPECT_EQ(good.Exit, 0) << good.Out.toStdString();
   EXPECT_TRUE(ReadAll(Path("s.pdf")).startsWith("%PDF-"));
   const TRun info = RunProgram(VISOR_PROGRAM, {"info", Path("signed.fp3f64"), "--ca=" + ca});
@@ -300,7 +333,8 @@ TEST_F(SignedCommandLine, CommandsVerifySignedReportsFirst) {
     if (c.Exit) {
       EXPECT_EQ(run.Exit, c.Exit);
     }
-    EXPECT_TRUE(run.Out.startsWith("visor-fp3: " + c.Args[c.Args[0] == "export" ? 2 : 1] + ": ")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.startsWith("visor-fp3: " + c.Args[c.Args[0] == "export" ? 2 : 1] + ": "))
+        << run.Out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(c.Args.back()));
   }
 }

@@ -1,11 +1,11 @@
 #include "signed_test_support.h"
 
-#include <QFile>
-#include <functional>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <QFile>
+#include <functional>
 
 #include "aeatfact/aeatfact_names.h"
 
@@ -52,8 +52,7 @@ void TTestPki::Make(const QString& Name, const QString& CommonName, const QStrin
   ASN1_INTEGER_set(X509_get_serialNumber(certificate), Serial);
   X509_NAME* subject = X509_get_subject_name(certificate);
   X509_NAME_add_entry_by_txt(subject, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("ES"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Pruebas"), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Pruebas"), -1, -1, 0);
   X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
                              reinterpret_cast<const unsigned char*>(CommonName.toUtf8().constData()), -1, -1, 0);
   const TIdentity& issuer = Issuer == Name ? *identity : *FIdentities.at(Issuer);
@@ -114,8 +113,7 @@ TAutomationRef TSignedTest::Library() {
 }
 
 QString TSignedTest::SignSample(const QString& Signer, const QString& Name) {
-  const QString result =
-      Library()->Call("FIRMA", {Path("report.fp3"), Pki.Credentials(Signer), Path(Name)}).toString();
+  const QString result = Library()->Call("FIRMA", {Path("report.fp3"), Pki.Credentials(Signer), Path(Name)}).toString();
   EXPECT_TRUE(result.startsWith("00")) << result.toStdString();
   return Path(Name);
 }

@@ -40,7 +40,9 @@ QString ErrorOf(const std::function<void()>& Action) {
 QRect ScreenRect(const QWidget* Widget) { return {Widget->mapToGlobal(QPoint(0, 0)), Widget->size()}; }
 
 // The frame's window around a visible rectangle R with frame size S.
-QRect FrameAround(const QRect& R, int S) { return {R.x() - S, R.y() - S, R.width() + 2 * S + 1, R.height() + 2 * S + 1}; }
+QRect FrameAround(const QRect& R, int S) {
+  return {R.x() - S, R.y() - S, R.width() + 2 * S + 1, R.height() + 2 * S + 1};
+}
 
 // A form with an edit, a memo and a button and its focus helper, shown and
 // active, the focus on the button.
@@ -336,7 +338,8 @@ TEST(GaussianBlur, SpreadsSymmetricallyKeepsFlatAreasAndRefusesOtherFormats) {
   const auto kept = [](int Value, int Was) { return Value <= Was && Value >= Was - 2; };
   for (const QPoint& p : {QPoint(0, 0), QPoint(29, 9), QPoint(15, 5)}) {
     const QRgb pixel = flat.pixel(p);
-    EXPECT_TRUE(kept(qRed(pixel), 200) && kept(qGreen(pixel), 100) && kept(qBlue(pixel), 50)) << QColor(pixel).name().toStdString();
+    EXPECT_TRUE(kept(qRed(pixel), 200) && kept(qGreen(pixel), 100) && kept(qBlue(pixel), 50))
+        << QColor(pixel).name().toStdString();
   }
   QImage argb(4, 4, QImage::Format_ARGB32);
   EXPECT_EQ(ErrorOf([&] { GaussianBlur(argb, 3); }), "Blur only works for 24-bit bitmaps");
@@ -365,8 +368,8 @@ TEST(PFocusHelper, TheMainWindowHasAGreenOne) {
   const TPFocusHelper& helper = *window.PFocusHelper1();
   EXPECT_EQ(helper.Color(), QColor(0, 255, 0));
   EXPECT_EQ(helper.Opacity(), 230);
-  EXPECT_EQ(helper.IncludeControls(), TIncludeControls(icEdit) | icListBox | icComboBox | icDateTimePicker |
-                                          icButton | icDBLookupComboBox | icRadioGroup);
+  EXPECT_EQ(helper.IncludeControls(), TIncludeControls(icEdit) | icListBox | icComboBox | icDateTimePicker | icButton |
+                                          icDBLookupComboBox | icRadioGroup);
   EXPECT_FALSE(helper.ExcludeControls());
 }
 

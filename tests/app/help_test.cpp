@@ -60,7 +60,6 @@ namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
-
 // What the windows of the scenes work on: one of each filter, the invoice,
 // a page, and a printer of the tests' own.
 struct TParts {
@@ -141,8 +140,7 @@ const std::vector<TScene>& Scenes() {
       {"exportar-libro-excel", "exportar-excel.html#libro",
        [](TParts& p) { return std::make_unique<TfrxXLSExportDialog>(p.Xls); }},
       {"exportar-csv", "exportar-csv.html", [](TParts& p) { return std::make_unique<TfrxCSVExportDialog>(p.Csv); }},
-      {"exportar-html", "exportar-html.html",
-       [](TParts& p) { return std::make_unique<TfrxHTMLExportDialog>(p.Html); }},
+      {"exportar-html", "exportar-html.html", [](TParts& p) { return std::make_unique<TfrxHTMLExportDialog>(p.Html); }},
       {"exportar-texto", "exportar-texto.html",
        [](TParts& p) { return std::make_unique<TfrxSimpleTextExportDialog>(p.Text); }},
       {"exportar-rtf", "exportar-rtf.html", [](TParts& p) { return std::make_unique<TfrxRTFExportDialog>(p.Rtf); }},

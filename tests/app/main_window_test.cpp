@@ -4,30 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "app/command_line_file.h"
 #include "app/image_button.h"
 #include "app/link_label.h"
+#include "export/core/export_filter.h"
+#include "export/core/export_menu.h"
+#include "export/core/preview_pages_export.h"
 #include "export/formats/csv/csv_export.h"
 #include "export/formats/dotmatrix/dot_matrix_export.h"
-#include "export/core/export_menu.h"
-#include "export/formats/mail/mail_export.h"
 #include "export/formats/html/html_export.h"
+#include "export/formats/mail/mail_export.h"
 #include "export/formats/odf/odf_export.h"
 #include "export/formats/rtf/rtf_export.h"
-#include "export/core/export_filter.h"
 #include "export/formats/text/text_export.h"
-#include "export/formats/xml/xml_export.h"
 #include "export/formats/xlsx/xls_export.h"
+#include "export/formats/xml/xml_export.h"
 #include "preview/qt_test_environment.h"
+#include "run_program.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "export/core/preview_pages_export.h"
-#include "run_program.h"
 #include "unnamed_controls.h"
 
 namespace {
@@ -36,7 +36,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestE
 
 const QString kInvoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
 const QString kEncrypted = "Este informe está cifrado, por favor verifique y recupere el mismo para poder visualizarlo";
-
 
 TEST(MainWindow, CaptionSizeTabsAndButtons) {
   TFVisor_Fp3 window;
@@ -84,10 +83,10 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   QStringList formats;
   const TfrxExportFilterCollection& registry = ExportFilterRegistry();
   for (int i = 0; i < registry.Count(); ++i) formats << registry.Items(i).Filter->GetDescription();
-  EXPECT_EQ(formats, (QStringList{"Archivo RTF", "Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
-                                  "Imagen JPEG", "Imagen TIFF", "E-mail", "Archivo CSV", "Archivo PDF",
-                                  "Archivo de Texto", "Imagen Gif", "", "Texto OpenOffice",
-                                  "Hoja de Cálculo OpenOffice"}));
+  EXPECT_EQ(formats,
+            (QStringList{"Archivo RTF", "Tabla Excel (OLE)", "Archivo HTML", "Tabla Excel (XML)", "Imagen BMP",
+                         "Imagen JPEG", "Imagen TIFF", "E-mail", "Archivo CSV", "Archivo PDF", "Archivo de Texto",
+                         "Imagen Gif", "", "Texto OpenOffice", "Hoja de Cálculo OpenOffice"}));
   auto* rtf = dynamic_cast<TfrxRTFExport*>(registry.Items(0).Filter);
   auto* xls = dynamic_cast<TfrxXLSExport*>(registry.Items(1).Filter);
   auto* html = dynamic_cast<TfrxHTMLExport*>(registry.Items(2).Filter);
@@ -280,8 +279,8 @@ TEST(MainWindow, LinksOpenTheirAddressesAndReportFailures) {
 // The bytes of an export with what changes from run to run masked: PDF
 // dates and document IDs, the XML spreadsheet's creation time.
 QByteArray Comparable(QByteArray Bytes) {
-  static const QRegularExpression kVarying(
-      QStringLiteral(R"(/(CreationDate|ModDate) \([^)]*\)|/ID \[<[0-9A-Fa-f]*><[0-9A-Fa-f]*>\]|<Created>[^<]*</Created>)"));
+  static const QRegularExpression kVarying(QStringLiteral(
+      R"(/(CreationDate|ModDate) \([^)]*\)|/ID \[<[0-9A-Fa-f]*><[0-9A-Fa-f]*>\]|<Created>[^<]*</Created>)"));
   return QString::fromLatin1(Bytes).replace(kVarying, QStringLiteral("*")).toLatin1();
 }
 
@@ -293,7 +292,8 @@ TEST(MainWindow, CommandLineExportsWhatTheWindowExports) {
     SCOPED_TRACE(format);
     TfrxCustomExportFilter* filter = nullptr;
     for (int i = 0; i < ExportFilterRegistry().Count(); ++i)
-      if (ExportFilterRegistry().Items(i).Filter->ShortName() == format) filter = ExportFilterRegistry().Items(i).Filter;
+      if (ExportFilterRegistry().Items(i).Filter->ShortName() == format)
+        filter = ExportFilterRegistry().Items(i).Filter;
     ASSERT_NE(filter, nullptr);
     // The window's export with the dialog's default choices.
     TfrxReport report;

@@ -71,11 +71,11 @@ TEST(SignedTab, InputChecksStopWithTheirMessages) {
   window.fInfDestino()->SetFileName(dir.filePath("f.fp3"));
   window.Answer = false;
   window.btVerificar()->click();
-  EXPECT_EQ(window.Events, (QStringList{"message Falta el fichero a verificar!!",
-                                        "message El fichero a verificar no existe!!",
-                                        "message Falta el fichero destino de la verificación!!",
-                                        "confirm Ya existe el fichero destino \"" + dir.filePath("f.fp3") +
-                                            "\"\r¿Quieres sobreescrir el mismo?"}));
+  EXPECT_EQ(window.Events,
+            (QStringList{"message Falta el fichero a verificar!!", "message El fichero a verificar no existe!!",
+                         "message Falta el fichero destino de la verificación!!",
+                         "confirm Ya existe el fichero destino \"" + dir.filePath("f.fp3") +
+                             "\"\r¿Quieres sobreescrir el mismo?"}));
   // Declining leaves the result box as it was.
   EXPECT_EQ(ResultLines(window), TFVisor_Fp3::VerificationExplanation());
 }
@@ -99,9 +99,8 @@ TEST(SignedTab, TheLibrarysAnswerIsShownInItsColour) {
     TFVisor_Fp3 window;
     window.fInfFirmado()->SetFileName(source);
     window.btVerificar()->click();
-    EXPECT_EQ(ResultLines(window),
-              QStringList{"Verificando fichero, espere por favor..."} + c.Lines +
-                  QStringList{"Fin del proceso de verificación"});
+    EXPECT_EQ(ResultLines(window), QStringList{"Verificando fichero, espere por favor..."} + c.Lines +
+                                       QStringList{"Fin del proceso de verificación"});
     EXPECT_EQ(ResultColor(window), c.Color);
   }
   RegisterAutomationServer(kProgID, nullptr);

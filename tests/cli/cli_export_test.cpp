@@ -31,15 +31,14 @@ class TPageListFilter : public TfrxCustomExportFilter {
  public:
   static const TClassInfo& StaticClassInfo() {
     using P = TProperty<TPageListFilter>;
-    static const TClassInfo info{"TPageListFilter",
-                                 &TfrxCustomExportFilter::StaticClassInfo(),
-                                 nullptr,
-                                 {P::Field("Copies", &TPageListFilter::Copies),
-                                  P::Field("Scale", &TPageListFilter::Scale),
-                                  P::Field("Title", &TPageListFilter::Title),
-                                  P::Field("Option", &TPageListFilter::Option),
-                                  P::Field("Options", &TPageListFilter::Options).AsSet(EnumInfoOf<TListOption>()),
-                                  P::Field("FailAtPage", &TPageListFilter::FailAtPage)}};
+    static const TClassInfo info{
+        "TPageListFilter",
+        &TfrxCustomExportFilter::StaticClassInfo(),
+        nullptr,
+        {P::Field("Copies", &TPageListFilter::Copies), P::Field("Scale", &TPageListFilter::Scale),
+         P::Field("Title", &TPageListFilter::Title), P::Field("Option", &TPageListFilter::Option),
+         P::Field("Options", &TPageListFilter::Options).AsSet(EnumInfoOf<TListOption>()),
+         P::Field("FailAtPage", &TPageListFilter::FailAtPage)}};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -108,9 +107,8 @@ TEST_F(CliExportTest, ExportsThroughTheFormatsFilter) {
 }
 
 TEST_F(CliExportTest, SetsPublishedProperties) {
-  ASSERT_EQ(Run({"pagelist", Invoice, "-o", Out, "--set", "Copies=3", "--set", "scale=0,5", "--set",
-                 "Title=Factura", "--set", "Option=2", "--set", "Options=[loNumbers,loSizes]", "--set",
-                 "Copies=4"}),
+  ASSERT_EQ(Run({"pagelist", Invoice, "-o", Out, "--set", "Copies=3", "--set", "scale=0,5", "--set", "Title=Factura",
+                 "--set", "Option=2", "--set", "Options=[loNumbers,loSizes]", "--set", "Copies=4"}),
             cli::ExitOk)
       << qPrintable(Error);
   EXPECT_EQ(Output(), "1\n2\n3\n4 0.5 Factura 2 5 0\n");

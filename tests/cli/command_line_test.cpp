@@ -42,8 +42,8 @@ QProcessEnvironment ScriptEnvironment() {
 }
 
 // A run that ends by a signal has Status -1.
-ProgramRun Start(const QString& program, const QStringList& args,
-                 const QProcessEnvironment& env = ScriptEnvironment(), const std::function<void()>& inChild = {}) {
+ProgramRun Start(const QString& program, const QStringList& args, const QProcessEnvironment& env = ScriptEnvironment(),
+                 const std::function<void()>& inChild = {}) {
   QProcess process;
   process.setProcessEnvironment(env);
   if (inChild) process.setChildProcessModifier(inChild);
@@ -103,12 +103,12 @@ TEST(CommandLine, ExportFormatHelpListsTheFormatsSettings) {
 
 TEST(CommandLine, UsageErrorsExitWithTwo) {
   const QString example = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
-  for (const QStringList& args : {QStringList{"frobnicate"}, QStringList{"--bogus"}, QStringList{"info"},
-                                  QStringList{"dump", example, "extra", "--page", "1"}, QStringList{"dump", example},
-                                  QStringList{"dump", example, "--page", "uno"}, QStringList{"resave", example},
-                                  QStringList{"info", example, "--page", "1"},
-                                  QStringList{"render", example, "--page", "1"},
-                                  QStringList{"render", example, "--page", "1", "--scale", "0", "-o", "x.png"}}) {
+  for (const QStringList& args :
+       {QStringList{"frobnicate"}, QStringList{"--bogus"}, QStringList{"info"},
+        QStringList{"dump", example, "extra", "--page", "1"}, QStringList{"dump", example},
+        QStringList{"dump", example, "--page", "uno"}, QStringList{"resave", example},
+        QStringList{"info", example, "--page", "1"}, QStringList{"render", example, "--page", "1"},
+        QStringList{"render", example, "--page", "1", "--scale", "0", "-o", "x.png"}}) {
     const ProgramRun run = Start(args);
     EXPECT_EQ(run.Status, 2) << args.join(' ').toStdString();
     // One line that names the mistake, one that says where to read more.
@@ -234,9 +234,8 @@ class GeneratedInvoice : public ::testing::Test {
 
 TEST_F(GeneratedInvoice, InfoSummarisesPagesOutlineAnchorsAndNumbers) {
   const QJsonObject info = Json(Start({"info", Path}));
-  EXPECT_EQ(QStringList(info.keys()),
-            QStringList({"anchors", "dictionary", "logicalPageNumbers", "outline", "pageSizes", "pages", "pictures",
-                         "report", "sourcePages"}));
+  EXPECT_EQ(QStringList(info.keys()), QStringList({"anchors", "dictionary", "logicalPageNumbers", "outline",
+                                                   "pageSizes", "pages", "pictures", "report", "sourcePages"}));
   EXPECT_EQ(info["pages"].toInt(), 3);
   // A4 at 96 pixels per inch.
   for (const QJsonValue size : info["pageSizes"].toArray()) EXPECT_EQ(size.toArray(), QJsonArray({794, 1123}));
@@ -352,10 +351,9 @@ TEST(CommandLine, SuccessLeavesStderrEmpty) {
   env.insert("TMPDIR", dir.path());
   for (const char* name : {"invoice.fp3", "listing.fp3", "dot-matrix.fp3"}) {
     const QString example = QStringLiteral(VISOR_EXAMPLES "/") + name;
-    for (const QStringList& args :
-         {QStringList{"info", example}, QStringList{"dump", example, "--page", "1"},
-          QStringList{"render", example, "--page", "1", "-o", dir.filePath("page.png")},
-          QStringList{"export", "pdf", example, "-o", dir.filePath("report.pdf")}}) {
+    for (const QStringList& args : {QStringList{"info", example}, QStringList{"dump", example, "--page", "1"},
+                                    QStringList{"render", example, "--page", "1", "-o", dir.filePath("page.png")},
+                                    QStringList{"export", "pdf", example, "-o", dir.filePath("report.pdf")}}) {
       const ProgramRun run = Start(VISOR_PROGRAM, args, env);
       EXPECT_EQ(run.Status, 0) << args.join(' ').toStdString();
       EXPECT_EQ(run.Err, QString()) << args.join(' ').toStdString();
@@ -384,8 +382,7 @@ TEST(CommandLine, OutOfMemoryEndsWithAMessage) {
   const QString invoice = QStringLiteral(VISOR_EXAMPLES "/invoice.fp3");
   const ProgramRun normal = Capped({"render", invoice, "--page", "1", "-o", dir.filePath("normal.png")});
   ASSERT_EQ(normal.Status, 0) << "the cap leaves too little for a normal page: " << normal.Err.toStdString();
-  const ProgramRun large =
-      Capped({"render", invoice, "--page", "1", "--scale", "10", "-o", dir.filePath("large.png")});
+  const ProgramRun large = Capped({"render", invoice, "--page", "1", "--scale", "10", "-o", dir.filePath("large.png")});
   EXPECT_EQ(large.Status, 1);
   EXPECT_TRUE(large.Err.contains("Out of memory")) << large.Err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath("large.png")));
@@ -405,8 +402,8 @@ TEST(CommandLine, ExportsManyFilesIntoAFolder) {
   const QString out = dir.filePath("out/pdf");
   for (const char* jobs : {"1", "2"}) {
     QDir(out).removeRecursively();
-    const ProgramRun run = Start(QStringList{"export", "pdf"} << examples << damaged << "-d" << out << "-j" << jobs
-                                                              << "--json");
+    const ProgramRun run =
+        Start(QStringList{"export", "pdf"} << examples << damaged << "-d" << out << "-j" << jobs << "--json");
     EXPECT_EQ(run.Status, 1) << jobs;
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList({"dot-matrix.pdf", "invoice.pdf", "listing.pdf"}));
     EXPECT_TRUE(run.Err.contains("visor-fp3: " + damaged + ": ")) << run.Err.toStdString();
@@ -458,8 +455,8 @@ TEST(CommandLine, ImagePagesAreNumberedWithZeroPadding) {
   } cases[] = {{"", {"l.01.bmp", "l.02.bmp"}}, {"1-3", {"l.1.bmp", "l.2.bmp"}}};
   for (const Case& c : cases) {
     QTemporaryDir dir;
-    QStringList args = {"export", "bmp", VISOR_EXAMPLES "/listing.fp3", "-o", dir.filePath("l.bmp"), "--set",
-                        "Resolution=10"};
+    QStringList args = {"export", "bmp",          VISOR_EXAMPLES "/listing.fp3", "-o", dir.filePath("l.bmp"),
+                        "--set",  "Resolution=10"};
     if (!c.Pages.isEmpty()) args << "--pages" << c.Pages;
     ASSERT_EQ(Start(args).Status, 0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).mid(0, 2), c.First) << c.Pages.toStdString();

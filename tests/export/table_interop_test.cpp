@@ -11,8 +11,8 @@
 
 #include "export/formats/image/gif_writer.h"
 #include "export/formats/image/tiff_writer.h"
-#include "storage/code_page.h"
 #include "run_program.h"
+#include "storage/code_page.h"
 #include "test_printers.h"
 
 namespace {
@@ -106,13 +106,15 @@ TEST_F(TableInteropTest, LibreOfficeOpensTheXmlSpreadsheetAsATable) {
   const QString ours = QString::fromUtf8(Read(invoice)), theirs = Converted("invoice.fods");
   for (const char* text : {"Tornillo hexagonal M8", "Suministros Industriales del Norte, S.L."}) {
     SCOPED_TRACE(text);
-    const auto written = QRegularExpression(QStringLiteral("ss:MergeAcross=\"(\\d+)\"[^>]*>\\r\\n<Data[^>]*>%1<")
-                                                .arg(QRegularExpression::escape(text)))
-                             .match(ours);
+    const auto written =
+        QRegularExpression(
+            QStringLiteral("ss:MergeAcross=\"(\\d+)\"[^>]*>\\r\\n<Data[^>]*>%1<").arg(QRegularExpression::escape(text)))
+            .match(ours);
     ASSERT_TRUE(written.hasMatch());
-    const auto read = QRegularExpression(QStringLiteral("number-columns-spanned=\"(\\d+)\"[^>]*>\\s*(?:<[^>]*>\\s*)*%1<")
-                                             .arg(QRegularExpression::escape(text)))
-                          .match(theirs);
+    const auto read =
+        QRegularExpression(QStringLiteral("number-columns-spanned=\"(\\d+)\"[^>]*>\\s*(?:<[^>]*>\\s*)*%1<")
+                               .arg(QRegularExpression::escape(text)))
+            .match(theirs);
     ASSERT_TRUE(read.hasMatch());
     EXPECT_EQ(read.captured(1).toInt(), written.captured(1).toInt() + 1);
   }
@@ -127,12 +129,12 @@ TEST_F(TableInteropTest, CsvReadsBackWithItsSeparatorInLibreOfficeAndPython) {
   // Python's csv module with another separator.
   const QString tabs = Export("csv", "listing", {"Separator=|"});
   const TRun python = RunProgram("python3", {"-c",
-                                      "import csv,sys\n"
-                                      "rows=[[f for f in r if f.strip()] for r in csv.reader("
-                                      "open(sys.argv[1],encoding='cp1252',newline=''),delimiter='|')]\n"
-                                      "print(sum(1 for r in rows if len(r)==5 and r[0].isdigit()))\n"
-                                      "print('|'.join(next(r for r in rows if r and r[0]=='100000')))\n",
-                                      tabs});
+                                             "import csv,sys\n"
+                                             "rows=[[f for f in r if f.strip()] for r in csv.reader("
+                                             "open(sys.argv[1],encoding='cp1252',newline=''),delimiter='|')]\n"
+                                             "print(sum(1 for r in rows if len(r)==5 and r[0].isdigit()))\n"
+                                             "print('|'.join(next(r for r in rows if r and r[0]=='100000')))\n",
+                                             tabs});
   ASSERT_EQ(python.Exit, 0) << python.Out.toStdString();
   const QStringList lines = python.Out.split('\n');
   EXPECT_GT(lines[0].toInt(), 500);
@@ -190,8 +192,8 @@ TEST_F(TableInteropTest, ImageMagickReadsOurTiffAndGifFiles) {
   const struct {
     QString Source;
     QImage Expected;
-  } reads[] = {{tiffFile + "[0]", colour}, {tiffFile + "[1]", mono.convertToFormat(QImage::Format_RGB32)},
-               {gifFile, colour}};
+  } reads[] = {
+      {tiffFile + "[0]", colour}, {tiffFile + "[1]", mono.convertToFormat(QImage::Format_RGB32)}, {gifFile, colour}};
   for (const auto& read : reads) {
     SCOPED_TRACE(read.Source.toStdString());
     const QString png = FDir.filePath("read.png");
@@ -201,7 +203,8 @@ TEST_F(TableInteropTest, ImageMagickReadsOurTiffAndGifFiles) {
     ASSERT_EQ(back.size(), read.Expected.size()) << convert.Out.toStdString();
     int differing = 0;
     for (int y = 0; y < back.height(); ++y)
-      for (int x = 0; x < back.width(); ++x) differing += (back.pixel(x, y) & 0xFFFFFF) != (read.Expected.pixel(x, y) & 0xFFFFFF);
+      for (int x = 0; x < back.width(); ++x)
+        differing += (back.pixel(x, y) & 0xFFFFFF) != (read.Expected.pixel(x, y) & 0xFFFFFF);
     EXPECT_EQ(differing, 0) << "format " << back.format();
   }
 }

@@ -25,9 +25,16 @@ struct THostileShape {
 // Large enough that work growing with the square of the size, or memory
 // proportional to what compressed data inflates to, shows.
 const THostileShape kShapes[] = {
-    {"deep", "20000"},         {"objects", "20000"},     {"memo", "100000"},         {"pages", "20000"},
-    {"gzip", "100"},           {"png", "100"},           {"geometry", "page-nan"},   {"geometry", "page-huge"},
-    {"geometry", "objects-nan"}, {"geometry", "objects-huge"},
+    {"deep", "20000"},
+    {"objects", "20000"},
+    {"memo", "100000"},
+    {"pages", "20000"},
+    {"gzip", "100"},
+    {"png", "100"},
+    {"geometry", "page-nan"},
+    {"geometry", "page-huge"},
+    {"geometry", "objects-nan"},
+    {"geometry", "objects-huge"},
 };
 
 class HostileInputs : public testing::TestWithParam<THostileShape> {
@@ -51,8 +58,10 @@ class HostileInputs : public testing::TestWithParam<THostileShape> {
     if (Run.TimedOut || Run.Signal != 0) return;
     ASSERT_TRUE(Run.ExitCode == 0 || Run.ExitCode == 1) << "exit status " << Run.ExitCode << "\n" << Err;
     if (Run.ExitCode == 0) {
-      if (Output.isEmpty()) EXPECT_GT(Run.StdoutBytes, 0);
-      else EXPECT_GT(QFileInfo(Output).size(), 0) << Output.toStdString();
+      if (Output.isEmpty())
+        EXPECT_GT(Run.StdoutBytes, 0);
+      else
+        EXPECT_GT(QFileInfo(Output).size(), 0) << Output.toStdString();
     } else {
       // A message of the program's own: not the runtime's last words about
       // an exception nobody caught.

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "barcode_sheet.h"
 #include "objects/barcode.h"
@@ -33,7 +33,7 @@ struct TSymbol {
   T Type;
   const char* Text;
   bool Checksum;
-  const char* Zbar;  // what zbarimg reports; empty for symbologies it does not read
+  const char* Zbar;      // what zbarimg reports; empty for symbologies it does not read
   const char* ZintType;  // zint's symbology; empty when it draws the symbology differently
   const char* ZintText;
   const char* ZintOptions;
@@ -97,8 +97,10 @@ void WriteSymbolPages(const QString& File, const std::vector<TPlacement>& Pages)
       v.Zoom = p.Zoom;
       // Upright in one column with room on both sides for the longest
       // symbol, whichever edge stays; turned in rows of columns.
-      if (p.Rotation) v.SetBounds(20 + int(i / 2) * 70, 20 + int(i % 2) * 320, 60, 60);
-      else v.SetBounds(250, 20 + int(i) * 50, p.Width > 0 ? p.Width : 60, 36);
+      if (p.Rotation)
+        v.SetBounds(20 + int(i / 2) * 70, 20 + int(i % 2) * 320, 60, 60);
+      else
+        v.SetBounds(250, 20 + int(i) * 50, p.Width > 0 ? p.Width : 60, 36);
       if (p.Width == 0) v.FollowSymbol();
     }
     run.PrintBand(*sheet.Band);
@@ -136,9 +138,9 @@ std::vector<QSet<QString>> ScanRenderedPages(const QString& Report, int Pages, c
   std::vector<QSet<QString>> found;
   for (int page = 1; page <= Pages; ++page) {
     const QString png = Dir + QStringLiteral("/page%1.png").arg(page);
-    const TRun run = RunProgram(kProgram, {QStringLiteral("render"), Report, QStringLiteral("--page"),
-                                           QString::number(page), QStringLiteral("--scale"), QStringLiteral("2"),
-                                           QStringLiteral("-o"), png});
+    const TRun run =
+        RunProgram(kProgram, {QStringLiteral("render"), Report, QStringLiteral("--page"), QString::number(page),
+                              QStringLiteral("--scale"), QStringLiteral("2"), QStringLiteral("-o"), png});
     EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
     if (run.Exit != 0) return {};
     found.push_back(Scan(png));
@@ -157,7 +159,8 @@ std::vector<QSet<QString>> ScanPdfPages(const QString& Report, const QString& Di
   TRun run = RunProgram(kProgram, args);
   EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
   if (run.Exit != 0) return {};
-  for (const QString& old : QDir(Dir).entryList({QStringLiteral("pdf-*.png")}, QDir::Files)) QFile::remove(Dir + u'/' + old);
+  for (const QString& old : QDir(Dir).entryList({QStringLiteral("pdf-*.png")}, QDir::Files))
+    QFile::remove(Dir + u'/' + old);
   run = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), pdf,
                                                 Dir + QStringLiteral("/pdf")});
   EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
@@ -216,8 +219,8 @@ TEST_F(BarcodeInterop, ZbarReadsThePdfWhateverTheObjectsWidthAndAlignment) {
     const std::vector<QSet<QString>> pages = ScanPdfPages(FReport, FDir.path(), way.Dpi, way.Set);
     ASSERT_EQ(pages.size(), placements.size()) << way.Name;
     for (std::size_t i = way.FirstPage; i < pages.size(); ++i) {
-      const std::string where = std::string(way.Name) + " at " + std::to_string(way.Dpi) + " dpi, page " +
-                                std::to_string(i + 1);
+      const std::string where =
+          std::string(way.Name) + " at " + std::to_string(way.Dpi) + " dpi, page " + std::to_string(i + 1);
       ExpectAllFound(pages[i], where.c_str());
     }
   }

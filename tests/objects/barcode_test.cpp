@@ -22,10 +22,14 @@ using T = TfrxBarcodeType;
 QByteArray Modules(const QByteArray& Pattern) {
   QByteArray bits;
   for (char c : Pattern) {
-    if (c >= '0' && c <= '3') bits += QByteArray(c - '0' + 1, '0');
-    else if (c >= '5' && c <= '8') bits += QByteArray(c - '5' + 1, '1');
-    else if (c >= 'A' && c <= 'D') bits += QByteArray(c - 'A' + 1, 'h');
-    else ADD_FAILURE() << "not an element: " << c;
+    if (c >= '0' && c <= '3')
+      bits += QByteArray(c - '0' + 1, '0');
+    else if (c >= '5' && c <= '8')
+      bits += QByteArray(c - '5' + 1, '1');
+    else if (c >= 'A' && c <= 'D')
+      bits += QByteArray(c - 'A' + 1, 'h');
+    else
+      ADD_FAILURE() << "not an element: " << c;
   }
   return bits;
 }
@@ -66,61 +70,148 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 1 = wide-narrow-narrow-narrow-wide; 2 = narrow-wide-narrow-narrow-wide,
         // interleaved as bars and spaces.
-        TPatternCase{"Interleaved", T::bcCode_2_5_interleaved, "12", false, "5050" "6051505061" "605", false},
-        TPatternCase{"Industrial", T::bcCode_2_5_industrial, "1", false, "55055050" "6050505060" "55050550", false},
-        TPatternCase{"Matrix", T::bcCode_2_5_matrix, "1", false, "705050" "60506" "0" "70505", false},
-        TPatternCase{"PostNet", T::bcCodePostNet, "1", false, "51" "A1A1A15151" "5", false},
+        TPatternCase{"Interleaved", T::bcCode_2_5_interleaved, "12", false,
+                     "5050"
+                     "6051505061"
+                     "605",
+                     false},
+        TPatternCase{"Industrial", T::bcCode_2_5_industrial, "1", false,
+                     "55055050"
+                     "6050505060"
+                     "55050550",
+                     false},
+        TPatternCase{"Matrix", T::bcCode_2_5_matrix, "1", false,
+                     "705050"
+                     "60506"
+                     "0"
+                     "70505",
+                     false},
+        TPatternCase{"PostNet", T::bcCodePostNet, "1", false,
+                     "51"
+                     "A1A1A15151"
+                     "5",
+                     false},
         // A, 1 and B of the Codabar table, each character followed by a
         // narrow space.
-        TPatternCase{"Codabar", T::bcCodeCodabar, "1", false, "5061515" "0" "5050615" "0" "5151506", false},
+        TPatternCase{"Codabar", T::bcCodeCodabar, "1", false,
+                     "5061515"
+                     "0"
+                     "5050615"
+                     "0"
+                     "5151506",
+                     false},
         // MSI 12: start, the bits of 1 (0001), 2 (0010), check 5 (0101):
         // 2 doubled is 4, plus 1 is 5.
         TPatternCase{"MSI", T::bcCodeMSI, "12", false,
-                     "60" "51515160" "51516051" "51605160" "515", false},
+                     "60"
+                     "51515160"
+                     "51516051"
+                     "51605160"
+                     "515",
+                     false},
         // Code 39 "A" with its check character (A = 10, so A again).
         TPatternCase{"Code39", T::bcCode39, "A", true,
-                     "515060605" "0" "605051506" "0" "605051506" "0" "515060605", false},
+                     "515060605"
+                     "0"
+                     "605051506"
+                     "0"
+                     "605051506"
+                     "0"
+                     "515060605",
+                     false},
         // EAN-13 5901234123457: parity ABBAAB for the leading 5.
         TPatternCase{"EAN13", T::bcCodeEAN13, "5901234123457", false,
-                     "101" "0001011" "0100111" "0110011" "0010011" "0111101" "0011101" "01010"
-                     "1100110" "1101100" "1000010" "1011100" "1001110" "1000100" "101",
+                     "101"
+                     "0001011"
+                     "0100111"
+                     "0110011"
+                     "0010011"
+                     "0111101"
+                     "0011101"
+                     "01010"
+                     "1100110"
+                     "1101100"
+                     "1000010"
+                     "1011100"
+                     "1001110"
+                     "1000100"
+                     "101",
                      true},
         // EAN-8 9638507 + check 4.
         TPatternCase{"EAN8", T::bcCodeEAN8, "9638507", true,
-                     "101" "0001011" "0101111" "0111101" "0110111" "01010" "1001110" "1110010" "1000100"
-                     "1011100" "101",
+                     "101"
+                     "0001011"
+                     "0101111"
+                     "0111101"
+                     "0110111"
+                     "01010"
+                     "1001110"
+                     "1110010"
+                     "1000100"
+                     "1011100"
+                     "101",
                      true},
         // UPC-E 425261, check 4 of the UPC-A number 04210000526: parity BABBAA.
         TPatternCase{"UPC_E0", T::bcCodeUPC_E0, "425261", true,
-                     "101" "0011101" "0010011" "0111001" "0011011" "0101111" "0011001" "010101", true},
+                     "101"
+                     "0011101"
+                     "0010011"
+                     "0111001"
+                     "0011011"
+                     "0101111"
+                     "0011001"
+                     "010101",
+                     true},
         // Number system 1 exchanges the parity: the check digit of
         // 14210000526 is 1, row BBABAA becomes AABABB.
         TPatternCase{"UPC_E1", T::bcCodeUPC_E1, "425261", true,
-                     "101" "0100011" "0010011" "0111001" "0010011" "0000101" "0110011" "010101", true},
+                     "101"
+                     "0100011"
+                     "0010011"
+                     "0111001"
+                     "0010011"
+                     "0000101"
+                     "0110011"
+                     "010101",
+                     true},
         // Add-on 12: 12 mod 4 = 0, both digits of odd parity.
-        TPatternCase{"Supp2", T::bcCodeUPC_Supp2, "12", false, "1011" "0011001" "01" "0010011", true},
+        TPatternCase{"Supp2", T::bcCodeUPC_Supp2, "12", false,
+                     "1011"
+                     "0011001"
+                     "01"
+                     "0010011",
+                     true},
         // Add-on 52495: check 1, parity BABAA.
         TPatternCase{"Supp5", T::bcCodeUPC_Supp5, "52495", false,
-                     "1011" "0111001" "01" "0010011" "01" "0011101" "01" "0001011" "01" "0110001", true},
+                     "1011"
+                     "0111001"
+                     "01"
+                     "0010011"
+                     "01"
+                     "0011101"
+                     "01"
+                     "0001011"
+                     "01"
+                     "0110001",
+                     true},
         // Code 128 B "AB": Start B (104), 33, 34, check (104 + 33 + 68) mod 103 = 102.
         TPatternCase{"Code128B", T::bcCode128B, "AB", false,
                      Code128Modules({"211214", "111323", "131123", "411131", "2331112"}), true},
         // Code 128 A puts control characters in: tab (9) is value 73.
         // Check (103 + 73) mod 103 = 73.
-        TPatternCase{"Code128A", T::bcCode128A, "\t", false,
-                     Code128Modules({"211412", "142112", "142112", "2331112"}), true},
+        TPatternCase{"Code128A", T::bcCode128A, "\t", false, Code128Modules({"211412", "142112", "142112", "2331112"}),
+                     true},
         // Code 128 C "123456": 12, 34, 56; check (105 + 12 + 68 + 168) mod 103 = 44.
         TPatternCase{"Code128C", T::bcCode128C, "123456", false,
                      Code128Modules({"211232", "112232", "131123", "331121", "132131", "2331112"}), true},
         // EAN-128 C: Start C, FNC1 after it, FNC1 from the text, 01, 12;
         // check (105 + 102 + 204 + 3 + 48) mod 103 = 50.
         TPatternCase{"EAN128C", T::bcCodeEAN128C, "&FNC1;0112", false,
-                     Code128Modules({"211232", "411131", "411131", "222122", "112232", "231131", "2331112"}),
-                     true},
+                     Code128Modules({"211232", "411131", "411131", "222122", "112232", "231131", "2331112"}), true},
         // Code 93 "TEST93": checks C = "+" (41) and K = "6".
         TPatternCase{"Code93", T::bcCode93, "TEST93", false,
-                     Code128Modules({"111141", "211221", "221211", "211122", "211221", "141111", "111411",
-                                     "113121", "121311", "1111411"}),
+                     Code128Modules({"111141", "211221", "221211", "211122", "211221", "141111", "111411", "113121",
+                                     "121311", "1111411"}),
                      true}),
     [](const testing::TestParamInfo<TPatternCase>& Info) { return std::string(Info.param.Name); });
 
@@ -157,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"InterleavedOddWithCheck", T::bcCode_2_5_interleaved, "1234567", true, "12345670"},
         TTextCase{"InterleavedOddPaddedInFront", T::bcCode_2_5_interleaved, "123", false, "0123"},
         TTextCase{"DigitsTrimmed", T::bcCode_2_5_interleaved, " \t1234\r\n", false, "1234"},
-        TTextCase{"Ean128CheckOverDigits", T::bcCodeEAN128C, "&FNC1;0012345678901234567", true,
-                  "00123456789012345675"},
+        TTextCase{"Ean128CheckOverDigits", T::bcCodeEAN128C, "&FNC1;0012345678901234567", true, "00123456789012345675"},
         TTextCase{"Code128COddPadded", T::bcCode128C, "12345", false, "012345"},
         // Each stretch between FNC1 marks is made even on its own, so that
         // no pair straddles a mark.
@@ -220,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TErrorCase{"LetterInEan128C", T::bcCodeEAN128C, "&FNC1;12x4", false, "Barcode must be numeric"},
                     TErrorCase{"Code93BadData", T::bcCode93, "ab", false, "TfrxBarcode:Code93 bad Data <ab>"},
                     TErrorCase{"CodabarBadData", T::bcCodeCodabar, "12X", false, "TfrxBarcode: internal Error"},
-                    TErrorCase{"TypeBeyondTheList", static_cast<T>(23), "1", false,
-                               "TfrxBarcode: wrong BarcodeType"}),
+                    TErrorCase{"TypeBeyondTheList", static_cast<T>(23), "1", false, "TfrxBarcode: wrong BarcodeType"}),
     [](const testing::TestParamInfo<TErrorCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(BarcodeGenerator, ElementWidthsFollowTheRatioWithinTheSymbologysLimits) {
@@ -231,11 +320,14 @@ TEST(BarcodeGenerator, ElementWidthsFollowTheRatioWithinTheSymbologysLimits) {
     int Modul;
     int W[4];
   } cases[] = {
-      {T::bcCode39, 2, 1, {1, 2, 3, 4}},     {T::bcCode39, 3, 1, {1, 3, 4, 6}},
-      {T::bcCode39, 9, 1, {1, 3, 4, 6}},     {T::bcCode39, 1, 2, {2, 4, 6, 8}},
+      {T::bcCode39, 2, 1, {1, 2, 3, 4}},
+      {T::bcCode39, 3, 1, {1, 3, 4, 6}},
+      {T::bcCode39, 9, 1, {1, 3, 4, 6}},
+      {T::bcCode39, 1, 2, {2, 4, 6, 8}},
       {T::bcCode_2_5_matrix, 2, 4, {4, 9, 13, 18}},
       // Tables written in module counts keep 1, 2, 3 and 4 modules.
-      {T::bcCode128B, 3, 1, {1, 2, 3, 4}},   {T::bcCodeEAN13, 2.9, 1, {1, 2, 3, 4}},
+      {T::bcCode128B, 3, 1, {1, 2, 3, 4}},
+      {T::bcCodeEAN13, 2.9, 1, {1, 2, 3, 4}},
       {T::bcCodeMSI, std::nan(""), 1, {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
@@ -245,8 +337,8 @@ TEST(BarcodeGenerator, ElementWidthsFollowTheRatioWithinTheSymbologysLimits) {
     barcode.Modul = c.Modul;
     int w[4];
     barcode.ModuleWidths(w);
-    EXPECT_EQ(std::vector<int>(w, w + 4), std::vector<int>(c.W, c.W + 4)) << frxBarcodeTypeName(c.Type).toStdString()
-                                                                        << " ratio " << c.Ratio;
+    EXPECT_EQ(std::vector<int>(w, w + 4), std::vector<int>(c.W, c.W + 4))
+        << frxBarcodeTypeName(c.Type).toStdString() << " ratio " << c.Ratio;
   }
 }
 
@@ -325,10 +417,18 @@ TEST_F(BarCodeView, BarsAreDrawnModuleByModuleAtEachQuarterTurn) {
     const int n = modules.size();
     ASSERT_EQ(c.Horizontal ? view.Width() : view.Height(), n);
     switch (c.Rotation) {
-      case 0: EXPECT_EQ(Scan(drawn, 20, 5, 5 + n - 1, true), modules); break;
-      case 90: EXPECT_EQ(Scan(drawn, 20, 5 + n - 1, 5, false), modules); break;
-      case 180: EXPECT_EQ(Scan(drawn, 20, 5 + n - 1, 5, true), modules); break;
-      case 270: EXPECT_EQ(Scan(drawn, 20, 5, 5 + n - 1, false), modules); break;
+      case 0:
+        EXPECT_EQ(Scan(drawn, 20, 5, 5 + n - 1, true), modules);
+        break;
+      case 90:
+        EXPECT_EQ(Scan(drawn, 20, 5 + n - 1, 5, false), modules);
+        break;
+      case 180:
+        EXPECT_EQ(Scan(drawn, 20, 5 + n - 1, 5, true), modules);
+        break;
+      case 270:
+        EXPECT_EQ(Scan(drawn, 20, 5, 5 + n - 1, false), modules);
+        break;
     }
   }
 }

@@ -307,7 +307,7 @@ TEST_F(DotMatrixTest, FrameIsDrawnHalfACellOutside) {
   memo.SetBounds(2 * fr1CharX, 2 * fr1CharY, 3 * fr1CharX, fr1CharY);  // 19.2, 34, 28.8 x 17
   memo.Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
   memo.Frame().SetColor(0x0000FF);  // red
-  memo.SetColor(0xFF0000);        // blue
+  memo.SetColor(0xFF0000);          // blue
   TDrawn drawn{QImage(60, 80, QImage::Format_ARGB32)};
   drawn.Image.fill(0xFFFFFFFF);
   {

@@ -56,8 +56,7 @@ class DrawTextTest : public ::testing::Test {
     Font.Style = Setup.FontStyle;
     TfrxDrawText& Engine = *FEngine;
     Engine.SetFont(Font);
-    Engine.SetOptions(Setup.WordWrap, Setup.Tags, Setup.RTL, Setup.WordBreak, true, Setup.Wysiwyg,
-                       Setup.Rotation);
+    Engine.SetOptions(Setup.WordWrap, Setup.Tags, Setup.RTL, Setup.WordBreak, true, Setup.Wysiwyg, Setup.Rotation);
     Engine.SetGaps(Setup.ParagraphGap, Setup.CharSpacing, Setup.LineSpacing);
     const TRect Object{0, 0, Setup.Width, Setup.Height};
     const TRect Device{Setup.Origin.x(), Setup.Origin.y(),
@@ -184,32 +183,14 @@ TEST_F(DrawTextTest, LinesBreakWhereTheRulesSay) {
       {"a space that does not fit breaks there", {"aaa bbb ccc"}, 3, false, false, 0, {"aaa", "bbb", "ccc"}},
       {"a long word is cut where it stops fitting", {"abcdefghij"}, 4, false, false, 0, {"abcd", "efgh", "ij"}},
       {"a character wider than the line stands alone", {"abc"}, 0, false, false, 0, {"a", "b", "c"}},
-      {"spaces inside nowrap never break",
-       {"aaa <nowrap>bbb ccc</nowrap>"},
-       9,
-       true,
-       false,
-       0,
-       {"aaa", "bbb ccc"}},
+      {"spaces inside nowrap never break", {"aaa <nowrap>bbb ccc</nowrap>"}, 9, true, false, 0, {"aaa", "bbb ccc"}},
       {"without nowrap the same text breaks later", {"aaa bbb ccc"}, 9, true, false, 0, {"aaa bbb", "ccc"}},
       {"each source line is a paragraph", {"aa bb", "", "cc"}, 10, false, false, 0, {"aa bb", " ", "cc"}},
       // 20 pixels of indent = 125 units, less than three characters.
-      {"the first line wraps earlier by the indent",
-       {"aaa bbb ccc ddd"},
-       11,
-       false,
-       false,
-       20,
-       {"aaa bbb", "ccc ddd"}},
+      {"the first line wraps earlier by the indent", {"aaa bbb ccc ddd"}, 11, false, false, 20, {"aaa bbb", "ccc ddd"}},
       {"no wrap without WordWrap in the words", {"aaaa bbbb"}, 4, false, true, 0, {"aaaa", "bbbb"}},
       {"a word breaks at a syllable before a hyphen", {Word6}, 5, false, true, 0, {"ÁÀÁÀ-", "ÁÀ"}},
-      {"after a space the next word's syllable joins the line",
-       {"x " + Word6},
-       5,
-       false,
-       true,
-       0,
-       {"x ÁÀ-", "ÁÀÁÀ"}},
+      {"after a space the next word's syllable joins the line", {"x " + Word6}, 5, false, true, 0, {"x ÁÀ-", "ÁÀÁÀ"}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -266,12 +247,11 @@ TEST(Hyphenation, BreakPointsNeedAVowelOnBothSides) {
     std::vector<int> Points;
   };
   const TCase Cases[] = {
-      {"ÁÀÁÀÁÀ", {2, 4}},
-      {"ÁÀÁ", {}},          // three characters never break
-      {"ÁÁÀÁÁÀ", {4}},      // a consonant before a consonant may end a syllable
-      {"ÀÁÁÀÁÀ", {2, 4}},   // a doubled consonant splits between its letters
-      {"ÁÀÉÁÀÁ", {3}},      // the short vowel stays with the vowel before it
-      {"ABCDEF", {}},       // letters outside the syllable sets
+      {"ÁÀÁÀÁÀ", {2, 4}}, {"ÁÀÁ", {}},  // three characters never break
+      {"ÁÁÀÁÁÀ", {4}},                  // a consonant before a consonant may end a syllable
+      {"ÀÁÁÀÁÀ", {2, 4}},               // a doubled consonant splits between its letters
+      {"ÁÀÉÁÀÁ", {3}},                  // the short vowel stays with the vowel before it
+      {"ABCDEF", {}},                   // letters outside the syllable sets
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Word);
@@ -342,8 +322,8 @@ TEST_F(DrawTextTest, LongTextsWrapLikeTheirPiecesInLinearMemory) {
     bool Tags;
     bool WordBreak;
     int Rotation;
-    QString Tail;   // after the repeated units
-    QString Line;   // every output line but the last
+    QString Tail;  // after the repeated units
+    QString Line;  // every output line but the last
     QString Last;
   };
   const QString Syllables = QString::fromUtf8("ÁÀÁÀ");

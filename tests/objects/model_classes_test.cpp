@@ -15,11 +15,11 @@ namespace {
 TEST(ModelClasses, EveryClassCanBeCreatedByItsStoredName) {
   frxRegisterModelClasses();
   const char* names[] = {
-      "TfrxReportTitle", "TfrxReportSummary", "TfrxPageHeader", "TfrxPageFooter",   "TfrxHeader",
-      "TfrxFooter",      "TfrxMasterData",    "TfrxDetailData", "TfrxSubdetailData", "TfrxDataBand4",
-      "TfrxDataBand5",   "TfrxDataBand6",     "TfrxGroupHeader", "TfrxGroupFooter",  "TfrxChild",
-      "TfrxColumnHeader", "TfrxColumnFooter", "TfrxOverlay",    "TfrxNullBand",      "TfrxReportPage",
-      "TfrxDialogPage",  "TfrxDataPage",      "TfrxPictureView", "TfrxSubreport",    "TfrxStyleItem",
+      "TfrxReportTitle",  "TfrxReportSummary", "TfrxPageHeader",  "TfrxPageFooter",    "TfrxHeader",
+      "TfrxFooter",       "TfrxMasterData",    "TfrxDetailData",  "TfrxSubdetailData", "TfrxDataBand4",
+      "TfrxDataBand5",    "TfrxDataBand6",     "TfrxGroupHeader", "TfrxGroupFooter",   "TfrxChild",
+      "TfrxColumnHeader", "TfrxColumnFooter",  "TfrxOverlay",     "TfrxNullBand",      "TfrxReportPage",
+      "TfrxDialogPage",   "TfrxDataPage",      "TfrxPictureView", "TfrxSubreport",     "TfrxStyleItem",
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);

@@ -8,8 +8,8 @@
 #include "objects/bands.h"
 #include "objects/model_classes.h"
 #include "objects/picture_view.h"
-#include "objects/subreport.h"
 #include "objects/png_fixture.h"
+#include "objects/subreport.h"
 #include "storage/value_text.h"
 #include "storage/xml_item.h"
 #include "storage/xml_serializer.h"
@@ -26,12 +26,12 @@ struct PaperCase {
 TEST(TfrxReportPage, PaperSizeFollowsTheTableAndTheOrientation) {
   using enum TPrinterOrientation;
   const PaperCase cases[] = {
-      {9, poLandscape, 297, 210},     // A4
-      {1, poLandscape, 279.4, 215.9}, // Letter
-      {8, poPortrait, 297, 420},      // A3
-      {4, poPortrait, 431.8, 279.4},  // a landscape-shaped row stays as listed
-      {256, poLandscape, 70, 50},     // custom: dimensions kept
-      {48, poPortrait, 50, 70},       // absent from the table: kept
+      {9, poLandscape, 297, 210},      // A4
+      {1, poLandscape, 279.4, 215.9},  // Letter
+      {8, poPortrait, 297, 420},       // A3
+      {4, poPortrait, 431.8, 279.4},   // a landscape-shaped row stays as listed
+      {256, poLandscape, 70, 50},      // custom: dimensions kept
+      {48, poPortrait, 50, 70},        // absent from the table: kept
   };
   for (const PaperCase& c : cases) {
     SCOPED_TRACE(c.Size);
@@ -66,8 +66,7 @@ TEST(TfrxReportPage, NewPageIsA4PortraitWithoutMargins) {
   EXPECT_EQ(page.Orientation(), TPrinterOrientation::poPortrait);
   EXPECT_EQ(page.PaperSize(), 9);
   EXPECT_EQ(page.Width(), 794);
-  for (double margin : {page.LeftMargin, page.RightMargin, page.TopMargin, page.BottomMargin})
-    EXPECT_EQ(margin, 10);
+  for (double margin : {page.LeftMargin, page.RightMargin, page.TopMargin, page.BottomMargin}) EXPECT_EQ(margin, 10);
 }
 
 TEST(TfrxReportPage, PaperDimensionsAreRoundedToEightDecimalsAndMakeTheSizeCustom) {
@@ -138,10 +137,10 @@ TEST(TfrxReportPage, OrientationTurnsMarginsAndTurningBackRestoresThem) {
   page.SetOrientation(TPrinterOrientation::poLandscape);
   EXPECT_EQ(page.PaperWidth(), 234.5);
   EXPECT_EQ(page.PaperHeight(), 123.4);
-  EXPECT_EQ(page.LeftMargin, 3.125);   // old top
-  EXPECT_EQ(page.RightMargin, 4);      // old bottom
-  EXPECT_EQ(page.TopMargin, 2.25);     // old right
-  EXPECT_EQ(page.BottomMargin, 1.5);   // old left
+  EXPECT_EQ(page.LeftMargin, 3.125);  // old top
+  EXPECT_EQ(page.RightMargin, 4);     // old bottom
+  EXPECT_EQ(page.TopMargin, 2.25);    // old right
+  EXPECT_EQ(page.BottomMargin, 1.5);  // old left
   EXPECT_EQ(page.Width(), std::nearbyint(234.5 * fr01cm));
 
   page.SetOrientation(TPrinterOrientation::poLandscape);  // no change

@@ -8,13 +8,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "libreoffice.h"
 #include "objects/rich_text_layout.h"
 #include "objects/rich_view.h"
 #include "platform/canvas_test_fonts.h"
 #include "platform/font.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
-#include "libreoffice.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ TEST(RichViewInterop, LibreOfficeRtfIsDrawnWithItsLooks) {
     source.write(R"({\rtf1\ansi{\fonttbl{\f0 Liberation Sans;}}{\colortbl;\red255\green0\blue0;})"
                  R"(\pard\f0\fs28 {\b negrita} {\i cursiva} {\cf1 rojo}\par segundo p\'e1rrafo\par})");
   }
-  const QByteArray rtf =
-      ConvertWithLibreOffice(dir.path(), dir.filePath("fuente.rtf"), "rtf:Rich Text Format", ".rtf");
+  const QByteArray rtf = ConvertWithLibreOffice(dir.path(), dir.filePath("fuente.rtf"), "rtf:Rich Text Format", ".rtf");
   ASSERT_TRUE(rtf.contains("\\stylesheet")) << "not LibreOffice's own RTF";
 
   TfrxRichView view;
@@ -69,8 +68,8 @@ TEST(RichViewInterop, LibreOfficeRtfIsDrawnWithItsLooks) {
       if (qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90) box |= QRect(x, y, 1, 1);
     }
   ASSERT_FALSE(box.isEmpty());
-  EXPECT_TRUE(QRect(10, 10, 300, 80).contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x"
-                                                     << box.height();
+  EXPECT_TRUE(QRect(10, 10, 300, 80).contains(box))
+      << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
 }
 
 }  // namespace

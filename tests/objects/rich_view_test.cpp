@@ -106,7 +106,7 @@ TEST_F(RichViewTest, ComponentTextIsTheRtfOrInPlainModeTheText) {
 
 TEST_F(RichViewTest, RunsKeepTheirFontStyleSizeAndColour) {
   const auto view = View(R"({\rtf1{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Mono;}})"
-                           R"({\colortbl;\red255\green0\blue0;}\f0\fs24 a {\b\i\ul b} {\f1\fs48\cf1 c}})");
+                         R"({\colortbl;\red255\green0\blue0;}\f0\fs24 a {\b\i\ul b} {\f1\fs48\cf1 c}})");
   TRecordingCanvas canvas;
   view->Draw(canvas, 1, 1, 0, 0);
   std::vector<TTextRecord> texts = TextsOf(canvas);
@@ -125,8 +125,8 @@ TEST_F(RichViewTest, RunsKeepTheirFontStyleSizeAndColour) {
 }
 
 TEST_F(RichViewTest, RedTextStaysInsideTheViewAtEveryScale) {
-  const auto view = View(R"({\rtf1{\colortbl;\red255\green0\blue0;}\pard\fs40\cf1 rojo rojo rojo rojo rojo rojo rojo rojo\par})",
-                           120, 40);
+  const auto view = View(
+      R"({\rtf1{\colortbl;\red255\green0\blue0;}\pard\fs40\cf1 rojo rojo rojo rojo rojo rojo rojo rojo\par})", 120, 40);
   for (const double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
     const QImage image = Drawn(*view, scale);
@@ -173,9 +173,8 @@ TEST_F(RichViewTest, ParagraphsAreAlignedAndWrappedAgainstTheReference) {
 
 TEST_F(RichViewTest, PicturesAreDrawnAtTheirGoalSize) {
   // 600 by 300 twips: 40 by 20 pixels.
-  const auto view = View("{\\rtf1{\\pict\\pngblip\\picw4\\pich2\\picwgoal600\\pichgoal300 " +
-                               PngHex(4, 2, Qt::red) + "}}",
-                           100, 40);
+  const auto view =
+      View("{\\rtf1{\\pict\\pngblip\\picw4\\pich2\\picwgoal600\\pichgoal300 " + PngHex(4, 2, Qt::red) + "}}", 100, 40);
   const QRect red = Ink(Drawn(*view), Reddish);
   EXPECT_NEAR(red.width(), 40, 2);
   EXPECT_NEAR(red.height(), 20, 2);

@@ -5,8 +5,8 @@
 #include <limits>
 #include <variant>
 
-#include "objects/view.h"
 #include "drawn_image.h"
+#include "objects/view.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
 
@@ -96,9 +96,9 @@ TEST(TfrxViewDrawing, DashedFrameOfWidthTwoPointFourIsTwoParallelDashedLines) {
   for (int row = 0; row < 4; ++row)
     for (int x = 0; x < 48; ++x) inked[row] += d.At(x, 8 + row) == kBlack;
   EXPECT_EQ(inked[0], 0);
-  EXPECT_GT(inked[1], 0);              // y = 9
-  EXPECT_EQ(inked[2], inked[1]);       // y = 10, the same dashes
-  EXPECT_LT(inked[1], 20);             // with gaps
+  EXPECT_GT(inked[1], 0);         // y = 9
+  EXPECT_EQ(inked[2], inked[1]);  // y = 10, the same dashes
+  EXPECT_LT(inked[1], 20);        // with gaps
   EXPECT_EQ(inked[3], 0);
 }
 
@@ -136,9 +136,20 @@ TEST(TfrxViewDrawing, RoundingKeepsDamagedLengthsWithinIntegers) {
   const struct {
     double Value;
     int Rounded;
-  } Cases[] = {{2.5, 2},      {3.5, 4},      {-2.5, -2},        {-3.5, -4},         {1e6 + 0.4, 1000000},
-               {kNaN, 0},     {-kNaN, 0},    {kInf, kMax},      {-kInf, -kMax},     {1e300, kMax},
-               {-1e300, -kMax}, {3e9, kMax}, {2147483647.0, kMax}, {-2147483649.0, -kMax}};
+  } Cases[] = {{2.5, 2},
+               {3.5, 4},
+               {-2.5, -2},
+               {-3.5, -4},
+               {1e6 + 0.4, 1000000},
+               {kNaN, 0},
+               {-kNaN, 0},
+               {kInf, kMax},
+               {-kInf, -kMax},
+               {1e300, kMax},
+               {-1e300, -kMax},
+               {3e9, kMax},
+               {2147483647.0, kMax},
+               {-2147483649.0, -kMax}};
   for (const auto& Case : Cases) EXPECT_EQ(frxRound(Case.Value), Case.Rounded) << Case.Value;
 }
 

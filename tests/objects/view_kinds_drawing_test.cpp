@@ -13,19 +13,18 @@
 #include <optional>
 #include <vector>
 
+#include "drawn_image.h"
 #include "objects/check_box_view.h"
 #include "objects/gradient_view.h"
 #include "objects/line_view.h"
 #include "objects/picture_view.h"
 #include "objects/shape_view.h"
-#include "drawn_image.h"
-#include "png_fixture.h"
 #include "platform/painter_canvas.h"
+#include "png_fixture.h"
 
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF,
-               kGreen = 0xFF00FF00;
+constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
 
 // The canvas is a Size x Size image on a green ground, so that the white
 // fill of a view shows.
@@ -411,14 +410,26 @@ TEST(CheckBoxViewDrawing, StrokeMarksAndEmptyBox) {
     std::vector<TPixel> Pixels;
   } cases[] = {
       // Diagonals corner to corner.
-      {true, TfrxCheckStyle::csLineCross, TfrxUncheckStyle::usEmpty,
+      {true,
+       TfrxCheckStyle::csLineCross,
+       TfrxUncheckStyle::usEmpty,
        {{6, 6, kRed}, {20, 20, kRed}, {6, 24, kRed}, {20, 10, kRed}, {15, 10, kWhite}}},
       {false, TfrxCheckStyle::csCross, TfrxUncheckStyle::usLineCross, {{6, 6, kRed}, {6, 24, kRed}}},
       // Plus: from left + 3 to right - 2 at the middle, and the same upright.
-      {true, TfrxCheckStyle::csPlus, TfrxUncheckStyle::usEmpty,
-       {{8, 15, kRed}, {7, 15, kWhite}, {22, 15, kRed}, {23, 15, kWhite}, {15, 8, kRed}, {15, 7, kWhite},
-        {15, 22, kRed}, {15, 23, kWhite}}},
-      {false, TfrxCheckStyle::csPlus, TfrxUncheckStyle::usMinus,
+      {true,
+       TfrxCheckStyle::csPlus,
+       TfrxUncheckStyle::usEmpty,
+       {{8, 15, kRed},
+        {7, 15, kWhite},
+        {22, 15, kRed},
+        {23, 15, kWhite},
+        {15, 8, kRed},
+        {15, 7, kWhite},
+        {15, 22, kRed},
+        {15, 23, kWhite}}},
+      {false,
+       TfrxCheckStyle::csPlus,
+       TfrxUncheckStyle::usMinus,
        {{8, 15, kRed}, {22, 15, kRed}, {15, 8, kWhite}, {15, 22, kWhite}}},
   };
   for (const auto& c : cases) {

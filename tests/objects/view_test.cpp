@@ -6,9 +6,9 @@
 
 #include "objects/bands.h"
 #include "objects/picture_view.h"
+#include "objects/png_fixture.h"
 #include "objects/report_page.h"
 #include "objects/subreport.h"
-#include "objects/png_fixture.h"
 #include "storage/picture_cache.h"
 #include "storage/xml_serializer.h"
 #include "test_printers.h"
@@ -58,12 +58,11 @@ const FrameCase kFrameCases[] = {
        f.BottomLine().Color = 9;
      },
      " Frame.BottomLine.Color=\"9\""},
-    {"a new frame colour resets the source's own line colour",
-     [](TfrxFrame& f) { f.TopLine().Color = 3; }, [](TfrxFrame& f) { f.SetColor(5); }, " Frame.Color=\"5\""},
+    {"a new frame colour resets the source's own line colour", [](TfrxFrame& f) { f.TopLine().Color = 3; },
+     [](TfrxFrame& f) { f.SetColor(5); }, " Frame.Color=\"5\""},
     {"line back to the source frame's colour", [](TfrxFrame& f) { f.TopLine().Color = 3; },
      [](TfrxFrame& f) { f.TopLine().Color = 0; }, " Frame.TopLine.Color=\"0\""},
-    {"style and width",
-     [](TfrxFrame&) {},
+    {"style and width", [](TfrxFrame&) {},
      [](TfrxFrame& f) {
        f.SetStyle(TfrxFrameStyle::fsDot);
        f.RightLine().Width = 2;
@@ -72,8 +71,7 @@ const FrameCase kFrameCases[] = {
        f.ShadowWidth = 3;
      },
      " Frame.DropShadow=\"1\" Frame.ShadowWidth=\"3\" Frame.Style=\"2\" Frame.Typ=\"4\" Frame.RightLine.Width=\"2\""},
-    {"frame width with a line of the source's width",
-     [](TfrxFrame&) {},
+    {"frame width with a line of the source's width", [](TfrxFrame&) {},
      [](TfrxFrame& f) {
        f.SetWidth(2);
        f.LeftLine().Width = 1;

@@ -196,24 +196,36 @@ TEST(EmfPlayerTest, UnknownRecordsAreSkippedAndDamagedOnesEndThePlayback) {
     bool Intact;
     std::vector<std::string> Drawn;
   } Cases[] = {
-      {"unknown record", TEmfBuilder().Raw(4000, QByteArray(12, '\x55')).Record(EMR_RECTANGLE, {0, 0, 10, 10}).Bytes(),
-       true, {Drawing}},
+      {"unknown record",
+       TEmfBuilder().Raw(4000, QByteArray(12, '\x55')).Record(EMR_RECTANGLE, {0, 0, 10, 10}).Bytes(),
+       true,
+       {Drawing}},
       {"record too short for its type",
-       TEmfBuilder().Record(EMR_RECTANGLE, {0, 0, 10, 10}).Record(EMR_RECTANGLE, {0, 0}).Record(EMR_RECTANGLE, {0, 0, 10, 10}).Bytes(),
-       false, {Drawing}},
+       TEmfBuilder()
+           .Record(EMR_RECTANGLE, {0, 0, 10, 10})
+           .Record(EMR_RECTANGLE, {0, 0})
+           .Record(EMR_RECTANGLE, {0, 0, 10, 10})
+           .Bytes(),
+       false,
+       {Drawing}},
       {"record size past the data",
        TEmfBuilder().Record(EMR_RECTANGLE, {0, 0, 10, 10}).Raw(EMR_RECTANGLE, QByteArray(16, '\0'), 4000).Bytes(),
-       false, {Drawing}},
+       false,
+       {Drawing}},
       {"record size not a multiple of 4",
        TEmfBuilder().Raw(EMR_RECTANGLE, QByteArray(16, '\0'), 22).Record(EMR_RECTANGLE, {0, 0, 10, 10}).Bytes(),
-       false, {}},
+       false,
+       {}},
       {"polygon counting more points than it holds",
-       TEmfBuilder().Record(EMR_POLYGON16, {0, 0, 0, 0, 1000, 0}).Bytes(), false, {}},
+       TEmfBuilder().Record(EMR_POLYGON16, {0, 0, 0, 0, 1000, 0}).Bytes(),
+       false,
+       {}},
       {"text past its record", TEmfBuilder().Text(0, 0, "abc", {}).Record(EMR_SETBKMODE, {}).Bytes(), false, {}},
       {"no end record", TEmfBuilder().Record(EMR_RECTANGLE, {0, 0, 10, 10}).Unfinished(), true, {Drawing}},
       {"more RestoreDC than SaveDC",
        TEmfBuilder().Record(EMR_SAVEDC, {}).Record(EMR_RESTOREDC, {-5}).Record(EMR_RECTANGLE, {0, 0, 10, 10}).Bytes(),
-       true, {"SaveClip", Drawing}},
+       true,
+       {"SaveClip", Drawing}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -250,8 +262,8 @@ TEST(EmfPlayerTest, PlaysOntoAnImageClippedToTheDestination) {
     int X, Y;
     QRgb Color;
   } Pixels[] = {
-      {20, 20, Red},   {38, 28, Red},   {39, 20, White}, {19, 20, White},  // first rectangle, fill only
-      {100, 50, Red},  {109, 59, Red},                                     // second, up to the clip
+      {20, 20, Red},    {38, 28, Red},    {39, 20, White},  {19, 20, White},  // first rectangle, fill only
+      {100, 50, Red},   {109, 59, Red},                                       // second, up to the clip
       {110, 59, White}, {109, 60, White}, {115, 65, White},
   };
   for (const auto& P : Pixels) EXPECT_EQ(Image.pixel(P.X, P.Y), P.Color) << P.X << "," << P.Y;

@@ -46,8 +46,7 @@ TEST_F(FileAssociations, WriteOnceCompareAfterAndRemoveEverything) {
   AssociateFp3f64(Program);
   const Registry classes(TRegistryHive::ClassesRoot);
   EXPECT_EQ(classes.ReadString(".fp3", ""), "Folioforge3.PreparedReport");
-  EXPECT_EQ(classes.ReadString("Folioforge3.PreparedReport\\shell\\open\\command", ""),
-            Program + " \"%1\"");
+  EXPECT_EQ(classes.ReadString("Folioforge3.PreparedReport\\shell\\open\\command", ""), Program + " \"%1\"");
   EXPECT_EQ(classes.ReadString("Folioforge3.PreparedReportF64\\DefaultIcon", ""), Program + ",0");
   const QString entry = Data.filePath("applications/visor-fp3-fp3.desktop");
   ASSERT_TRUE(QFile::exists(entry));

@@ -352,12 +352,18 @@ TEST_F(PainterCanvasTest, HatchesRepeatEveryEightPixelsFromTheDeviceOrigin) {
     const char* Rows[8];
   };
   const Case Cases[] = {
-      {TBrushStyle::bsHorizontal, {"........", "........", "........", "########", "........", "........", "........", "........"}},
-      {TBrushStyle::bsVertical, {"....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#..."}},
-      {TBrushStyle::bsFDiagonal, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.", ".......#"}},
-      {TBrushStyle::bsBDiagonal, {".......#", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......", "#......."}},
-      {TBrushStyle::bsCross, {"....#...", "....#...", "....#...", "########", "....#...", "....#...", "....#...", "....#..."}},
-      {TBrushStyle::bsDiagCross, {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", ".#....#.", "#......#"}},
+      {TBrushStyle::bsHorizontal,
+       {"........", "........", "........", "########", "........", "........", "........", "........"}},
+      {TBrushStyle::bsVertical,
+       {"....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#..."}},
+      {TBrushStyle::bsFDiagonal,
+       {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.", ".......#"}},
+      {TBrushStyle::bsBDiagonal,
+       {".......#", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......", "#......."}},
+      {TBrushStyle::bsCross,
+       {"....#...", "....#...", "....#...", "########", "....#...", "....#...", "....#...", "....#..."}},
+      {TBrushStyle::bsDiagCross,
+       {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", ".#....#.", "#......#"}},
   };
   for (const Case& C : Cases) {
     const QImage Canvas = Drawn(24, 24, [&](TPainterCanvas& Local) {
@@ -495,9 +501,7 @@ TEST_F(PainterCanvasTest, ClipIsSavedIntersectedAndRestored) {
   EXPECT_EQ(Count(Green), 40);
 }
 
-TEST_F(PainterCanvasTest, RestoringAClipThatWasNotSavedFails) {
-  EXPECT_THROW(Target->RestoreClip(), ECanvasError);
-}
+TEST_F(PainterCanvasTest, RestoringAClipThatWasNotSavedFails) { EXPECT_THROW(Target->RestoreClip(), ECanvasError); }
 
 TEST_F(PainterCanvasTest, BadArgumentsAreRefused) {
   TCanvasPen Odd;

@@ -17,7 +17,8 @@ TEST(frxFindPaperSize, KnownAndMissingNumbers) {
     int Number;
     int Width;
     int Height;
-  } known[] = {{9, 2100, 2970}, {1, 2159, 2794}, {4, 4318, 2794}, {26, 8636, 11176}, {47, 2200, 2200}, {68, 3220, 4450}};
+  } known[] = {{9, 2100, 2970},   {1, 2159, 2794},  {4, 4318, 2794},
+               {26, 8636, 11176}, {47, 2200, 2200}, {68, 3220, 4450}};
   for (const auto& k : known) {
     const TfrxPaperSize* size = frxFindPaperSize(k.Number);
     ASSERT_NE(size, nullptr) << k.Number;

@@ -31,7 +31,9 @@ class TBaseThing : public TPersistent {
  public:
   static const TClassInfo& StaticClassInfo() {
     using P = TProperty<TBaseThing>;
-    static const TClassInfo info{"TBaseThing", nullptr, nullptr,
+    static const TClassInfo info{"TBaseThing",
+                                 nullptr,
+                                 nullptr,
                                  {P::Field("Tag", &TBaseThing::Tag).Default(0), P::Field("Left", &TBaseThing::Left)}};
     return info;
   }
@@ -44,7 +46,8 @@ class TDerivedThing : public TBaseThing {
  public:
   static const TClassInfo& StaticClassInfo() {
     using P = TProperty<TDerivedThing>;
-    static const TClassInfo info{"TDerivedThing", &TBaseThing::StaticClassInfo(),
+    static const TClassInfo info{"TDerivedThing",
+                                 &TBaseThing::StaticClassInfo(),
                                  [] { return std::make_unique<TDerivedThing>(); },
                                  {P::Field("Shade", &TDerivedThing::Shade).Default(0),
                                   P::Accessors("Caption", &TDerivedThing::Caption, &TDerivedThing::SetCaption),

@@ -184,8 +184,7 @@ QByteArray Bmp(int Width, int BitCount, const std::vector<QRgb>& Palette, const 
 
 // A GIF of at most four colours. Every pixel code follows a clear code, so
 // the LZW code width stays at 3 bits and no table is needed to write it.
-QByteArray Gif(int Width, int Height, const std::vector<QRgb>& Palette,
-               const std::vector<std::vector<int>>& Frames) {
+QByteArray Gif(int Width, int Height, const std::vector<QRgb>& Palette, const std::vector<std::vector<int>>& Frames) {
   QByteArray Bytes("GIF89a");
   auto Word = [&](int Value) {
     Bytes.append(static_cast<char>(Value & 0xFF));
@@ -297,11 +296,19 @@ TEST(PictureTest, BitmapsOfEveryDepthDecodeBottomUpAndTopDown) {
       {"1 bit", 1, {Red, White}, {QByteArray("\x00", 1), QByteArray("\x9F", 1)}},
       {"4 bits", 4, {Red, Green, Blue, White}, {QByteArray("\x01\x20", 2), QByteArray("\x30\x00", 2)}},
       {"8 bits", 8, {Red, Green, Blue, White}, {QByteArray("\x00\x01\x02", 3), QByteArray("\x03\x00\x00", 3)}},
-      {"16 bits (5-5-5)", 16, {}, {QByteArray("\x00\x7C\xE0\x03\x1F\x00", 6), QByteArray("\xFF\x7F\x00\x7C\x00\x7C", 6)}},
-      {"24 bits", 24, {}, {QByteArray("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00", 9),
-                            QByteArray("\xFF\xFF\xFF\x00\x00\xFF\x00\x00\xFF", 9)}},
-      {"32 bits", 32, {}, {QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 12),
-                            QByteArray("\xFF\xFF\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x00", 12)}},
+      {"16 bits (5-5-5)",
+       16,
+       {},
+       {QByteArray("\x00\x7C\xE0\x03\x1F\x00", 6), QByteArray("\xFF\x7F\x00\x7C\x00\x7C", 6)}},
+      {"24 bits",
+       24,
+       {},
+       {QByteArray("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00", 9), QByteArray("\xFF\xFF\xFF\x00\x00\xFF\x00\x00\xFF", 9)}},
+      {"32 bits",
+       32,
+       {},
+       {QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 12),
+        QByteArray("\xFF\xFF\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x00", 12)}},
   };
   for (const auto& Case : Cases) {
     for (bool TopDown : {false, true}) {

@@ -11,15 +11,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QValidator>
 
 #include "export/formats/mail/mail_export.h"
+#include "export/formats/mail/mail_export_dialog.h"
 #include "export/formats/mail/mail_server.h"
 #include "export/formats/pdf/pdf_export.h"
-#include "export/formats/mail/mail_export_dialog.h"
 #include "preview/preview.h"
 #include "preview/preview_window.h"
 #include "preview/progress.h"

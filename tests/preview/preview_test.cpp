@@ -17,10 +17,10 @@
 #include "platform/recording_canvas.h"
 #include "preview/preview_search.h"
 #include "preview/preview_search_all.h"
+#include "preview/qt_test_environment.h"
 #include "preview/search_results_panel.h"
 #include "preview/workspace.h"
 #include "preview/workspace_page_list.h"
-#include "preview/qt_test_environment.h"
 #include "storage/preview_pages.h"
 #include "test_printers.h"
 
@@ -675,7 +675,8 @@ TEST(SearchAll, ResultsPaneListsGoesToAndMarksTheMatches) {
   preview.FindAll("Almacén", false);
   pane.Cancel();
   EXPECT_FALSE(pane.Searching());
-  EXPECT_TRUE(pane.StatusText() == "Búsqueda cancelada tras 0 de 20 páginas: 0 coincidencias") << pane.StatusText().toStdString();
+  EXPECT_TRUE(pane.StatusText() == "Búsqueda cancelada tras 0 de 20 páginas: 0 coincidencias")
+      << pane.StatusText().toStdString();
   QApplication::processEvents();
   EXPECT_EQ(pane.List()->count(), 0);
   // A text that is nowhere says so.
@@ -728,23 +729,22 @@ void PrintTo(const LinkCase& c, std::ostream* os) {
   *os << '"' << c.Target << '"' << (c.Asks ? (c.UserSays ? ", confirmed" : ", declined") : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, LinkSafety,
-    ::testing::Values(LinkCase{"http://example.com/a", false, false, "http://example.com/a"},
-                      LinkCase{"HTTPS://example.com", false, false, "https://example.com"},
-                      LinkCase{"ftp://example.com/f.txt", false, false, "ftp://example.com/f.txt"},
-                      LinkCase{"mailto:a@example.com", false, false, "mailto:a@example.com"},
-                      LinkCase{"file:///bin/sh", true, false, ""},
-                      // Confirmed or not, a program never runs.
-                      LinkCase{"file:///bin/sh", true, true, ""},
-                      LinkCase{"calc.exe", true, true, ""},
-                      LinkCase{"/usr/share/applications/x.desktop", true, true, ""},
-                      LinkCase{"javascript:alert(1)", true, false, ""},
-                      LinkCase{"http:", true, false, ""},
-                      LinkCase{"file:///tmp/informe.pdf", true, true, "file:///tmp/informe.pdf"}),
-    [](const auto& Info) {
-      const LinkCase& c = Info.param;
-      return TestNameOf(c.Target) + (c.Asks ? (c.UserSays ? "_Confirmed" : "_Declined") : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, LinkSafety,
+                         ::testing::Values(LinkCase{"http://example.com/a", false, false, "http://example.com/a"},
+                                           LinkCase{"HTTPS://example.com", false, false, "https://example.com"},
+                                           LinkCase{"ftp://example.com/f.txt", false, false, "ftp://example.com/f.txt"},
+                                           LinkCase{"mailto:a@example.com", false, false, "mailto:a@example.com"},
+                                           LinkCase{"file:///bin/sh", true, false, ""},
+                                           // Confirmed or not, a program never runs.
+                                           LinkCase{"file:///bin/sh", true, true, ""},
+                                           LinkCase{"calc.exe", true, true, ""},
+                                           LinkCase{"/usr/share/applications/x.desktop", true, true, ""},
+                                           LinkCase{"javascript:alert(1)", true, false, ""},
+                                           LinkCase{"http:", true, false, ""},
+                                           LinkCase{"file:///tmp/informe.pdf", true, true, "file:///tmp/informe.pdf"}),
+                         [](const auto& Info) {
+                           const LinkCase& c = Info.param;
+                           return TestNameOf(c.Target) + (c.Asks ? (c.UserSays ? "_Confirmed" : "_Declined") : "");
+                         });
 
 }  // namespace

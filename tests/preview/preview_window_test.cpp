@@ -23,23 +23,23 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "export/formats/dotmatrix/dot_matrix_export.h"
 #include "export/core/export_filter.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/dotmatrix/dmp_export_dialog.h"
+#include "export/formats/dotmatrix/dot_matrix_export.h"
 #include "objects/bands.h"
 #include "objects/memo_view.h"
 #include "objects/report_page.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
-#include "export/formats/dotmatrix/dmp_export_dialog.h"
 #include "preview/page_editor.h"
 #include "preview/page_settings.h"
 #include "preview/preview.h"
-#include "print/print_dialog.h"
-#include "print/print_test_support.h"
+#include "preview/qt_test_environment.h"
 #include "preview/recent_files.h"
 #include "preview/workspace.h"
-#include "preview/qt_test_environment.h"
+#include "print/print_dialog.h"
+#include "print/print_test_support.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 #include "unnamed_controls.h"
@@ -353,7 +353,8 @@ TEST(RecentFiles, KeepsTheNewestFilesFirstAndSkipsWhatDoesNotRead) {
   EXPECT_EQ(recent.View("/r/with;semicolon.fp3")->PageNo, 4);
   EXPECT_FALSE(recent.View("/r/bad-page.fp3"));
 
-  for (int i = 0; i < TfrxRecentFiles::MaxFiles + 5; ++i) recent.Remember(QString("/r/%1.fp3").arg(i), {zmDefault, 1, i + 1});
+  for (int i = 0; i < TfrxRecentFiles::MaxFiles + 5; ++i)
+    recent.Remember(QString("/r/%1.fp3").arg(i), {zmDefault, 1, i + 1});
   recent.Remember("/r/a\nb.fp3", {});
   recent.Remember("/r/3.fp3", {zmDefault, 2, 9});
   const TfrxRecentFiles reread(store);

@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "export/core/preview_pages_export.h"
-#include "storage/preview_pages.h"
-#include "storage/report.h"
 #include "export/core/recording_filter.h"
 #include "preview/qt_test_environment.h"
+#include "storage/preview_pages.h"
+#include "storage/report.h"
 
 namespace {
 

@@ -56,16 +56,19 @@ TEST_F(DotMatrixPrintCupsTest, RawJobArrivesByteForByte) {
   } cases[] = {
       {"Epson", {"--set", "EscModel=1"}, {}},
       {"IBM with graphic frames and an init string",
-       {"--set", "EscModel=3", "--set", "GraphicFrames=1", "--set", "InitString=\x1b" "C\x42"},
-       "\x1b" "C\x42"},
+       {"--set", "EscModel=3", "--set", "GraphicFrames=1", "--set",
+        "InitString=\x1b"
+        "C\x42"},
+       "\x1b"
+       "C\x42"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const QByteArray printout = ExportedPrintout(c.Settings);
     ASSERT_GT(printout.size(), 1000);
     const int before = Server->CompletedJobs();
-    const TRun run = RunProgram(VISOR_PROGRAM, QStringList{"print", kDotMatrix, "--printer", "Q"} + c.Settings,
-                                Server->Socket());
+    const TRun run =
+        RunProgram(VISOR_PROGRAM, QStringList{"print", kDotMatrix, "--printer", "Q"} + c.Settings, Server->Socket());
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err, "");
     const QByteArray job = Server->TakeJob(before);
@@ -78,9 +81,9 @@ TEST_F(DotMatrixPrintCupsTest, RawJobArrivesByteForByte) {
 TEST_F(DotMatrixPrintCupsTest, CopiesAndPagesOfARawJob) {
   const QByteArray page = ExportedPrintout({"--set", "EscModel=1", "--pages", "1"});
   const int before = Server->CompletedJobs();
-  const TRun run = RunProgram(
-      VISOR_PROGRAM, {"print", kDotMatrix, "--set", "EscModel=1", "--set", "Copies=2", "--pages", "1"},
-      Server->Socket());
+  const TRun run =
+      RunProgram(VISOR_PROGRAM, {"print", kDotMatrix, "--set", "EscModel=1", "--set", "Copies=2", "--pages", "1"},
+                 Server->Socket());
   ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
   // The device holds both jobs once the second one is done.
   const QByteArray jobs = Server->TakeJob(before + 1);

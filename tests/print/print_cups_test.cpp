@@ -125,7 +125,8 @@ TPdfPages PagesOf(const QByteArray& Pdf) {
   for (const QString& line : info.split('\n'))
     if (line.startsWith("Page ") && line.contains(" size:")) {
       const QStringList words = line.section(':', 1).simplified().split(' ');
-      pages.Sizes << QStringLiteral("%1x%2").arg(std::lround(words[0].toDouble())).arg(std::lround(words[2].toDouble()));
+      pages.Sizes
+          << QStringLiteral("%1x%2").arg(std::lround(words[0].toDouble())).arg(std::lround(words[2].toDouble()));
     }
   for (int p = 1; p <= pages.Sizes.size(); ++p)
     pages.Texts << RunProgram("pdftotext", {"-f", QString::number(p), "-l", QString::number(p), file, "-"}, {}).Out;
@@ -214,11 +215,11 @@ TEST_F(PrintCupsTest, PrintedPagesLookLikeTheRenderedOnesAtThePrintersResolution
   // Page 1 rasterised at 300 dpi against the page rendered at 300 dpi: the
   // pixels agree but for the edges of anti-aliased glyphs.
   const QString folder = Server->Folder();
-  RunProgram("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", folder + "/read.pdf", folder + "/printed"},
-      {});
+  RunProgram("pdftoppm",
+             {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", folder + "/read.pdf", folder + "/printed"}, {});
   const auto differing = [&](int Page) {
-    RunProgram(VISOR_PROGRAM, {"render", kInvoice, "--page", QString::number(Page), "--scale", "3.125", "-o", folder + "/r.png"},
-        {});
+    RunProgram(VISOR_PROGRAM,
+               {"render", kInvoice, "--page", QString::number(Page), "--scale", "3.125", "-o", folder + "/r.png"}, {});
     const QImage printed(folder + "/printed.png"), rendered(folder + "/r.png");
     // The two sizes round the paper's 2480.3 pixels differently.
     EXPECT_LE(std::abs(printed.width() - rendered.width()), 1);

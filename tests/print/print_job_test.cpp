@@ -137,11 +137,11 @@ TEST_F(PrintJobTest, PrinterIsSetUpAgainOnlyWhereThePageDiffers) {
   TPrintedReport report(specs);
   Print(report.Pages);
   EXPECT_EQ(Current().Log.filter("Params"), (QStringList{
-                                                 "Params 9 P 210x297 bin 1 duplex 0 copies 1",
-                                                 "Params 9 P 210x297 bin 7 duplex 0 copies 1",
-                                                 "Params 11 P 148x210 bin 7 duplex 0 copies 1",
-                                                 "Params 9 L 297x210 bin 7 duplex 0 copies 1",
-                                             }));
+                                                "Params 9 P 210x297 bin 1 duplex 0 copies 1",
+                                                "Params 9 P 210x297 bin 7 duplex 0 copies 1",
+                                                "Params 11 P 148x210 bin 7 duplex 0 copies 1",
+                                                "Params 9 L 297x210 bin 7 duplex 0 copies 1",
+                                            }));
 }
 
 TEST_F(PrintJobTest, TrayOfThePropertiesDialogWinsOverThePages) {
@@ -307,7 +307,8 @@ TEST_F(PrintJobTest, WithoutPrintersNothingIsPrintedAndTheUserIsTold) {
 // A progress window whose Cancel is pressed once a given message shows.
 class TCancellingUserInterface final : public TfrxExportUserInterface {
  public:
-  TCancellingUserInterface(QStringList& Messages, QString CancelAt) : FMessages(Messages), FCancelAt(std::move(CancelAt)) {}
+  TCancellingUserInterface(QStringList& Messages, QString CancelAt)
+      : FMessages(Messages), FCancelAt(std::move(CancelAt)) {}
   std::unique_ptr<TfrxProgressDisplay> StartProgress() override { return std::make_unique<TDisplay>(*this); }
   void ProcessMessages() override {}
   void ShowError(const QString& Text) override { FMessages << "Error: " + Text; }

@@ -35,24 +35,23 @@ TEST_P(CalcPagesTest, CountsPiecesAndTurnsThemWhenFewerAreNeeded) {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Sheets, CalcPagesTest,
-    testing::Values(
-        // An A3 page split onto A4 sheets: two turned sheets instead of four upright.
-        SheetCase{"A3PageOntoA4Sheets", 297, 420, 210, 297, {1, 2, true}},
-        // A5 pages joined onto an A4 sheet: 2 x 2 upright (rounded up), 1 x 2 turned.
-        SheetCase{"A5PagesOntoA4Sheet", 210, 297, 148, 210, {1, 2, true}},
-        // Overshooting a whole piece by less than 11 mm rounds to the nearest.
-        SheetCase{"OvershootUnder11mmRounds", 220, 100, 210, 100, {1, 1, false}},
-        SheetCase{"OvershootOf11mmAddsAPiece", 221, 100, 210, 100, {2, 1, false}},
-        SheetCase{"SameSizeIsOnePiece", 210, 297, 210, 297, {1, 1, false}},
-        // A tie keeps the upright arrangement.
-        SheetCase{"TieStaysUpright", 100, 100, 100, 100, {1, 1, false}},
-        // Sizes from a damaged file: no division by zero, no overflow.
-        SheetCase{"ZeroSheetIsOnePiece", 210, 297, 0, 0, {1, 1, false}},
-        SheetCase{"NaNSheetIsOnePiece", 210, 297, kNaN, kNaN, {1, 1, false}},
-        SheetCase{"TinySheetIsBounded", 1e6, 10, 1e-6, 10, {kMaxSheetPieces, 1, false}}),
-    NameOfCase<SheetCase>);
+INSTANTIATE_TEST_SUITE_P(Sheets, CalcPagesTest,
+                         testing::Values(
+                             // An A3 page split onto A4 sheets: two turned sheets instead of four upright.
+                             SheetCase{"A3PageOntoA4Sheets", 297, 420, 210, 297, {1, 2, true}},
+                             // A5 pages joined onto an A4 sheet: 2 x 2 upright (rounded up), 1 x 2 turned.
+                             SheetCase{"A5PagesOntoA4Sheet", 210, 297, 148, 210, {1, 2, true}},
+                             // Overshooting a whole piece by less than 11 mm rounds to the nearest.
+                             SheetCase{"OvershootUnder11mmRounds", 220, 100, 210, 100, {1, 1, false}},
+                             SheetCase{"OvershootOf11mmAddsAPiece", 221, 100, 210, 100, {2, 1, false}},
+                             SheetCase{"SameSizeIsOnePiece", 210, 297, 210, 297, {1, 1, false}},
+                             // A tie keeps the upright arrangement.
+                             SheetCase{"TieStaysUpright", 100, 100, 100, 100, {1, 1, false}},
+                             // Sizes from a damaged file: no division by zero, no overflow.
+                             SheetCase{"ZeroSheetIsOnePiece", 210, 297, 0, 0, {1, 1, false}},
+                             SheetCase{"NaNSheetIsOnePiece", 210, 297, kNaN, kNaN, {1, 1, false}},
+                             SheetCase{"TinySheetIsBounded", 1e6, 10, 1e-6, 10, {kMaxSheetPieces, 1, false}}),
+                         NameOfCase<SheetCase>);
 
 struct OrderCase {
   const char* Name;

@@ -77,8 +77,7 @@ class TPrintServer {
   QString Start() {
     const QString root = FDir.path();
     QFile::setPermissions(root, QFile::Permissions(0x7755));
-    for (const char* sub : {"conf/ppd", "spool", "cache", "state", "tmp", "log", "run", "out"})
-      QDir(root).mkpath(sub);
+    for (const char* sub : {"conf/ppd", "spool", "cache", "state", "tmp", "log", "run", "out"}) QDir(root).mkpath(sub);
     // The queue's filters run as the print system's own user.
     QFile::setPermissions(root + "/out", QFile::Permissions(0x7777));
     const QString conf = root + "/conf";
@@ -110,14 +109,16 @@ class TPrintServer {
                   .arg(root, serverBin)
                   .toUtf8());
     if (!raw) WriteFile(conf + "/ppd/Q.ppd", FDescription);
-    QString printers = QStringLiteral("<DefaultPrinter Q>\nPrinterId 1\nInfo Cola de prueba\nDeviceURI %1\n"
-                                      "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n")
+    QString printers = QStringLiteral(
+                           "<DefaultPrinter Q>\nPrinterId 1\nInfo Cola de prueba\nDeviceURI %1\n"
+                           "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n")
                            .arg(device);
     for (size_t i = 0; i < FMoreQueues.size(); ++i) {
       const auto& [name, description] = FMoreQueues[i];
       WriteFile(conf + "/ppd/" + name + ".ppd", description);
-      printers += QStringLiteral("<Printer %1>\nPrinterId %2\nDeviceURI file://%3\n"
-                                 "State Idle\nAccepting Yes\nShared No\n</Printer>\n")
+      printers += QStringLiteral(
+                      "<Printer %1>\nPrinterId %2\nDeviceURI file://%3\n"
+                      "State Idle\nAccepting Yes\nShared No\n</Printer>\n")
                       .arg(name)
                       .arg(i + 2)
                       .arg(JobFile(name));

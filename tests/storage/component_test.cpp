@@ -16,10 +16,11 @@ class TTestNode : public TfrxComponent {
  public:
   static const TClassInfo& StaticClassInfo() {
     namespace p = frx_component_props;
-    static const TClassInfo info{"TTestNode", &TfrxComponent::StaticClassInfo(),
-                                 [] { return std::make_unique<TTestNode>(); },
-                                 {p::Left(), p::Top(), p::Width(), p::Height(), p::Font(), p::ParentFont(),
-                                  p::Visible()}};
+    static const TClassInfo info{
+        "TTestNode",
+        &TfrxComponent::StaticClassInfo(),
+        [] { return std::make_unique<TTestNode>(); },
+        {p::Left(), p::Top(), p::Width(), p::Height(), p::Font(), p::ParentFont(), p::Visible()}};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

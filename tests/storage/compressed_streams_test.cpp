@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_printers.h"
 #include <zlib.h>
+#include "test_printers.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
@@ -42,22 +42,19 @@ QByteArray LittleEndian32(uint32_t Value) {
 }
 
 uint32_t Adler32(const QByteArray& Data) {
-  return static_cast<uint32_t>(
-      adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(Data.constData()),
-              static_cast<uInt>(Data.size())));
+  return static_cast<uint32_t>(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(Data.constData()),
+                                       static_cast<uInt>(Data.size())));
 }
 
 // Deflates with zlib directly: windowBits -15 gives raw deflate data, 31 a
 // standard gzip file (with the given header, when there is one).
 QByteArray ZlibDeflate(const QByteArray& Data, int WindowBits, gz_header* Header = nullptr) {
   z_stream Z{};
-  EXPECT_EQ(deflateInit2(&Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WindowBits, 8, Z_DEFAULT_STRATEGY),
-            Z_OK);
+  EXPECT_EQ(deflateInit2(&Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WindowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
   if (Header != nullptr) {
     EXPECT_EQ(deflateSetHeader(&Z, Header), Z_OK);
   }
-  QByteArray Out(static_cast<qsizetype>(deflateBound(&Z, static_cast<uLong>(Data.size()))) + 64,
-                 '\0');
+  QByteArray Out(static_cast<qsizetype>(deflateBound(&Z, static_cast<uLong>(Data.size()))) + 64, '\0');
   Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
   Z.avail_in = static_cast<uInt>(Data.size());
   Z.next_out = reinterpret_cast<Bytef*>(Out.data());
@@ -99,8 +96,7 @@ QByteArray PackMember(const QByteArray& Payload, uint8_t Flags, const QByteArray
   Member.append(2, '\0');  // XFL, OS
   if ((Flags & 8) != 0) Member.append(Name).append('\0');
   Member.append(ZlibDeflate(Payload, -15));
-  const uLong Crc = crc32(crc32(0, nullptr, 0),
-                          reinterpret_cast<const Bytef*>(Payload.constData()),
+  const uLong Crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(Payload.constData()),
                           static_cast<uInt>(Payload.size()));
   Member.append(LittleEndian32(static_cast<uint32_t>(Crc)));
   Member.append(LittleEndian32(static_cast<uint32_t>(Payload.size())));
@@ -364,8 +360,10 @@ TEST(DecompressGzipMember, DataLargerThanTheBoundFail) {
       EXPECT_EQ(Written, Payload);
     } else {
       try {
-        if (Case.MaxSize == kMaxGzipMemberSize) DecompressGzipMember(Source, Dest);
-        else DecompressGzipMember(Source, Dest, Case.MaxSize);
+        if (Case.MaxSize == kMaxGzipMemberSize)
+          DecompressGzipMember(Source, Dest);
+        else
+          DecompressGzipMember(Source, Dest, Case.MaxSize);
         ADD_FAILURE() << "no failure";
       } catch (const EDecompressionError& E) {
         EXPECT_EQ(E.Message(), QStringLiteral("The uncompressed data are larger than %1 bytes").arg(Case.MaxSize));

@@ -80,11 +80,11 @@ TEST(TGmlRtfParser, MalformedTextEndsTheListWhereItCannotBeRead) {
     std::string Text;
     const char* Root;
   } cases[] = {
-      {"ab}cd", R"("ab")"},                   // a stray "}" ends the root's list
-      {R"(x{\rtf1 {\b y})", R"("x")"},        // the outer group lacks its "}"
-      {R"(x{\rtf1 {} y})", R"("x")"},         // an empty group fails every group around it
-      {R"({\b a}{\i b)", R"({2})"},           // the second group is never closed
-      {"ab\\", R"("ab")"},                    // a backslash at the end is nothing
+      {"ab}cd", R"("ab")"},             // a stray "}" ends the root's list
+      {R"(x{\rtf1 {\b y})", R"("x")"},  // the outer group lacks its "}"
+      {R"(x{\rtf1 {} y})", R"("x")"},   // an empty group fails every group around it
+      {R"({\b a}{\i b)", R"({2})"},     // the second group is never closed
+      {"ab\\", R"("ab")"},              // a backslash at the end is nothing
       {std::string(100000, '{') + "x" + std::string(99999, '}'), ""},
   };
   for (const auto& c : cases) {
@@ -117,9 +117,8 @@ TEST(TGmlRtfParser, TooShortATextIsRefused) {
 }
 
 TEST(TGmlRtfTables, FontsAndColours) {
-  const TGmlRtf doc(
-      R"({\rtf1{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1 Courier New;}})"
-      R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\f1\cf2 x})");
+  const TGmlRtf doc(R"({\rtf1{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1 Courier New;}})"
+                    R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\f1\cf2 x})");
   ASSERT_EQ(doc.FontsCount(), 2);
   EXPECT_EQ(doc.Font(0)->GetIndex(), 0);
   EXPECT_EQ(doc.Font(0)->GetCharset(), 0);
@@ -174,12 +173,13 @@ TEST(TGmlRtfNodes, FindSelectRemoveAndWriteParts) {
       [&] { doc.Char(doc.Length()); },
       [&] { Word(group->Node(2))->GetValue(); },
   };
-  const QString messages[] = {"Invalid range of subnodes [-1, 2]",
-                              "Invalid range of subnodes [3, 2]",
-                              "Invalid range of subnodes [0, 6]",
-                              "Invalid range [2, 9] for serialization",
-                              QStringLiteral("index %1 is out of bounds [0, %2]").arg(doc.Length()).arg(doc.Length() - 1),
-                              "RTF control word doesn't have a value"};
+  const QString messages[] = {
+      "Invalid range of subnodes [-1, 2]",
+      "Invalid range of subnodes [3, 2]",
+      "Invalid range of subnodes [0, 6]",
+      "Invalid range [2, 9] for serialization",
+      QStringLiteral("index %1 is out of bounds [0, %2]").arg(doc.Length()).arg(doc.Length() - 1),
+      "RTF control word doesn't have a value"};
   for (size_t i = 0; i < std::size(bad); ++i) {
     try {
       bad[i]();

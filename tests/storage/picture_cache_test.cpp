@@ -167,8 +167,7 @@ TEST_F(PictureCacheTest, StreamsThatAreNotHexGiveEmptyPicturesOfHalfTheLength) {
   EXPECT_TRUE(Fetch(Cache, 3).isEmpty());
   TfrxXMLItem Saved;
   Cache.SaveToXML(&Saved);
-  EXPECT_EQ(StreamsOf(Saved),
-            (QStringList{"", QString::fromLatin1(Red.toHex().toUpper()), "424D" + QString(40, '0')}));
+  EXPECT_EQ(StreamsOf(Saved), (QStringList{"", QString::fromLatin1(Red.toHex().toUpper()), "424D" + QString(40, '0')}));
 }
 
 TEST_F(PictureCacheTest, FileCacheKeepsSegmentsInTemporaryFilesUntilCleared) {

@@ -79,7 +79,8 @@ const char* const kSourceAndDictionary =
     R"(</TfrxMasterData></TfrxReportPage></sourcepages>)"
     R"(<dictionary><b1 name="Page0.MasterData1"/><m1 name="Page0.Memo1"/></dictionary>)";
 
-QByteArray OnePageFile(const char* Pages = R"(<previewpages><page0><b1 t="20"><m1 u="Total"/></b1></page0></previewpages>)") {
+QByteArray OnePageFile(
+    const char* Pages = R"(<previewpages><page0><b1 t="20"><m1 u="Total"/></b1></page0></previewpages>)") {
   return Fp3((std::string(R"(<report><TfrxReport DotMatrixReport="0" PreviewOptions.OutlineVisible="1" )"
                           R"(PreviewOptions.OutlineWidth="180" ReportOptions.Name="Informe &#38; prueba"/></report>)") +
               Pages + kSourceAndDictionary)
@@ -387,8 +388,7 @@ TEST_F(PreviewPagesTest, MalformedNamesFailCleanly) {
       {R"(<previewpages><page/></previewpages>)", "neither a page class nor", false},
       {R"(<previewpages><TfrxMemoView/></previewpages>)", "neither a page class nor", false},
       {R"(<previewpages><page123456/></previewpages>)", "neither a page class nor", false},
-      {R"(<previewpages><page0><b1><TfrxNopeView/></b1></page0></previewpages>)", "Class TfrxNopeView not found",
-       true},
+      {R"(<previewpages><page0><b1><TfrxNopeView/></b1></page0></previewpages>)", "Class TfrxNopeView not found", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Pages);
@@ -397,8 +397,10 @@ TEST_F(PreviewPagesTest, MalformedNamesFailCleanly) {
     Load(pages, OnePageFile(c.Pages));
     const QString message = FailureOf([&] { pages.GetPage(0); });
     EXPECT_TRUE(message.contains(QLatin1StringView(c.Message))) << message.toStdString();
-    if (c.SizeKnown) EXPECT_EQ(pages.GetPageSize(0), QSize(378, 189));
-    else EXPECT_EQ(FailureOf([&] { pages.GetPageSize(0); }), message);
+    if (c.SizeKnown)
+      EXPECT_EQ(pages.GetPageSize(0), QSize(378, 189));
+    else
+      EXPECT_EQ(FailureOf([&] { pages.GetPageSize(0); }), message);
   }
 }
 
@@ -471,9 +473,9 @@ TEST_F(PreviewPagesTest, PageCacheExchangesOnUseAndEvictsTheLast) {
   const int A = 0, B = 1, C = 2, D = 3, E = 4;
   for (int index : {D, C, B, A}) mark(index);  // [A, B, C, D]
   EXPECT_EQ(pages.GetPage(A), pages.GetPage(A));
-  pages.GetPage(C);  // [C, B, A, D]
-  mark(E);           // [E, C, B, A], D evicted
-  mark(D);           // [D, E, C, B], A evicted (not B, as moving C to the front would give)
+  pages.GetPage(C);        // [C, B, A, D]
+  mark(E);                 // [E, C, B, A], D evicted
+  mark(D);                 // [D, E, C, B], A evicted (not B, as moving C to the front would give)
   EXPECT_TRUE(cached(B));  // [B, E, C, D]
   EXPECT_TRUE(cached(C));  // [C, E, B, D]
   EXPECT_TRUE(cached(E));  // [E, C, B, D]
@@ -765,7 +767,7 @@ TEST_F(PreviewPagesTest, UpdatePageDimensionsGivesTheSourcePageACustomSize) {
   RunReport(report, templatePage, PageTexts(1));
   TfrxPreviewPages& pages = report.PreviewPages();
   EXPECT_EQ(pages.GetPageSize(0), QSize(794, 1123));  // A4
-  pages.AddSourcePage(templatePage.Page.get());  // a second run
+  pages.AddSourcePage(templatePage.Page.get());       // a second run
   pages.UpdatePageDimensions(templatePage.Page.get(), 500, 300);
   EXPECT_EQ(std::get<qint64>(GetProp(*pages.SourcePages(1), "PaperSize")), 256);
   pages.AddPage(templatePage.Page.get());

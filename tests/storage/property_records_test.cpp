@@ -26,8 +26,8 @@ void PrintTo(const TRecord& Record, std::ostream* Out) {
 // Reads every record; Complete tells whether all bytes were whole records.
 std::vector<TRecord> ReadAll(const QByteArray& Data, bool* Complete = nullptr) {
   std::vector<TRecord> Records;
-  const bool Result = TfrxPropertyRecordReader(Data).ReadProperties(
-      [&](const QString& Name, quint8 ValueType, QByteArrayView Value) {
+  const bool Result =
+      TfrxPropertyRecordReader(Data).ReadProperties([&](const QString& Name, quint8 ValueType, QByteArrayView Value) {
         Records.push_back({Name, ValueType, Value.toByteArray()});
       });
   if (Complete != nullptr) *Complete = Result;
@@ -48,11 +48,16 @@ QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
 }  // namespace
 
 TEST(PropertyRecordsTest, WriterLaysOutNameTypeCountAndBytes) {
-  EXPECT_EQ(Write({{"Data", "xyz"}}), Hex("0444617461" "0A" "03000000") + "xyz");
+  EXPECT_EQ(Write({{"Data", "xyz"}}), Hex("0444617461"
+                                          "0A"
+                                          "03000000") +
+                                          "xyz");
   // The count is little-endian and the name is UTF-8, its length in bytes.
   const QByteArray Long(0x0102, 'v');
-  EXPECT_EQ(Write({{QString::fromUtf8("Größe"), Long}}),
-            Hex("07") + QByteArray("Größe") + Hex("0A" "02010000") + Long);
+  EXPECT_EQ(Write({{QString::fromUtf8("Größe"), Long}}), Hex("07") + QByteArray("Größe") +
+                                                             Hex("0A"
+                                                                 "02010000") +
+                                                             Long);
 }
 
 TEST(PropertyRecordsTest, RecordsReadBackInOrder) {
@@ -164,10 +169,9 @@ TEST(PropertyRecordsTest, PictureTravelsAsDataRecordInHexText) {
 
   TPicture Copy;
   const QByteArray Bytes = HexToBytes(QStringView(PropData));
-  EXPECT_TRUE(TfrxPropertyRecordReader(Bytes).ReadProperties(
-      [&](const QString& Name, quint8, QByteArrayView Value) {
-        if (Name == "Data") Copy.ReadDataRecordValue(Value);
-      }));
+  EXPECT_TRUE(TfrxPropertyRecordReader(Bytes).ReadProperties([&](const QString& Name, quint8, QByteArrayView Value) {
+    if (Name == "Data") Copy.ReadDataRecordValue(Value);
+  }));
   ASSERT_TRUE(Copy.HasGraphic());
   EXPECT_EQ(Copy.Graphic()->ClassName(), "TJPEGImage");
   EXPECT_EQ(Copy.Graphic()->Data(), Jpeg);

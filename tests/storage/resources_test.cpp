@@ -14,8 +14,9 @@ namespace {
 std::string Get(const TfrxResources& Table, const QString& Key) { return Table.Get(Key).toStdString(); }
 
 QByteArray Table(const char* Entries) {
-  return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
-                    "<Resources CodePage=\"1252\">") +
+  return QByteArray(
+             "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
+             "<Resources CodePage=\"1252\">") +
          Entries + "</Resources>";
 }
 
@@ -39,9 +40,10 @@ TEST(Resources, LaterEntryReplacesEarlier) {
   EXPECT_EQ(table.Count(), 1);
 
   // Within one table and across loads alike.
-  table.LoadFromXML(Table("<StrRes Name=\"prDefault\" Text=\"uno\"/>"
-                          "<StrRes Name=\"prDefault\" Text=\"dos\"/>"
-                          "<StrRes Name=\"8923\" Text=\"Hasta luego\"/>"));
+  table.LoadFromXML(
+      Table("<StrRes Name=\"prDefault\" Text=\"uno\"/>"
+            "<StrRes Name=\"prDefault\" Text=\"dos\"/>"
+            "<StrRes Name=\"8923\" Text=\"Hasta luego\"/>"));
   EXPECT_EQ(Get(table, QStringLiteral("prDefault")), "dos");
   EXPECT_EQ(Get(table, QStringLiteral("8923")), "Hasta luego");
   EXPECT_EQ(table.Count(), 2);
@@ -49,12 +51,12 @@ TEST(Resources, LaterEntryReplacesEarlier) {
 
 TEST(Resources, EscapedTextsComeBackUnescaped) {
   TfrxResources table;
-  table.LoadFromXML(Table(
-      "<StrRes Name=\"quoted\" Text=\"Error al crear &#34;a.dll&#34;!!\"/>"
-      "<StrRes Name=\"lines\" Text=\"uno&#13;&#10;dos&#10;tres\"/>"
-      "<StrRes Name=\"marks\" Text=\"a &#38; b &#60;c&#62; &amp;&quot;\"/>"
-      "<StrRes Name=\"k&#34;ey\" Text=\"escaped name\"/>"
-      "<StrRes Name=\"accents\" Text=\"Configuración avanzada, Contraseña\"/>"));
+  table.LoadFromXML(
+      Table("<StrRes Name=\"quoted\" Text=\"Error al crear &#34;a.dll&#34;!!\"/>"
+            "<StrRes Name=\"lines\" Text=\"uno&#13;&#10;dos&#10;tres\"/>"
+            "<StrRes Name=\"marks\" Text=\"a &#38; b &#60;c&#62; &amp;&quot;\"/>"
+            "<StrRes Name=\"k&#34;ey\" Text=\"escaped name\"/>"
+            "<StrRes Name=\"accents\" Text=\"Configuración avanzada, Contraseña\"/>"));
   EXPECT_EQ(Get(table, QStringLiteral("quoted")), "Error al crear \"a.dll\"!!");
   EXPECT_EQ(Get(table, QStringLiteral("lines")), "uno\r\ndos\ntres");
   EXPECT_EQ(Get(table, QStringLiteral("marks")), "a & b <c> &\"");
@@ -64,12 +66,13 @@ TEST(Resources, EscapedTextsComeBackUnescaped) {
 
 TEST(Resources, ReadsOnlyStrResItemsWithAName) {
   TfrxResources table;
-  table.LoadFromXML(Table("<!-- a comment -->"
-                          "<StrRes Name=\"a\" Text=\"A\"/>"
-                          "<Other Name=\"b\" Text=\"B\"/>"
-                          "<StrRes Text=\"nameless\"/>"
-                          "<strres Name=\"c\" Text=\"C\"/>"
-                          "<StrRes Name=\"empty\" Text=\"\"/>"));
+  table.LoadFromXML(
+      Table("<!-- a comment -->"
+            "<StrRes Name=\"a\" Text=\"A\"/>"
+            "<Other Name=\"b\" Text=\"B\"/>"
+            "<StrRes Text=\"nameless\"/>"
+            "<strres Name=\"c\" Text=\"C\"/>"
+            "<StrRes Name=\"empty\" Text=\"\"/>"));
   EXPECT_EQ(Get(table, QStringLiteral("a")), "A");
   EXPECT_EQ(Get(table, QStringLiteral("b")), "b");
   EXPECT_EQ(Get(table, QStringLiteral("c")), "C");
@@ -89,8 +92,7 @@ TEST(Resources, LoadsFromAStream) {
 
 TEST(Resources, MalformedXMLRaises) {
   TfrxResources table;
-  EXPECT_THROW(table.LoadFromXML("<Resources><StrRes Name=\"a\" Text=\"A\"/></Resources>"),
-               TfrxInvalidXMLException);
+  EXPECT_THROW(table.LoadFromXML("<Resources><StrRes Name=\"a\" Text=\"A\"/></Resources>"), TfrxInvalidXMLException);
   EXPECT_THROW(table.LoadFromXML(Table("<StrRes Name=\"a\" <Text=\"A\"/>")), TfrxInvalidXMLException);
 }
 
@@ -127,8 +129,7 @@ TEST(Resources, BuiltInTableHoldsTheSpanishTexts) {
   // The even-pages label exists, whatever its wording.
   EXPECT_NE(Get(table, QStringLiteral("ppEven")), "ppEven");
   // The spreadsheet export's split captions are meant to show their keys.
-  for (int key = 9000; key <= 9004; ++key)
-    EXPECT_EQ(table.Get(key).toStdString(), std::to_string(key));
+  for (int key = 9000; key <= 9004; ++key) EXPECT_EQ(table.Get(key).toStdString(), std::to_string(key));
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ void ExpectInvalid(const QByteArray& bytes) {
 
 TEST(TfrxXMLReaderSyntax, FailuresAreInvalidFileFormat) {
   const char* cases[] = {
-      "",                                              // no tag at all
-      "<preparedreport></preparedreport>",             // no header
-      "<?xml version=\"1.0\"?><a <b/></a>",            // '<' inside a tag
-      "<?xml version=\"1.0\"?><a><b x=\"1\"",          // input ends inside a tag
-      "<?xml version=\"1.0\"?><a><b></c></a>",         // closing tag of another name
+      "",                                             // no tag at all
+      "<preparedreport></preparedreport>",            // no header
+      "<?xml version=\"1.0\"?><a <b/></a>",           // '<' inside a tag
+      "<?xml version=\"1.0\"?><a><b x=\"1\"",         // input ends inside a tag
+      "<?xml version=\"1.0\"?><a><b></c></a>",        // closing tag of another name
       "<?xml version=\"1.0\"?><a><!-- unterminated",  // input ends inside a comment
   };
   for (const char* bytes : cases) ExpectInvalid(bytes);
@@ -102,11 +102,15 @@ TEST(TfrxXMLReaderSyntax, TagSplitting) {
 
 TEST(TfrxXMLReaderEncoding, OldFormIsReadInTheCodePage) {
   // No "standalone": attribute texts are code page 1252 bytes.
-  auto old = Load("<?xml version=\"1.0\"?><r t=\"Espa\xF1" "a \x80\"/>");
+  auto old = Load(
+      "<?xml version=\"1.0\"?><r t=\"Espa\xF1"
+      "a \x80\"/>");
   EXPECT_TRUE(old->OldVersion());
   EXPECT_EQ(old->Root()->ReadProp("t"), "España €");
   // Our own header is the new form: UTF-8.
-  auto current = Load(QByteArray(kHeader) + "<r t=\"Espa\xC3\xB1" "a\"/>");
+  auto current = Load(QByteArray(kHeader) +
+                      "<r t=\"Espa\xC3\xB1"
+                      "a\"/>");
   EXPECT_FALSE(current->OldVersion());
   EXPECT_EQ(current->Root()->ReadProp("t"), "España");
 }
@@ -122,11 +126,15 @@ TEST(TfrxXMLReaderEncoding, OldFormIsReadWholeEvenWithPartialLoading) {
 }
 
 TEST(TfrxXMLReaderEncoding, InvalidUtf8DecodesWithReplacementCharacters) {
-  auto doc = Load(QByteArray(kHeader) + "<r t=\"a\xFF" "b\xC3\" u=\"\xE2\x82\"/>");
+  auto doc = Load(QByteArray(kHeader) +
+                  "<r t=\"a\xFF"
+                  "b\xC3\" u=\"\xE2\x82\"/>");
   EXPECT_EQ(doc->Root()->ReadProp("t"), QString::fromUtf16(u"a\uFFFDb\uFFFD"));
   EXPECT_EQ(doc->Root()->ReadProp("u"), QString::fromUtf16(u"\uFFFD\uFFFD"));
   // The bytes are kept as read, so a save gives them back unchanged.
-  EXPECT_TRUE(Save(*doc).contains("<r t=\"a\xFF" "b\xC3\" u=\"\xE2\x82\"/>"));
+  EXPECT_TRUE(
+      Save(*doc).contains("<r t=\"a\xFF"
+                          "b\xC3\" u=\"\xE2\x82\"/>"));
 }
 
 TEST(TfrxXMLWriterOutput, OneLineAndIndentedForms) {
@@ -237,8 +245,8 @@ TEST(TfrxXMLDocumentSwap, PartialLoadSwapsOutMarkedItems) {
 // A load that keeps its source leaves the records of marked items as bytes,
 // yet reads, saves and fails exactly as a full load does.
 TEST(TfrxXMLDocumentSwap, LoadKeepingSourceActsAsAFullLoad) {
-  const QByteArray bytes = QByteArray(kHeader) +
-                           "<r><page0><m0/></page0><page3 ld=\"0\"><m1 l=\"1\"><m2/></m1></page3><page4/></r>\r\n";
+  const QByteArray bytes =
+      QByteArray(kHeader) + "<r><page0><m0/></page0><page3 ld=\"0\"><m1 l=\"1\"><m2/></m1></page3><page4/></r>\r\n";
   auto full = Load(bytes);
   QBuffer stream;
   stream.setData(bytes);
@@ -390,8 +398,7 @@ class CountingBuffer : public QBuffer {
 
 TEST(TfrxXMLReaderLimits, FetchingOneItemBackReadsLittleMoreThanTheItem) {
   QByteArray bytes = QByteArray(kHeader) + "<r>";
-  for (int i = 0; i < 2000; ++i)
-    bytes += "<page0 ld=\"0\"><m1 Text=\"" + QByteArray(500, 'x') + "\"/></page0>";
+  for (int i = 0; i < 2000; ++i) bytes += "<page0 ld=\"0\"><m1 Text=\"" + QByteArray(500, 'x') + "\"/></page0>";
   bytes += "</r>";
   auto buffer = std::make_unique<CountingBuffer>();
   CountingBuffer* counter = buffer.get();

@@ -39,13 +39,13 @@ TEST(UnescapeAttributeText, DecodesReferencesAndEntitiesOnce) {
   const EscapeCase cases[] = {
       {u"a&b", u"a&#38;b"},
       {u"A", u"&#65;"},
-      {u"a&b", u"a&b"},                    // lone ampersand survives
-      {u"&", u"&"},                        // ampersand as last character
+      {u"a&b", u"a&b"},  // lone ampersand survives
+      {u"&", u"&"},      // ampersand as last character
       {u"\"<>&", u"&quot;&lt;&gt;&amp;"},
-      {u"&lt;", u"&amp;lt;"},              // the result is never scanned again
-      {u"&#12", u"&#12"},                  // no semicolon: stays as it is
-      {u"x&#6", u"x&#6"},                  // too short for a reference
-      {u"😀", u"&#128512;"},               // beyond 16 bits: a surrogate pair
+      {u"&lt;", u"&amp;lt;"},  // the result is never scanned again
+      {u"&#12", u"&#12"},      // no semicolon: stays as it is
+      {u"x&#6", u"x&#6"},      // too short for a reference
+      {u"😀", u"&#128512;"},    // beyond 16 bits: a surrogate pair
       {u"\r\n", u"&#13;&#10;"},
   };
   for (const auto& c : cases)

@@ -37,12 +37,12 @@ class TTestFrame : public TPersistent {
  public:
   static const TClassInfo& StaticClassInfo() {
     using P = TProperty<TTestFrame>;
-    static const TClassInfo info{"TTestFrame",
-                                 nullptr,
-                                 [] { return std::make_unique<TTestFrame>(); },
-                                 {P::Field("Typ", &TTestFrame::Typ).AsSet(FrameSides()).Default(0),
-                                  P::Field("Style", &TTestFrame::Style).Default(0),
-                                  P::Field("Width", &TTestFrame::Width)}};
+    static const TClassInfo info{
+        "TTestFrame",
+        nullptr,
+        [] { return std::make_unique<TTestFrame>(); },
+        {P::Field("Typ", &TTestFrame::Typ).AsSet(FrameSides()).Default(0),
+         P::Field("Style", &TTestFrame::Style).Default(0), P::Field("Width", &TTestFrame::Width)}};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -64,12 +64,9 @@ class TTestView : public TfrxComponent {
         {cp::Left(), cp::Top(), cp::Width(), cp::Height(), cp::Font(), cp::ParentFont(),
          P::Field("Count", &TTestView::Count).Default(7),
          P::Accessors("Caption", &TTestView::Caption, &TTestView::SetCaption),
-         P::Field("Style", &TTestView::Style).Default(0),
-         P::Accessors("Frame", &TTestView::Frame),
-         P::Accessors("Guides", &TTestView::Guides),
-         P::Field("Buddy", &TTestView::Buddy).AsReference(),
-         P::Field("Value", &TTestView::Value),
-         P::Field("OnClick", &TTestView::OnClick).AsMethod()}};
+         P::Field("Style", &TTestView::Style).Default(0), P::Accessors("Frame", &TTestView::Frame),
+         P::Accessors("Guides", &TTestView::Guides), P::Field("Buddy", &TTestView::Buddy).AsReference(),
+         P::Field("Value", &TTestView::Value), P::Field("OnClick", &TTestView::OnClick).AsMethod()}};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -117,8 +114,8 @@ class TTestView : public TfrxComponent {
 class TTestMemo : public TTestView {
  public:
   static const TClassInfo& StaticClassInfo() {
-    static const TClassInfo info{"TTestMemo", &TTestView::StaticClassInfo(),
-                                 [] { return std::make_unique<TTestMemo>(); }, {}};
+    static const TClassInfo info{
+        "TTestMemo", &TTestView::StaticClassInfo(), [] { return std::make_unique<TTestMemo>(); }, {}};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -132,8 +129,8 @@ class TTestMemo : public TTestView {
 class TTestReport : public TfrxComponent {
  public:
   static const TClassInfo& StaticClassInfo() {
-    static const TClassInfo info{"TTestReport", &TfrxComponent::StaticClassInfo(),
-                                 [] { return std::make_unique<TTestReport>(); }, {}};
+    static const TClassInfo info{
+        "TTestReport", &TfrxComponent::StaticClassInfo(), [] { return std::make_unique<TTestReport>(); }, {}};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -168,8 +165,7 @@ TEST_F(XMLSerializer, WritesEachKindByItsRule) {
   // Floats have no default: a zero position is still written. The integer
   // equal to its default, empty texts and the default enumeration are not;
   // a string list is written even when empty.
-  EXPECT_EQ(Serializer.ObjToXML(&view),
-            R"( Left="0" Top="0" Width="0" Height="0" Frame.Width="1" Guides.Text="")");
+  EXPECT_EQ(Serializer.ObjToXML(&view), R"( Left="0" Top="0" Width="0" Height="0" Frame.Width="1" Guides.Text="")");
 
   view.SetBounds(1.5, 2, 30, 4);
   view.Count = 3;
@@ -187,8 +183,8 @@ TEST_F(XMLSerializer, WritesEachKindByItsRule) {
                       R"( Pre.Font.Charset="1" Pre.Font.Color="0" Pre.Font.Height="-13" Pre.Font.Name="Arial")" +
                       R"( Pre.Font.Style="3" Pre.ParentFont="False" Pre.Count="3")" +
                       R"( Pre.Caption="a &#34;b&#34;&#13;&#10;&#60;c&#62;" Pre.Style="lsDot")" +
-                      R"( Pre.Frame.Typ="15" Pre.Frame.Width="1" Pre.Guides.Text="x&#13;&#10;")" +
-                      " Pre.Value=\"2" + sep + "5\" Pre.OnClick=\"Go\"");
+                      R"( Pre.Frame.Typ="15" Pre.Frame.Width="1" Pre.Guides.Text="x&#13;&#10;")" + " Pre.Value=\"2" +
+                      sep + "5\" Pre.OnClick=\"Go\"");
 
   TfrxXMLSerializer all;
   all.SerializeDefaultValues = true;
@@ -229,7 +225,14 @@ TEST_F(XMLSerializer, AncestorLeavesOutWhatEqualsIt) {
   memo.Count = 7;  // back to the default: written, since it differs from the ancestor
   memo.Blob = "changed";
   const QString expected = " Top=\"" + FloatToStr(20.00001) + "\" Count=\"7\" PropData=\"" +
-                           QString::fromLatin1(QByteArray("\x04" "Blob" "\x0A\x07\0\0\0" "changed", 17).toHex().toUpper()) + "\"";
+                           QString::fromLatin1(QByteArray("\x04"
+                                                          "Blob"
+                                                          "\x0A\x07\0\0\0"
+                                                          "changed",
+                                                          17)
+                                                   .toHex()
+                                                   .toUpper()) +
+                           "\"";
   EXPECT_EQ(Serializer.ObjToXML(&memo, {}, &ancestor), expected);
 
   // An ancestor of another class is no ancestor.
@@ -278,7 +281,10 @@ TEST_F(XMLSerializer, ReferencesAreWrittenByNameAndNilAgainstAnAncestor) {
 
 TEST_F(XMLSerializer, CustomDataIsHexOfPropertyRecords) {
   TTestView view;
-  view.Blob = QByteArray("\x00\xFF" "z", 3);
+  view.Blob = QByteArray(
+      "\x00\xFF"
+      "z",
+      3);
   const QString text = Serializer.ObjToXML(&view, "Sub.");
   EXPECT_TRUE(text.endsWith(R"( Sub.PropData="04426C6F620A0300000000FF7A")")) << text.toStdString();
 
@@ -317,9 +323,8 @@ TEST_F(XMLSerializer, EnumerationsByNameOrNumber) {
     const char16_t* Text;
     TTestLineStyle Expected;
   } cases[] = {
-      {u"lsDot", TTestLineStyle::lsDot},      {u"2", TTestLineStyle::lsDot},
-      {u"LSDASHDOT", TTestLineStyle::lsDashDot}, {u"lsNone", TTestLineStyle::lsDash},
-      {u"9", TTestLineStyle::lsDash},         {u"-1", TTestLineStyle::lsDash},
+      {u"lsDot", TTestLineStyle::lsDot},   {u"2", TTestLineStyle::lsDot},  {u"LSDASHDOT", TTestLineStyle::lsDashDot},
+      {u"lsNone", TTestLineStyle::lsDash}, {u"9", TTestLineStyle::lsDash}, {u"-1", TTestLineStyle::lsDash},
   };
   for (const auto& c : cases) {
     TTestView view;
@@ -335,8 +340,8 @@ TEST_F(XMLSerializer, EnumerationsByNameOrNumber) {
 }
 
 TEST_F(XMLSerializer, GeometryLettersAndFloatsTakeEitherSeparator) {
-  for (const char16_t* text : {uR"( l="10,5")", uR"( l="10.5")", uR"( l=" 1 0,5 ")", uR"( Left="10,5")",
-                               uR"( LEFT="1.05E1")"}) {
+  for (const char16_t* text :
+       {uR"( l="10,5")", uR"( l="10.5")", uR"( l=" 1 0,5 ")", uR"( Left="10,5")", uR"( LEFT="1.05E1")"}) {
     TTestView view;
     Serializer.XMLToObj(text, &view);
     EXPECT_DOUBLE_EQ(view.Left(), 10.5) << QStringView(text).toString().toStdString();
@@ -351,7 +356,9 @@ TEST_F(XMLSerializer, GeometryLettersAndFloatsTakeEitherSeparator) {
 }
 
 TEST_F(XMLSerializer, MemoTextLettersAndOldFormat) {
-  const QString utf8AsCodePage = DecodeCodePage(QByteArray("Gr\xC3\xB6\xC3\x9F" "e").toStdString());
+  const QString utf8AsCodePage = DecodeCodePage(QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                                           "e")
+                                                    .toStdString());
   const QString attribute = " u=\"" + utf8AsCodePage + "\"";
   {
     TTestMemo memo;
@@ -394,10 +401,9 @@ TEST_F(XMLSerializer, UnknownNamesAreIgnoredAndBadValuesCollected) {
   EXPECT_EQ(view.Count, 4);
   EXPECT_EQ(view.Tag, 16);
   EXPECT_EQ(view.OnClick, "A&B");
-  EXPECT_EQ(Serializer.Errors(), QStringList({"'99999999999' is not a valid integer value",
-                                              "'abc' is not a valid floating point value",
-                                              "'bad' is not a valid integer value",
-                                              "'x1' is not a valid integer value"}));
+  EXPECT_EQ(Serializer.Errors(),
+            QStringList({"'99999999999' is not a valid integer value", "'abc' is not a valid floating point value",
+                         "'bad' is not a valid integer value", "'x1' is not a valid integer value"}));
 }
 
 TEST_F(XMLSerializer, ScannerOrderQuotesAndEnds) {
@@ -545,7 +551,8 @@ TEST_F(XMLSerializer, ComponentThroughAStream) {
   memo.Lines.SetText("hi");
   memo.Count = 5;
   writer.WriteComponent(&memo);
-  EXPECT_EQ(bytes, R"(<TTestMemo Left="0" Top="0" Width="0" Height="0" Count="5" Frame.Width="1" Guides.Text="" Text="hi"/>)");
+  EXPECT_EQ(bytes,
+            R"(<TTestMemo Left="0" Top="0" Width="0" Height="0" Count="5" Frame.Width="1" Guides.Text="" Text="hi"/>)");
 
   buffer.seek(0);
   TfrxXMLSerializer reader(&buffer);
@@ -667,7 +674,8 @@ TEST(XMLSerializerLocale, FloatsFollowTheLocale) {
   view.SetBounds(10.5, -0.25, 3, 1e-7);
   TfrxXMLSerializer serializer;
   const QString text = serializer.ObjToXML(&view);
-  EXPECT_TRUE(text.startsWith(" Left=\"10" + separator + "5\" Top=\"-0" + separator + "25\" Width=\"3\" Height=\"1E-7\""))
+  EXPECT_TRUE(
+      text.startsWith(" Left=\"10" + separator + "5\" Top=\"-0" + separator + "25\" Width=\"3\" Height=\"1E-7\""))
       << text.toStdString();
 
   TTestView back;

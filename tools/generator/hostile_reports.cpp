@@ -223,9 +223,8 @@ void AppendPngChunk(QByteArray& Png, const char* Type, QByteArrayView Data) {
   Png.append(Type, 4);
   Png.append(Data);
   char Crc[4];
-  qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(Png.constData() + Start),
-                                      uInt(Png.size() - Start))),
-                        Crc);
+  qToBigEndian<quint32>(
+      quint32(crc32(0, reinterpret_cast<const Bytef*>(Png.constData() + Start), uInt(Png.size() - Start))), Crc);
   Png.append(Crc, 4);
 }
 
@@ -294,10 +293,10 @@ TReportShape BadObjects(const QByteArray& Value, const QByteArray& Width, const 
     const QByteArray Bounds = R"(l=")" + Value + R"(" t=")" + Value + R"(" w=")" + Value + R"(" h=")" + Value + '"';
     Out.Write("<m1 " + Bounds + R"( u="Medidas"/>)");
     for (const char* Style : {"0", "1", "5", "7"})  // solid, dash, double, squares
-      Out.Write(R"(<m1 Color="255" Frame.Typ="15" Frame.Style=")" + QByteArray(Style) + R"(" Frame.Width=")" +
-                Width + R"(" Frame.DropShadow="1" Frame.ShadowWidth=")" + Width + R"(" u="Marco"/>)");
-    Out.Write(R"(<m1 GapX=")" + Value + R"(" GapY=")" + Value + R"(" LineSpacing=")" + Value +
-              R"(" CharSpacing=")" + Value + R"(" ParagraphGap=")" + Value + R"(" u="Espacios y huecos"/>)");
+      Out.Write(R"(<m1 Color="255" Frame.Typ="15" Frame.Style=")" + QByteArray(Style) + R"(" Frame.Width=")" + Width +
+                R"(" Frame.DropShadow="1" Frame.ShadowWidth=")" + Width + R"(" u="Marco"/>)");
+    Out.Write(R"(<m1 GapX=")" + Value + R"(" GapY=")" + Value + R"(" LineSpacing=")" + Value + R"(" CharSpacing=")" +
+              Value + R"(" ParagraphGap=")" + Value + R"(" u="Espacios y huecos"/>)");
     Out.Write(R"(<m1 Font.Size=")" + FontSize + R"(" u="Letra"/>)");
     Out.Write(R"(<m1 t="10" Font.Size="-)" + FontSize + R"(" u="Letra negativa"/>)");
     Out.Write(R"(<m1 t="20" Font.Size=")" + FontSize + R"(" Rotation="90" u="Letra girada"/>)");

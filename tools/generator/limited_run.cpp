@@ -79,8 +79,8 @@ TLimitedRunResult RunLimited(const QString& Program, const QStringList& Argument
     if (poll(Fds, 2, int(std::min<qint64>(Left, 1000))) < 0 && errno != EINTR) break;
     for (int I = 0; I < 2; ++I) {
       if (Fds[I].fd < 0 || Fds[I].revents == 0) continue;
-      const bool More = I == 0 ? Drain(Fds[I].fd, Result.StdoutHead, &Result.StdoutBytes)
-                               : Drain(Fds[I].fd, Result.Stderr, nullptr);
+      const bool More =
+          I == 0 ? Drain(Fds[I].fd, Result.StdoutHead, &Result.StdoutBytes) : Drain(Fds[I].fd, Result.Stderr, nullptr);
       if (!More) {
         close(Fds[I].fd);
         Fds[I].fd = -1;
@@ -94,8 +94,10 @@ TLimitedRunResult RunLimited(const QString& Program, const QStringList& Argument
   while (!Result.TimedOut) {
     const pid_t Done = wait4(Child, &Status, WNOHANG, &Usage);
     if (Done == Child) break;
-    if (Clock::now() >= Deadline) Result.TimedOut = true;
-    else usleep(2000);
+    if (Clock::now() >= Deadline)
+      Result.TimedOut = true;
+    else
+      usleep(2000);
   }
   if (Result.TimedOut) {
     kill(Child, SIGKILL);

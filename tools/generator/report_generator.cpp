@@ -30,8 +30,8 @@ T& Make(TfrxComponent& Parent, const QString& Name, double Left, double Top, dou
   return made;
 }
 
-TfrxMemoView& Memo(TfrxComponent& Parent, const QString& Name, double Left, double Top, double Width,
-                   double Height, const QString& Text) {
+TfrxMemoView& Memo(TfrxComponent& Parent, const QString& Name, double Left, double Top, double Width, double Height,
+                   const QString& Text) {
   auto& memo = Make<TfrxMemoView>(Parent, Name, Left, Top, Width, Height);
   memo.SetText(Text);
   return memo;
@@ -91,8 +91,7 @@ QByteArray LogoPng() {
 QByteArray PhotoJpeg() {
   QImage image(160, 120, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      image.setPixel(x, y, qRgb(90 + x / 2, 140 + y / 2, 200 - (x + y) / 4));
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(90 + x / 2, 140 + y / 2, 200 - (x + y) / 4));
   QPainter p(&image);
   p.setBrush(QColor(0x3a, 0x6b, 0x35));
   p.setPen(Qt::NoPen);
@@ -123,8 +122,8 @@ struct TArticle {
 };
 
 TArticle Article(int i) {
-  static const char* const names[] = {"Tornillo hexagonal M8", "Arandela plana", "Tuerca autoblocante",
-                                      "Brida de acero", "Junta tórica", "Rodamiento 6204",
+  static const char* const names[] = {"Tornillo hexagonal M8",  "Arandela plana",         "Tuerca autoblocante",
+                                      "Brida de acero",         "Junta tórica",           "Rodamiento 6204",
                                       "Cable flexible 2,5 mm²", "Interruptor diferencial"};
   return {QStringLiteral("ART-%1").arg(1000 + i * 7), QString::fromUtf8(names[i % 8]), 1 + (i * 37) % 25,
           1.5 + ((i * 53) % 400) / 4.0};

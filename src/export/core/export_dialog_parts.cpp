@@ -56,7 +56,8 @@ TfrxPageRangeGroup* frxAddDigitsRangeGroup(const TfrxCustomExportFilter& Filter,
 }
 
 QCheckBox* frxAddOpenAfterExportBox(bool OpenAfterExport, const TfrxCustomExportFilter& Filter, QLayout* Layout) {
-  QCheckBox* box = frxAddCheck(QStringLiteral("Abrir después de exportar"), OpenAfterExport && !Filter.SlaveExport, Layout);
+  QCheckBox* box =
+      frxAddCheck(QStringLiteral("Abrir después de exportar"), OpenAfterExport && !Filter.SlaveExport, Layout);
   box->setVisible(!Filter.SlaveExport);
   return box;
 }

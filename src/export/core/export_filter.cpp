@@ -82,8 +82,8 @@ int TfrxCustomExportFilter::ShowFileDialog() {
 bool TfrxCustomExportFilter::ResolveFileName() {
   if (SlaveExport) {
     const QString ReportFile = Report ? ReportFileName(*Report) : QString();
-    const QString Name = ReportFile.isEmpty() ? UniqueTemporaryName()
-                                              : QDir::tempPath() + QLatin1Char('/') + NamePart(ReportFile);
+    const QString Name =
+        ReportFile.isEmpty() ? UniqueTemporaryName() : QDir::tempPath() + QLatin1Char('/') + NamePart(ReportFile);
     FileName = ChangeFileExt(Name, DefaultExt);
   }
   if (Stream) return true;

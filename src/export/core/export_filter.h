@@ -164,7 +164,6 @@ class TfrxExportFilterCollection {
 // The window's list, made on first use.
 TfrxExportFilterCollection& ExportFilterRegistry();
 
-
 // The part of a path after its last directory separator; report file names
 // may come from either kind of system ("/" or "\\").
 QString NamePart(QString Path);

@@ -20,7 +20,9 @@ TfrxCustomExportFilter* frxFindExportFilterOfClass(const QString& ClassName) {
   return nullptr;
 }
 
-TfrxCustomExportFilter* frxDotMatrixExport() { return frxFindExportFilterOfClass(QStringLiteral("TfrxDotMatrixExport")); }
+TfrxCustomExportFilter* frxDotMatrixExport() {
+  return frxFindExportFilterOfClass(QStringLiteral("TfrxDotMatrixExport"));
+}
 
 TfrxCustomExportFilter* frxExportFilterFor(const TfrxReport& Report, TfrxCustomExportFilter* Filter) {
   TfrxCustomExportFilter* DotMatrix = frxDotMatrixExport();

@@ -4,7 +4,6 @@
 
 #include "storage/value_text.h"
 
-
 QStringList ExpandPageRange(const QString& Text, int PageCount) {
   QStringList List;
   QString Range;

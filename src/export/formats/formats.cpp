@@ -17,10 +17,10 @@ namespace {
 std::vector<TfrxExportFormat>& Formats() {
   // Made on first use, after the resource table the descriptions come from.
   static std::vector<TfrxExportFormat> formats = {
-      frxRTFExportFormat(),  frxXLSExportFormat(),        frxHTMLExportFormat(), frxXMLExportFormat(),
-      frxBMPExportFormat(),  frxJPEGExportFormat(),       frxTIFFExportFormat(), frxMailExportFormat(),
-      frxCSVExportFormat(),  frxPDFExportFormat(),        frxSimpleTextExportFormat(), frxGIFExportFormat(),
-      frxDotMatrixExportFormat(), frxODTExportFormat(), frxODSExportFormat(),
+      frxRTFExportFormat(),       frxXLSExportFormat(),  frxHTMLExportFormat(),       frxXMLExportFormat(),
+      frxBMPExportFormat(),       frxJPEGExportFormat(), frxTIFFExportFormat(),       frxMailExportFormat(),
+      frxCSVExportFormat(),       frxPDFExportFormat(),  frxSimpleTextExportFormat(), frxGIFExportFormat(),
+      frxDotMatrixExportFormat(), frxODTExportFormat(),  frxODSExportFormat(),
   };
   return formats;
 }

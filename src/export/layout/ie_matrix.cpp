@@ -133,7 +133,8 @@ bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& O) const {
   return Font.Size() == O.Font.Size() && HAlign == O.HAlign && VAlign == O.VAlign && Font.Color == O.Font.Color &&
          Font.Name == O.Font.Name && Font.Style == O.Font.Style && FrameTyp == O.FrameTyp &&
          FrameWidth == O.FrameWidth && FrameColor == O.FrameColor && FrameStyle == O.FrameStyle && Color == O.Color &&
-         DisplayFormat.Kind == O.DisplayFormat.Kind && DisplayFormat.DecimalSeparator == O.DisplayFormat.DecimalSeparator &&
+         DisplayFormat.Kind == O.DisplayFormat.Kind &&
+         DisplayFormat.DecimalSeparator == O.DisplayFormat.DecimalSeparator &&
          DisplayFormat.FormatStr == O.DisplayFormat.FormatStr && LineSpacing == O.LineSpacing && GapX == O.GapX &&
          GapY == O.GapY && ParagraphGap == O.ParagraphGap && CharSpacing == O.CharSpacing && Charset == O.Charset &&
          WordBreak == O.WordBreak && Rotation == O.Rotation && WordWrap == O.WordWrap && BrushStyle == O.BrushStyle;
@@ -575,8 +576,7 @@ void TfrxIEMatrix::BuildGrid() {
       }
     }
     const int right = std::min(FWidth, entry.x + entry.dx), bottom = std::min(FHeight, entry.y + entry.dy);
-    for (int y = entry.y; y < bottom; ++y)
-      std::fill_n(&Cell(entry.x, y), std::max(0, right - entry.x), int(i));
+    for (int y = entry.y; y < bottom; ++y) std::fill_n(&Cell(entry.x, y), std::max(0, right - entry.x), int(i));
   }
 }
 

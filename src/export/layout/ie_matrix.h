@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "export/core/preview_pages_export.h"
 #include "objects/frame.h"
 #include "objects/memo_parts.h"
 #include "objects/text_align.h"
@@ -16,13 +17,11 @@
 #include "platform/colors.h"
 #include "platform/font.h"
 #include "platform/print_settings.h"
-#include "export/core/preview_pages_export.h"
 
 class TfrxComponent;
 class TfrxCustomMemoView;
 class TfrxReport;
 class TfrxView;
-
 
 // The appearance of a cell: font, number format, alignment, spacing, frame
 // and fill. The matrix keeps each distinct appearance once.

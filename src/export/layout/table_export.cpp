@@ -21,8 +21,8 @@ TfrxIEMPage* TfrxTableExport::AddPageToMatrix(const TfrxComponent& Page, int Ind
   if (!page || !FMatrix) return nullptr;
   const bool pixels = FPageSize == TfrxPageSizeUnit::psPixels;
   FMatrix->AddPage(page->Orientation(), pixels ? page->Width() : page->PaperWidth(),
-                   pixels ? page->Height() : page->PaperHeight(), page->LeftMargin, page->TopMargin,
-                   page->RightMargin, page->BottomMargin, page->MirrorMargins, Index);
+                   pixels ? page->Height() : page->PaperHeight(), page->LeftMargin, page->TopMargin, page->RightMargin,
+                   page->BottomMargin, page->MirrorMargins, Index);
   TfrxIEMPage* added = FMatrix->LastPage();
   added->PageName = page->Name();
   added->PrintOnPreviousPage = page->PrintOnPreviousPage;

@@ -5,7 +5,6 @@
 
 #include "export/layout/table_export.h"
 
-
 // Base of the exports that write each page's texts as 8-bit text (CSV and
 // plain text): one layout matrix per export holding one page at a time,
 // with wrapped texts and no pictures; the output opened at Start and

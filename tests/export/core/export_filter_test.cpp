@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/exception.h"
 #include "export/core/recording_filter.h"
+#include "platform/exception.h"
 #include "storage/report.h"
 
 namespace {
@@ -35,9 +35,9 @@ TEST(ExportFilterRegistry, ListsRegisteredFiltersInOrderUntilTheyGo) {
   NamedFilter Csv("csv");
   auto Txt = std::make_unique<NamedFilter>("txt");
   EXPECT_EQ(RegisteredShortNames(), QStringList());
-  for (TfrxCustomExportFilter* Filter : {static_cast<TfrxCustomExportFilter*>(Pdf.get()),
-                                         static_cast<TfrxCustomExportFilter*>(&Csv),
-                                         static_cast<TfrxCustomExportFilter*>(Txt.get())})
+  for (TfrxCustomExportFilter* Filter :
+       {static_cast<TfrxCustomExportFilter*>(Pdf.get()), static_cast<TfrxCustomExportFilter*>(&Csv),
+        static_cast<TfrxCustomExportFilter*>(Txt.get())})
     ExportFilterRegistry().Register(Filter);
   EXPECT_EQ(RegisteredShortNames(), QStringList({"pdf", "csv", "txt"}));
 
@@ -128,9 +128,7 @@ struct FileFilterTest : ::testing::Test {
   }
 };
 
-TEST_F(FileFilterTest, NoFileNameAndNoStreamDeclines) {
-  EXPECT_FALSE(Filter.OpenOutput());
-}
+TEST_F(FileFilterTest, NoFileNameAndNoStreamDeclines) { EXPECT_FALSE(Filter.OpenOutput()); }
 
 TEST_F(FileFilterTest, NameWithoutDirectoryGoesToDefaultPath) {
   Filter.FileName = "out.pdf";

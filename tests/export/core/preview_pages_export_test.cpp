@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 #include "export/core/export_ui.h"
+#include "export/core/recording_filter.h"
 #include "objects/bands.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
 #include "objects/picture_view.h"
 #include "objects/report_page.h"
 #include "platform/exception.h"
-#include "export/core/recording_filter.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -106,7 +106,6 @@ TEST(ExportWalk, CallOrderAndPlacementOnThePaper) {
   EXPECT_EQ(R.Pages.GetPage(0)->Top(), 0);
 }
 
-
 // A preview that logs what the walk asks of it.
 struct TLoggingPreview : TfrxExportPreview {
   QStringList Log;
@@ -196,8 +195,7 @@ struct SuppressCase {
 
 TEST(ExportWalk, SuppressedHeadersAndFooters) {
   const SuppressCase Cases[] = {
-      {3, {"0"}, {"2"}},
-      {1, {"0"}, {"0"}},  // one page keeps both
+      {3, {"0"}, {"2"}}, {1, {"0"}, {"0"}},  // one page keeps both
   };
   for (const SuppressCase& C : Cases) {
     HandMadeReport R(C.PageCount);

@@ -4,16 +4,16 @@
 
 #include <limits>
 
+#include "objects/bands.h"
 #include "objects/class_registration.h"
-#include "platform/exception.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
-#include "objects/bands.h"
 #include "objects/picture_view.h"
 #include "objects/report_page.h"
 #include "objects/rich_view.h"
 #include "objects/shape_view.h"
 #include "platform/canvas_test_fonts.h"
+#include "platform/exception.h"
 #include "test_printers.h"
 
 namespace {
@@ -331,7 +331,9 @@ TEST_F(IEMatrixTest, AnAdmittedPageBackgroundIsACellAndAPictureOnlyWhenAsked) {
     bool Background, BackgroundImage, Images;
     const char* Expected;  // "none", "cell" or "picture"
   } cases[] = {
-      {false, false, true, "none"}, {true, false, true, "cell"}, {true, true, true, "picture"},
+      {false, false, true, "none"},
+      {true, false, true, "cell"},
+      {true, true, true, "picture"},
       {true, true, false, "cell"},
   };
   for (const auto& c : cases) {
@@ -382,7 +384,8 @@ TEST_F(IEMatrixTest, LayoutsTooLargeForAGridFailWithAMessage) {
     Matrix.Prepare();
     ADD_FAILURE() << "no error";
   } catch (const Exception& E) {
-    EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: 40000 columns")) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().startsWith("The layout is too large for a table: 40000 columns"))
+        << E.Message().toStdString();
   }
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/exception.h"
 #include "export/layout/zip_reading.h"
+#include "platform/exception.h"
 
 namespace {
 

@@ -94,7 +94,6 @@ inline std::vector<TEntry> ReadArchive(const std::string& B) {
   return entries;
 }
 
-
 // The entry of that name, or null.
 inline const TEntry* Find(const std::vector<TEntry>& Entries, const std::string& Name) {
   for (const TEntry& e : Entries)

@@ -13,17 +13,16 @@ TfrxCSVExport::TfrxCSVExport() {
 
 const TClassInfo& TfrxCSVExport::StaticClassInfo() {
   using P = TProperty<TfrxCSVExport>;
-  static const TClassInfo info{
-      "TfrxCSVExport",
-      &TfrxCustomExportFilter::StaticClassInfo(),
-      nullptr,
-      {
-          P::Field("Separator", &TfrxCSVExport::Separator),
-          P::Field("OEMCodepage", &TfrxCSVExport::OEMCodepage).Default(0),
-          P::Field("NoSysSymbols", &TfrxCSVExport::NoSysSymbols).Default(1),
-          P::Field("ForcedQuotes", &TfrxCSVExport::ForcedQuotes).Default(0),
-          P::Field("OpenAfterExport", &TfrxCSVExport::OpenAfterExport).Default(0),
-      }};
+  static const TClassInfo info{"TfrxCSVExport",
+                               &TfrxCustomExportFilter::StaticClassInfo(),
+                               nullptr,
+                               {
+                                   P::Field("Separator", &TfrxCSVExport::Separator),
+                                   P::Field("OEMCodepage", &TfrxCSVExport::OEMCodepage).Default(0),
+                                   P::Field("NoSysSymbols", &TfrxCSVExport::NoSysSymbols).Default(1),
+                                   P::Field("ForcedQuotes", &TfrxCSVExport::ForcedQuotes).Default(0),
+                                   P::Field("OpenAfterExport", &TfrxCSVExport::OpenAfterExport).Default(0),
+                               }};
   return info;
 }
 

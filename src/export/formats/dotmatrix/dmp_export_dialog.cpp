@@ -12,10 +12,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "export/core/export_dialog_parts.h"
 #include "export/formats/dotmatrix/dmp_printers.h"
 #include "export/formats/dotmatrix/dot_matrix_export.h"
 #include "platform/printer.h"
-#include "export/core/export_dialog_parts.h"
 #include "storage/report.h"
 
 TfrxDotMatrixExportDialog::TfrxDotMatrixExportDialog(TfrxDotMatrixExport& Filter, QWidget* Parent)

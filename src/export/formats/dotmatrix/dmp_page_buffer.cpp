@@ -9,9 +9,8 @@ TfrxDMPPageBuffer::TfrxDMPPageBuffer(long long Width, long long Height, int Page
   Width = std::max(Width, 0LL);
   Height = std::max(Height, 0LL);
   if (Height > 0 && Width > kMaxCells / Height)
-    throw Exception(QStringLiteral("The page is too large for a dot-matrix printout: %1 x %2 characters")
-                        .arg(Width)
-                        .arg(Height));
+    throw Exception(
+        QStringLiteral("The page is too large for a dot-matrix printout: %1 x %2 characters").arg(Width).arg(Height));
   FWidth = int(Width);
   FHeight = int(Height);
   const size_t cells = size_t(Width) * size_t(Height);
@@ -62,8 +61,7 @@ void TfrxDMPPageBuffer::HorizontalLine(long long Column, long long Row, long lon
   Line(Column, Row, Length, Style, false);
 }
 
-QList<QByteArray> TfrxDMPPageBuffer::Rows(const TfrxDMPrinter& Commands, const QByteArray& FrameSet,
-                                          int& Style) const {
+QList<QByteArray> TfrxDMPPageBuffer::Rows(const TfrxDMPrinter& Commands, const QByteArray& FrameSet, int& Style) const {
   QList<QByteArray> rows;
   for (int r = 0; r < FRowsUsed; ++r) {
     QByteArray text = Commands.StyleOn(Style);

@@ -16,7 +16,7 @@ namespace {
 // The table's attribute names and the fields they fill, in table order.
 struct TCommandField {
   const char* Name;
-  QByteArray TfrxDMPrinter::* Field;
+  QByteArray TfrxDMPrinter::*Field;
 };
 constexpr TCommandField kCommandFields[] = {
     {"Reset", &TfrxDMPrinter::Reset},
@@ -47,8 +47,8 @@ constexpr TCommandField kCommandFields[] = {
 // printer is told about them.
 struct TStyleCommands {
   int Style;
-  QByteArray TfrxDMPrinter::* On;
-  QByteArray TfrxDMPrinter::* Off;
+  QByteArray TfrxDMPrinter::*On;
+  QByteArray TfrxDMPrinter::*Off;
 };
 constexpr TStyleCommands kStyleCommands[] = {
     {fsxBold, &TfrxDMPrinter::BoldOn, &TfrxDMPrinter::BoldOff},
@@ -62,7 +62,8 @@ constexpr TStyleCommands kStyleCommands[] = {
     {fsx15cpi, &TfrxDMPrinter::cpi15On, &TfrxDMPrinter::cpi15Off},
 };
 
-QByteArray StyleCommands(const TfrxDMPrinter& Printer, int FontStyle, QByteArray TfrxDMPrinter::* TStyleCommands::* Which) {
+QByteArray StyleCommands(const TfrxDMPrinter& Printer, int FontStyle,
+                         QByteArray TfrxDMPrinter::*TStyleCommands::*Which) {
   QByteArray bytes;
   for (const TStyleCommands& style : kStyleCommands)
     if (FontStyle & style.Style) bytes += Printer.*(style.*Which);

@@ -5,9 +5,9 @@
 #include <QTemporaryFile>
 #include <cmath>
 
+#include "export/core/export_ui.h"
 #include "export/formats/dotmatrix/dmp_page_buffer.h"
 #include "export/formats/dotmatrix/dmp_printers.h"
-#include "export/core/export_ui.h"
 #include "objects/dot_matrix.h"
 #include "platform/exception.h"
 #include "platform/printer.h"
@@ -27,8 +27,7 @@ const QString kSettingsKey = QStringLiteral("\\Software\\Folioforge\\DMP");
 
 // Frame characters by frame bits minus 1 (see TfrxDMPPageBuffer).
 const QByteArray kPlainFrames = QByteArrayLiteral("  + |++ +-+++++");
-const QByteArray kGraphicFrames = QByteArrayLiteral(
-    "\x20\x20\xC0\x20\xB3\xDA\xC3\x20\xD9\xC4\xC1\xBF\xB4\xC2\xC5");
+const QByteArray kGraphicFrames = QByteArrayLiteral("\x20\x20\xC0\x20\xB3\xDA\xC3\x20\xD9\xC4\xC1\xBF\xB4\xC2\xC5");
 
 // Raw documents go to the printer in pieces of this size.
 constexpr qsizetype kRawChunk = 1024;
@@ -49,20 +48,19 @@ void TfrxDotMatrixExport::Init() {
 const TClassInfo& TfrxDotMatrixExport::StaticClassInfo() {
   using P = TProperty<TfrxDotMatrixExport>;
   using R = TfrxDotMatrixExport;
-  static const TClassInfo info{
-      "TfrxDotMatrixExport",
-      &TfrxCustomExportFilter::StaticClassInfo(),
-      nullptr,
-      {
-          P::Field("EscModel", &R::EscModel).Default(0),
-          P::Field("PageBreaks", &R::PageBreaks).Default(1),
-          P::Field("OEMConvert", &R::OEMConvert).Default(1),
-          P::Field("GraphicFrames", &R::GraphicFrames).Default(0),
-          P::Field("CustomFrameSet", &R::CustomFrameSet),
-          P::Field("InitString", &R::InitString),
-          P::Field("SaveToFile", &R::SaveToFile).Default(0),
-          P::Field("UseIniSettings", &R::UseIniSettings).Default(1),
-      }};
+  static const TClassInfo info{"TfrxDotMatrixExport",
+                               &TfrxCustomExportFilter::StaticClassInfo(),
+                               nullptr,
+                               {
+                                   P::Field("EscModel", &R::EscModel).Default(0),
+                                   P::Field("PageBreaks", &R::PageBreaks).Default(1),
+                                   P::Field("OEMConvert", &R::OEMConvert).Default(1),
+                                   P::Field("GraphicFrames", &R::GraphicFrames).Default(0),
+                                   P::Field("CustomFrameSet", &R::CustomFrameSet),
+                                   P::Field("InitString", &R::InitString),
+                                   P::Field("SaveToFile", &R::SaveToFile).Default(0),
+                                   P::Field("UseIniSettings", &R::UseIniSettings).Default(1),
+                               }};
   return info;
 }
 
@@ -128,11 +126,12 @@ bool TfrxDotMatrixExport::Start() {
   if (!ShowDialog && Report) Copies = Report->PrintOptions.Copies;
   FSpool.reset();
   if (!Stream && !SaveToFile) {
-    const QString dir = Report && !Report->EngineOptions.TempDir.isEmpty() ? Report->EngineOptions.TempDir
-                                                                            : QDir::tempPath();
+    const QString dir =
+        Report && !Report->EngineOptions.TempDir.isEmpty() ? Report->EngineOptions.TempDir : QDir::tempPath();
     FSpool = std::make_unique<QTemporaryFile>(dir + QStringLiteral("/frXXXXXX"));
     if (!FSpool->open())
-      throw EStreamError(QStringLiteral("Cannot create a temporary file in \"%1\": %2").arg(dir, FSpool->errorString()));
+      throw EStreamError(
+          QStringLiteral("Cannot create a temporary file in \"%1\": %2").arg(dir, FSpool->errorString()));
   } else if (!OpenOutput()) {
     return false;
   }
@@ -182,8 +181,10 @@ void TfrxDotMatrixExport::ExportMemo(TfrxDMPMemoView& Memo) {
   long long first = r;
   const long long count = lines.size();
   if (count < h) {
-    if (Memo.VAlign == TfrxVAlign::vaBottom) first = r + (h - count);
-    else if (Memo.VAlign == TfrxVAlign::vaCenter) first = r + (h - count) / 2;
+    if (Memo.VAlign == TfrxVAlign::vaBottom)
+      first = r + (h - count);
+    else if (Memo.VAlign == TfrxVAlign::vaCenter)
+      first = r + (h - count) / 2;
   }
   for (long long i = 0; i < h && i < count; ++i) {
     QByteArray line = Encode(lines[qsizetype(i)]);
@@ -218,10 +219,18 @@ void TfrxDotMatrixExport::ExportLine(TfrxDMPLineView& Line) {
   } else if (Line.Height() == 0) {
     const long long n = Cells(Line.Width(), kCellWidth);
     switch (Line.Align) {
-      case TfrxAlign::baWidth: FPage->HorizontalLine(c - 1, r, n + 3, s); break;
-      case TfrxAlign::baLeft: FPage->HorizontalLine(c - 1, r, n + 1, s); break;
-      case TfrxAlign::baRight: FPage->HorizontalLine(c, r, n + 2, s); break;
-      default: FPage->HorizontalLine(c, r, n + 1, s); break;
+      case TfrxAlign::baWidth:
+        FPage->HorizontalLine(c - 1, r, n + 3, s);
+        break;
+      case TfrxAlign::baLeft:
+        FPage->HorizontalLine(c - 1, r, n + 1, s);
+        break;
+      case TfrxAlign::baRight:
+        FPage->HorizontalLine(c, r, n + 2, s);
+        break;
+      default:
+        FPage->HorizontalLine(c, r, n + 1, s);
+        break;
     }
   }
 }

@@ -44,11 +44,20 @@ QString EscapeMarkup(const QString& Text) {
   out.reserve(Text.size());
   for (const QChar c : Text) {
     switch (c.unicode()) {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '"': out += QLatin1String("&quot;"); break;
-      case '<': out += QLatin1String("&lt;"); break;
-      case '>': out += QLatin1String("&gt;"); break;
-      default: out += c;
+      case '&':
+        out += QLatin1String("&amp;");
+        break;
+      case '"':
+        out += QLatin1String("&quot;");
+        break;
+      case '<':
+        out += QLatin1String("&lt;");
+        break;
+      case '>':
+        out += QLatin1String("&gt;");
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -96,9 +105,14 @@ QString frxHtmlCellText(const QString& Text, bool Markup) {
   for (qsizetype i = 0; i < Text.size(); ++i) {
     const QChar c = Text[i];
     switch (c.unicode()) {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '"': out += inTag ? QStringView(u"\"") : QStringView(u"&quot;"); break;
-      case '\n': break;
+      case '&':
+        out += QLatin1String("&amp;");
+        break;
+      case '"':
+        out += inTag ? QStringView(u"\"") : QStringView(u"&quot;");
+        break;
+      case '\n':
+        break;
       case '\r':
         if (i + 1 < Text.size() && Text[i + 1] == QLatin1Char('\n')) {
           out += QLatin1String("<br>");
@@ -117,7 +131,8 @@ QString frxHtmlCellText(const QString& Text, bool Markup) {
         inTag = false;
         out += Markup ? QStringView(u">") : QStringView(u"&gt;");
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   out = out.trimmed();
@@ -532,7 +547,9 @@ void TfrxHTMLExport::Finish() {
       });
     }
     if (Navigator) {
-      Guarded([&] { WriteFile(PicturesFolder() + QStringLiteral("nav.html"), [&](TLineSink& Sink) { WriteNavigator(Sink); }); });
+      Guarded([&] {
+        WriteFile(PicturesFolder() + QStringLiteral("nav.html"), [&](TLineSink& Sink) { WriteNavigator(Sink); });
+      });
       Guarded([&] { WriteMain([&](TLineSink& Sink) { WriteFrameSet(Sink); }); });
     } else if (Multipage) {
       // The pages are the document: F itself is not written.
@@ -682,11 +699,13 @@ void TfrxHTMLExport::WriteNavigator(TLineSink& S) {
   S.Line("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
   S.Line("<td align=\"left\" nowrap>");
   S.Line("<input type=\"button\" class=\"nav\" name=\"bFirst\" value=\"Primera\" onclick=\"DoPage(1)\">");
-  S.Line("<input type=\"button\" class=\"nav\" name=\"bPrev\" value=\"Anterior\" "
-         "onclick=\"DoPage(parent.frCurPage - 1)\">");
+  S.Line(
+      "<input type=\"button\" class=\"nav\" name=\"bPrev\" value=\"Anterior\" "
+      "onclick=\"DoPage(parent.frCurPage - 1)\">");
   S.Line("<input type=\"text\" class=\"nav\" name=\"PgEdit\" size=\"4\">");
-  S.Line("<input type=\"button\" class=\"nav\" name=\"bNext\" value=\"Siguiente\" "
-         "onclick=\"DoPage(parent.frCurPage + 1)\">");
+  S.Line(
+      "<input type=\"button\" class=\"nav\" name=\"bNext\" value=\"Siguiente\" "
+      "onclick=\"DoPage(parent.frCurPage + 1)\">");
   S.Line("<input type=\"button\" class=\"nav\" name=\"bLast\" value=\"Ultima\" onclick=\"DoPage(frPgCnt)\">");
   S.Line("</td>");
   S.Line(QStringLiteral("<td align=\"right\" class=\"nav\" nowrap>Total páginas: %1</td>").arg(FPageCount));

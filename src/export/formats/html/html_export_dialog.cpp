@@ -6,8 +6,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "export/formats/html/html_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/html/html_export.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ enum TPictureChoice { pcNone, pcJpeg, pcBmp, pcGif };
 
 }  // namespace
 
-TfrxHTMLExportDialog::TfrxHTMLExportDialog(TfrxHTMLExport& Filter, QWidget* Parent)
-    : QDialog(Parent), FFilter(Filter) {
+TfrxHTMLExportDialog::TfrxHTMLExportDialog(TfrxHTMLExport& Filter, QWidget* Parent) : QDialog(Parent), FFilter(Filter) {
   setWindowTitle(QStringLiteral("Exportar a HTML"));
   // A slave export hands one document with its pictures to its master.
   if (Filter.SlaveExport) Filter.ApplySlaveSettings();
@@ -35,7 +34,8 @@ TfrxHTMLExportDialog::TfrxHTMLExportDialog(TfrxHTMLExport& Filter, QWidget* Pare
   BackgrCB = frxAddCheck(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
   PicturesL = new QComboBox;
   PicturesL->setEditable(false);
-  PicturesL->addItems({QStringLiteral("Ninguno"), QStringLiteral("JPEG"), QStringLiteral("BMP"), QStringLiteral("GIF")});
+  PicturesL->addItems(
+      {QStringLiteral("Ninguno"), QStringLiteral("JPEG"), QStringLiteral("BMP"), QStringLiteral("GIF")});
   PicturesL->setCurrentIndex(!Filter.ExportPictures ? pcNone
                              : Filter.UseJpeg       ? pcJpeg
                              : Filter.UseGif()      ? pcGif

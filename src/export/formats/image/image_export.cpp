@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "export/core/page_range.h"
+#include "export/core/preview_pages_export.h"
 #include "export/formats/image/gif_writer.h"
 #include "export/formats/image/tiff_writer.h"
 #include "objects/report_page.h"
@@ -20,7 +21,6 @@
 #include "platform/property_builder.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "export/core/preview_pages_export.h"
 
 namespace {
 
@@ -53,16 +53,15 @@ void TfrxCustomImageExport::SetFormat(const char* Ext, const char* Desc) {
 
 const TClassInfo& TfrxCustomImageExport::StaticClassInfo() {
   using P = TProperty<TfrxCustomImageExport>;
-  static const TClassInfo info{
-      "TfrxCustomImageExport",
-      &TfrxCustomExportFilter::StaticClassInfo(),
-      nullptr,
-      {
-          P::Field("CropImages", &TfrxCustomImageExport::CropImages).Default(0),
-          P::Field("Monochrome", &TfrxCustomImageExport::Monochrome).Default(0),
-          P::Field("Resolution", &TfrxCustomImageExport::Resolution).Default(96),
-          P::Field("SeparateFiles", &TfrxCustomImageExport::SeparateFiles).Default(1),
-      }};
+  static const TClassInfo info{"TfrxCustomImageExport",
+                               &TfrxCustomExportFilter::StaticClassInfo(),
+                               nullptr,
+                               {
+                                   P::Field("CropImages", &TfrxCustomImageExport::CropImages).Default(0),
+                                   P::Field("Monochrome", &TfrxCustomImageExport::Monochrome).Default(0),
+                                   P::Field("Resolution", &TfrxCustomImageExport::Resolution).Default(96),
+                                   P::Field("SeparateFiles", &TfrxCustomImageExport::SeparateFiles).Default(1),
+                               }};
   return info;
 }
 
@@ -83,8 +82,9 @@ bool TfrxCustomImageExport::Start() {
   if (!Stream) {
     const QFileInfo folder(QFileInfo(FileName).absolutePath());
     if (!folder.isDir() || !folder.isWritable())
-      throw EStreamError(QStringLiteral("Cannot create file \"%1\": the folder \"%2\" does not exist or is not writable")
-                             .arg(FileName, folder.filePath()));
+      throw EStreamError(
+          QStringLiteral("Cannot create file \"%1\": the folder \"%2\" does not exist or is not writable")
+              .arg(FileName, folder.filePath()));
   }
   return true;
 }

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "export/formats/image/image_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/image/image_export.h"
 #include "storage/value_text.h"
 
 TfrxImageExportDialog::TfrxImageExportDialog(TfrxCustomImageExport& Filter, QWidget* Parent)
@@ -23,8 +23,8 @@ TfrxImageExportDialog::TfrxImageExportDialog(TfrxCustomImageExport& Filter, QWid
   numbers->addRow(QStringLiteral("Calidad JPEG"), Quality);
   numbers->addRow(QStringLiteral("Resolution (dpi)"), Resolution);
   optionsLayout->addLayout(numbers);
-  SeparateCB = frxAddCheck(QStringLiteral("Archivos Separados"), Filter.SeparateFiles && !Filter.SlaveExport,
-                           optionsLayout);
+  SeparateCB =
+      frxAddCheck(QStringLiteral("Archivos Separados"), Filter.SeparateFiles && !Filter.SlaveExport, optionsLayout);
   // A slave export hands one file to its master.
   SeparateCB->setVisible(!Filter.SlaveExport);
   CropPage = frxAddCheck(QStringLiteral("Crop páginas"), Filter.CropImages, optionsLayout);
@@ -45,6 +45,4 @@ void TfrxImageExportDialog::Apply() {
   Range->Apply(FFilter);
 }
 
-void frxRegisterImageExportDialog() {
-  frxRegisterSettingsDialog<TfrxImageExportDialog, TfrxCustomImageExport>();
-}
+void frxRegisterImageExportDialog() { frxRegisterSettingsDialog<TfrxImageExportDialog, TfrxCustomImageExport>(); }

@@ -5,9 +5,9 @@
 #include <QTemporaryFile>
 
 #include "export/core/export_ui.h"
+#include "export/core/preview_pages_export.h"
 #include "export/formats/mail/smtp/smtp_client.h"
 #include "export/formats/mail/smtp/smtp_text.h"
-#include "export/core/preview_pages_export.h"
 #include "platform/property_builder.h"
 #include "platform/scope_exit.h"
 #include "platform/secret_store.h"
@@ -232,8 +232,7 @@ bool TfrxMailExport::Start() {
     filter.ShowProgress = ShowProgress;
     filter.Files.clear();
     if (!Export(*Report, &filter)) return false;
-    const QStringList files =
-        filter.Files.isEmpty() ? QStringList{filter.FileName + '=' + name} : filter.Files;
+    const QStringList files = filter.Files.isEmpty() ? QStringList{filter.FileName + '=' + name} : filter.Files;
     const TScopeExit remove([&] {
       for (const QString& entry : files) QFile::remove(entry.contains('=') ? entry.section('=', 0, 0) : entry);
     });

@@ -19,9 +19,9 @@ class TfrxMailExport : public TfrxCustomExportFilter {
  public:
   // The application's own sender; an empty result means the mail was sent.
   using TfrxOnSendMailEvent = std::function<QString(
-      const QString& Server, int Port, const QString& UserField, const QString& PasswordField,
-      const QString& FromField, const QString& ToField, const QString& SubjectField, const QString& CompanyField,
-      const QString& TextField, const QStringList& FileNames, int Timeout, bool ConfurmReading)>;
+      const QString& Server, int Port, const QString& UserField, const QString& PasswordField, const QString& FromField,
+      const QString& ToField, const QString& SubjectField, const QString& CompanyField, const QString& TextField,
+      const QStringList& FileNames, int Timeout, bool ConfurmReading)>;
 
   TfrxMailExport();
   static const TClassInfo& StaticClassInfo();

@@ -133,9 +133,9 @@ TfrxMailExportDialog::TfrxMailExportDialog(TfrxMailDialogFields& Fields, QWidget
   InsecureAuthCB = new QCheckBox(QStringLiteral("Permitir enviar la contraseña sin cifrar a este servidor"));
   InsecureAuthCB->setChecked(Fields.AllowInsecureAuth);
   accountForm->addRow(InsecureAuthCB);
-  InsecureAuthLB = new QLabel(
-      QStringLiteral("Atención: si el servidor no ofrece una conexión cifrada, cualquiera que vea la red "
-                     "podrá leer el usuario y la contraseña."));
+  InsecureAuthLB =
+      new QLabel(QStringLiteral("Atención: si el servidor no ofrece una conexión cifrada, cualquiera que vea la red "
+                                "podrá leer el usuario y la contraseña."));
   InsecureAuthLB->setWordWrap(true);
   // A wrapped label asks for one line when the fixed size is taken.
   InsecureAuthLB->setMinimumHeight(InsecureAuthLB->fontMetrics().lineSpacing() * 3);
@@ -182,9 +182,12 @@ void TfrxMailExportDialog::accept() {
     QWidget* Page;
   };
   const TRequired required[] = {
-      {AddressLB, AddressE->currentText(), ExportSheet}, {SubjectLB, SubjectE->currentText(), ExportSheet},
-      {FromAddrLB, FromAddrE->text(), AccountSheet},     {HostLB, HostE->text(), AccountSheet},
-      {PortLB, PortE->text(), AccountSheet},             {TimeoutLB, TimeoutE->text(), AccountSheet},
+      {AddressLB, AddressE->currentText(), ExportSheet},
+      {SubjectLB, SubjectE->currentText(), ExportSheet},
+      {FromAddrLB, FromAddrE->text(), AccountSheet},
+      {HostLB, HostE->text(), AccountSheet},
+      {PortLB, PortE->text(), AccountSheet},
+      {TimeoutLB, TimeoutE->text(), AccountSheet},
   };
   bool complete = true;
   for (const TRequired& field : required) {

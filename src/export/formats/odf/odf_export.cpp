@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "export/core/export_ui.h"
-#include "export/layout/ie_matrix.h"
 #include "export/layout/emf_image.h"
+#include "export/layout/ie_matrix.h"
 #include "export/layout/zip_archive.h"
 #include "objects/html_tags.h"
 #include "objects/view.h"
@@ -74,9 +74,7 @@ TfrxXMLItem* Add(TfrxXMLItem* Parent, const char* Name) {
   return item;
 }
 
-void Prop(TfrxXMLItem* Item, const char* Name, const QString& Value) {
-  Item->WriteProp(QLatin1String(Name), Value);
-}
+void Prop(TfrxXMLItem* Item, const char* Name, const QString& Value) { Item->WriteProp(QLatin1String(Name), Value); }
 
 void AddNamespaces(TfrxXMLItem* Root) {
   for (const auto& ns : kNamespaces) Prop(Root, ns[0], QLatin1String(ns[1]));
@@ -132,8 +130,8 @@ QString ContentTypeOf(const QString& Ext) {
 // and drop leading and trailing ones, so those are written as space
 // elements; tabs as tab elements.
 QString KeepBlanks(const QString& Text) {
-  if (!Text.contains(QLatin1String("  ")) && !Text.startsWith(QLatin1Char(' ')) &&
-      !Text.endsWith(QLatin1Char(' ')) && !Text.contains(QLatin1Char('\t')))
+  if (!Text.contains(QLatin1String("  ")) && !Text.startsWith(QLatin1Char(' ')) && !Text.endsWith(QLatin1Char(' ')) &&
+      !Text.contains(QLatin1Char('\t')))
     return Text;
   QString out;
   out.reserve(Text.size() + 16);
@@ -170,12 +168,22 @@ QString frxODFCellText(const QString& Text) {
   out.reserve(source.size());
   for (const QChar c : source) {
     switch (c.unicode()) {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '"': out += QLatin1String("&quot;"); break;
-      case '<': out += QLatin1String("&lt;"); break;
-      case '>': out += QLatin1String("&gt;"); break;
-      case '\n': break;
-      default: out += c;
+      case '&':
+        out += QLatin1String("&amp;");
+        break;
+      case '"':
+        out += QLatin1String("&quot;");
+        break;
+      case '<':
+        out += QLatin1String("&lt;");
+        break;
+      case '>':
+        out += QLatin1String("&gt;");
+        break;
+      case '\n':
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -186,7 +194,9 @@ QString frxODFCellText(const QString& Text) {
 class TfrxODFExport::TDocumentWriter {
  public:
   TDocumentWriter(TfrxODFExport& Filter, TfrxIEMatrix& Matrix)
-      : F(Filter), M(Matrix), FText(Filter.FExportType == QLatin1String("text")),
+      : F(Filter),
+        M(Matrix),
+        FText(Filter.FExportType == QLatin1String("text")),
         FUI(Filter.ShowProgress ? frxExportUserInterface() : nullptr) {}
 
   void Write();
@@ -354,7 +364,8 @@ void TfrxODFExport::TDocumentWriter::ContentStyles(TfrxXMLItem* Styles) {
   for (int i = 0; i + 1 < M.Height(); ++i)
     heights.insert(Fixed((M.GetYPosById(i + 1) - M.GetYPosById(i)) / kPixelsPerCm, 3));
   for (const QString& w : widths) {
-    TfrxXMLItem* props = Add(AddStyle(Styles, QStringLiteral("co") + w, "table-column"), "style:table-column-properties");
+    TfrxXMLItem* props =
+        Add(AddStyle(Styles, QStringLiteral("co") + w, "table-column"), "style:table-column-properties");
     Prop(props, "fo:break-before", QStringLiteral("auto"));
     Prop(props, "style:column-width", w + QStringLiteral("cm"));
   }
@@ -363,8 +374,7 @@ void TfrxODFExport::TDocumentWriter::ContentStyles(TfrxXMLItem* Styles) {
     Prop(props, "fo:break-before", QStringLiteral("auto"));
     Prop(props, "style:row-height", h + QStringLiteral("cm"));
   }
-  TfrxXMLItem* breaked =
-      Add(AddStyle(Styles, QStringLiteral("ro_breaked"), "table-row"), "style:table-row-properties");
+  TfrxXMLItem* breaked = Add(AddStyle(Styles, QStringLiteral("ro_breaked"), "table-row"), "style:table-row-properties");
   Prop(breaked, "fo:break-before", QStringLiteral("page"));
   Prop(breaked, "style:row-height", QStringLiteral("0.001cm"));
   TfrxXMLItem* ta1 = AddStyle(Styles, QStringLiteral("ta1"), "table");
@@ -391,7 +401,9 @@ void TfrxODFExport::TDocumentWriter::ContentStyles(TfrxXMLItem* Styles) {
     static const struct {
       int Side;
       const char* Name;
-    } sides[] = {{ftLeft, "fo:border-left"}, {ftRight, "fo:border-right"}, {ftTop, "fo:border-top"},
+    } sides[] = {{ftLeft, "fo:border-left"},
+                 {ftRight, "fo:border-right"},
+                 {ftTop, "fo:border-top"},
                  {ftBottom, "fo:border-bottom"}};
     for (const auto& side : sides)
       if (s.FrameTyp & side.Side)
@@ -442,10 +454,17 @@ void TfrxODFExport::TDocumentWriter::TextProperties(TfrxXMLItem* Style, const Tf
   Prop(text, "fo:color", OdfColor(S.Font.Color));
   TfrxXMLItem* paragraph = Add(Style, "style:paragraph-properties");
   switch (S.HAlign) {
-    case TfrxHAlign::haLeft: Prop(paragraph, "fo:text-align", QStringLiteral("start")); break;
-    case TfrxHAlign::haCenter: Prop(paragraph, "fo:text-align", QStringLiteral("center")); break;
-    case TfrxHAlign::haRight: Prop(paragraph, "fo:text-align", QStringLiteral("end")); break;
-    case TfrxHAlign::haBlock: break;
+    case TfrxHAlign::haLeft:
+      Prop(paragraph, "fo:text-align", QStringLiteral("start"));
+      break;
+    case TfrxHAlign::haCenter:
+      Prop(paragraph, "fo:text-align", QStringLiteral("center"));
+      break;
+    case TfrxHAlign::haRight:
+      Prop(paragraph, "fo:text-align", QStringLiteral("end"));
+      break;
+    case TfrxHAlign::haBlock:
+      break;
   }
   if (S.GapX != 0) {
     Prop(paragraph, "fo:margin-left", Cm(S.GapX));
@@ -574,8 +593,8 @@ void TfrxODFExport::TDocumentWriter::CollectSpanStyles() {
   }
 }
 
-void TfrxODFExport::TDocumentWriter::ForEachRun(
-    QString Line, const TfrxIEMStyle* Style, const std::function<void(const QString&, TColor, int)>& Visit) {
+void TfrxODFExport::TDocumentWriter::ForEachRun(QString Line, const TfrxIEMStyle* Style,
+                                                const std::function<void(const QString&, TColor, int)>& Visit) {
   FTags.Clear();
   FTags.AllowTags = true;
   if (Style) FTags.SetDefaults(Style->Font.Color, Style->Font.Size(), Style->Font.Style);
@@ -797,8 +816,7 @@ void TfrxODFExport::Finish() {
 
 // --- the two document types ---
 
-TfrxODSExport::TfrxODSExport()
-    : TfrxODFExport("spreadsheet", ".ods", "Hoja de Cálculo Openoffice (*.ods)|*.ods") {}
+TfrxODSExport::TfrxODSExport() : TfrxODFExport("spreadsheet", ".ods", "Hoja de Cálculo Openoffice (*.ods)|*.ods") {}
 
 const TClassInfo& TfrxODSExport::StaticClassInfo() {
   static const TClassInfo info{"TfrxODSExport", &TfrxODFExport::StaticClassInfo(), nullptr, {}};

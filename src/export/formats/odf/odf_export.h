@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QString>
 
-#include "export/layout/table_export.h"
 #include "export/layout/sheet_setup.h"
+#include "export/layout/table_export.h"
 #include "platform/print_settings.h"
 
 struct TfrxExportFormat;

@@ -4,8 +4,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "export/formats/odf/odf_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/odf/odf_export.h"
 
 TfrxODFExportDialog::TfrxODFExportDialog(TfrxODFExport& Filter, QWidget* Parent) : QDialog(Parent), FFilter(Filter) {
   setWindowTitle(Filter.GetDescription());
@@ -17,8 +17,8 @@ TfrxODFExportDialog::TfrxODFExportDialog(TfrxODFExport& Filter, QWidget* Parent)
   auto* optionsLayout = new QVBoxLayout(options);
   const bool continuous = !Filter.EmptyLines || Filter.SuppressPageHeadersFooters;
   ContinuousCB = frxAddCheck(QStringLiteral("Continuo"), continuous, optionsLayout);
-  PageBreaksCB = frxAddCheck(QStringLiteral("Separador de página"), Filter.ExportPageBreaks && !continuous,
-                             optionsLayout);
+  PageBreaksCB =
+      frxAddCheck(QStringLiteral("Separador de página"), Filter.ExportPageBreaks && !continuous, optionsLayout);
   WCB = frxAddCheck(QStringLiteral("Tal como lo vés"), Filter.Wysiwyg, optionsLayout);
   BackgrCB = frxAddCheck(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
   // A slave export's file is not the user's to open.

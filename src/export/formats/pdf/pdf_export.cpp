@@ -42,7 +42,10 @@ struct TfrxPDFExport::TOutlineNode {
   std::vector<std::unique_ptr<TOutlineNode>> Children;
 };
 
-TfrxPDFExport::TfrxPDFExport() { DefaultExt = QStringLiteral(".pdf"); FilterDesc = QStringLiteral("Archivos de Adobe PDF (*.pdf)|*.pdf"); }
+TfrxPDFExport::TfrxPDFExport() {
+  DefaultExt = QStringLiteral(".pdf");
+  FilterDesc = QStringLiteral("Archivos de Adobe PDF (*.pdf)|*.pdf");
+}
 
 TfrxPDFExport::~TfrxPDFExport() = default;
 
@@ -166,10 +169,9 @@ void TfrxPDFExport::FinishPage(TfrxComponent& Page, int Index) {
   file.BeginObject(content);
   const QByteArray data = FPageWriter->TakeContent();
   QByteArray body = Compressed ? PdfDeflate(data) : data;
-  const QByteArray dictionary =
-      Compressed ? "<< /Filter /FlateDecode /Length " + QByteArray::number(body.size()) + " /Length1 " +
-                       QByteArray::number(data.size()) + " >>"
-                 : "<< /Length " + QByteArray::number(data.size()) + " >>";
+  const QByteArray dictionary = Compressed ? "<< /Filter /FlateDecode /Length " + QByteArray::number(body.size()) +
+                                                 " /Length1 " + QByteArray::number(data.size()) + " >>"
+                                           : "<< /Length " + QByteArray::number(data.size()) + " >>";
   if (Protected()) body = FSecurity->Encrypt(content, body);
   file.WriteStreamBody(dictionary, body);
 
@@ -283,9 +285,9 @@ void TfrxPDFExport::WriteInfo(int Number) {
   TfrxPDFObjectWriter& file = *FFile;
   file.BeginObject(Number);
   file.Line("<<");
-  const std::pair<const char*, const QString*> texts[] = {{"/Title ", &Title},       {"/Author ", &Author},
-                                                          {"/Subject ", &Subject},   {"/Keywords ", &Keywords},
-                                                          {"/Creator ", &Creator},   {"/Producer ", &Producer}};
+  const std::pair<const char*, const QString*> texts[] = {{"/Title ", &Title},     {"/Author ", &Author},
+                                                          {"/Subject ", &Subject}, {"/Keywords ", &Keywords},
+                                                          {"/Creator ", &Creator}, {"/Producer ", &Producer}};
   for (const auto& [key, text] : texts) file.Line(key + TextString(*text, Number));
   const QByteArray date = "D:" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
   const QByteArray dateText = Protected() ? "(" + PdfEscape(FSecurity->Encrypt(Number, date)) + ")" : "(" + date + ")";

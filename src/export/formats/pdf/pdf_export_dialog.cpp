@@ -9,9 +9,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "export/core/export_dialog_parts.h"
 #include "export/core/export_ui.h"
 #include "export/formats/pdf/pdf_export.h"
-#include "export/core/export_dialog_parts.h"
 #include "storage/code_page.h"
 
 namespace {
@@ -66,11 +66,13 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent)
   OutlineCB->setEnabled(Filter.Outline);
   BackgrCB = frxAddCheck(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
   RichTextCB = frxAddCheck(QStringLiteral("Texto con formato como texto"), Filter.RichTextAsText, optionsLayout);
-  RichTextCB->setToolTip(QStringLiteral("Escribe los textos con formato como texto que se puede buscar y copiar, "
-                                        "en lugar de imágenes"));
+  RichTextCB->setToolTip(
+      QStringLiteral("Escribe los textos con formato como texto que se puede buscar y copiar, "
+                     "en lugar de imágenes"));
   BarcodesCB = frxAddCheck(QStringLiteral("Códigos de barras como vectores"), Filter.BarcodesAsVectors, optionsLayout);
-  BarcodesCB->setToolTip(QStringLiteral("Escribe las barras y el texto de los códigos de barras como vectores, "
-                                        "nítidos a cualquier resolución, en lugar de imágenes"));
+  BarcodesCB->setToolTip(
+      QStringLiteral("Escribe las barras y el texto de los códigos de barras como vectores, "
+                     "nítidos a cualquier resolución, en lugar de imágenes"));
   exportLayout->addWidget(range);
   exportLayout->addWidget(options);
   OpenCB = frxAddCheck(QStringLiteral("Abrir después de exportar"), Filter.OpenAfterExport, exportLayout);
@@ -158,6 +160,4 @@ void TfrxPDFExportDialog::Apply() {
   f.PrintScaling = PrintScalingCB->isChecked();
 }
 
-void frxRegisterPDFExportDialog() {
-  frxRegisterSettingsDialog<TfrxPDFExportDialog, TfrxPDFExport>();
-}
+void frxRegisterPDFExportDialog() { frxRegisterSettingsDialog<TfrxPDFExportDialog, TfrxPDFExport>(); }

@@ -14,12 +14,12 @@ class TfrxPDFExportDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrxPDFExportDialog(TfrxPDFExport& Filter, QWidget* Parent = nullptr);
+  explicit TfrxPDFExportDialog(TfrxPDFExport &Filter, QWidget *Parent = nullptr);
 
   void Apply();
 
   QRadioButton *AllRB, *CurPageRB, *PageNumbersRB;
-  QLineEdit* PageNumbersE;
+  QLineEdit *PageNumbersE;
   QCheckBox *CompressedCB, *EmbeddedCB, *PrintOptCB, *OutlineCB, *BackgrCB, *RichTextCB, *BarcodesCB, *OpenCB;
   QLineEdit *TitleE, *AuthorE, *SubjectE, *KeywordsE, *CreatorE, *ProducerE;
   QLineEdit *OwnPassE, *UserPassE;
@@ -27,8 +27,8 @@ class TfrxPDFExportDialog : public QDialog {
   QCheckBox *HideToolbarCB, *HideMenubarCB, *HideWindowUICB, *FitWindowCB, *CenterWindowCB, *PrintScalingCB;
 
  private:
-  TfrxPDFExport& FFilter;
-  TfrxPageRangeGroup* FRange;
+  TfrxPDFExport &FFilter;
+  TfrxPageRangeGroup *FRange;
 };
 
 // Shows the dialog for every PDF export started from the window.

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <new>
 
+#include "export/formats/pdf/pdf_format.h"
 #include "platform/exception.h"
 #include "platform/font_setup.h"
-#include "export/formats/pdf/pdf_format.h"
 #include "storage/code_page.h"
 
 namespace {
@@ -51,7 +51,8 @@ Match FindFontFile(const QString& Family, int Style) {
   if (!found) return match;
   FcChar8* file = nullptr;
   FcBool outline = FcFalse;
-  if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) match.File = QString::fromUtf8(reinterpret_cast<const char*>(file));
+  if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
+    match.File = QString::fromUtf8(reinterpret_cast<const char*>(file));
   FcPatternGetInteger(found, FC_INDEX, 0, &match.Index);
   FcPatternGetBool(found, FC_OUTLINE, 0, &outline);
   match.Outline = outline == FcTrue;

@@ -41,8 +41,8 @@ int WriteDescriptor(TfrxPDFObjectWriter& File, const TfrxPDFFont& Font, const QB
   File.Line("/FontName /" + Name);
   File.Line("/FontFamily /" + Name);
   File.Line("/Flags " + Int(Font.DescriptorFlags()));
-  File.Line("/FontBBox [" + Int(m.BBoxLeft) + " " + Int(m.BBoxBottom) + " " + Int(m.BBoxRight) + " " +
-            Int(m.BBoxTop) + " ]");
+  File.Line("/FontBBox [" + Int(m.BBoxLeft) + " " + Int(m.BBoxBottom) + " " + Int(m.BBoxRight) + " " + Int(m.BBoxTop) +
+            " ]");
   File.Line("/ItalicAngle " + Int(int(std::lround(m.ItalicAngle))));
   File.Line("/Ascent " + Int(m.Ascent));
   File.Line("/Descent " + Int(m.Descent));

@@ -66,9 +66,9 @@ class TfrxPDFFonts {
   struct TFace {
     std::unique_ptr<TfrxPDFFont> Font;
     TfrxPDFSimpleEncodings Simple;
-    std::deque<TResource> Resources;   // in order of first use; runs point at the names
-    std::vector<int> SlotResource;     // per slot: index in Resources, or -1
-    int Composite = -1;                // index in Resources, or -1
+    std::deque<TResource> Resources;  // in order of first use; runs point at the names
+    std::vector<int> SlotResource;    // per slot: index in Resources, or -1
+    int Composite = -1;               // index in Resources, or -1
   };
   int Resource(TFace& Face, int Slot);
   void WriteComposite(TfrxPDFObjectWriter& File, TFace& Face, const TResource& Resource, int Index, bool Compressed,

@@ -54,12 +54,23 @@ QByteArray PdfEscape(const QByteArray& Bytes) {
   out.reserve(Bytes.size() + 8);
   for (char c : Bytes) {
     switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '(': out += "\\("; break;
-      case ')': out += "\\)"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '(':
+        out += "\\(";
+        break;
+      case ')':
+        out += "\\)";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -108,7 +119,8 @@ QByteArray PdfDeflate(const QByteArray& Data) {
 
 int PdfRoundEven(double Value) { return int(std::nearbyint(Value)); }
 
-QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace, const std::vector<QByteArray>& Entries) {
+QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace,
+                            const std::vector<QByteArray>& Entries) {
   // Readers accept at most 100 entries per "beginbfchar" block.
   QByteArray blocks;
   for (std::size_t first = 0; first < Entries.size(); first += 100) {
@@ -119,6 +131,6 @@ QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace,
   }
   return "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
          "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n/CMapName /" +
-         Name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n" + CodeSpace +
-         "\r\nendcodespacerange\r\n" + blocks + "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+         Name + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n" + CodeSpace + "\r\nendcodespacerange\r\n" +
+         blocks + "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
 }

@@ -36,4 +36,5 @@ QByteArray PdfDeflate(const QByteArray& Data);
 int PdfRoundEven(double Value);
 // A ToUnicode character map: its name, its code space ("<0000> <FFFF>")
 // and one "<code> <text>" line per code, in blocks of at most a hundred.
-QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace, const std::vector<QByteArray>& Entries);
+QByteArray PdfToUnicodeCMap(const QByteArray& Name, const QByteArray& CodeSpace,
+                            const std::vector<QByteArray>& Entries);

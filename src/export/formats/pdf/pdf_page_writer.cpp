@@ -1,16 +1,17 @@
 #include "export/formats/pdf/pdf_page_writer.h"
 
 #include <QCryptographicHash>
-#include <QImage>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
-#include <variant>
 #include <typeinfo>
+#include <variant>
 
+#include "export/core/preview_pages_export.h"
 #include "export/formats/pdf/pdf_fonts.h"
 #include "export/formats/pdf/pdf_format.h"
 #include "export/formats/pdf/pdf_object_writer.h"
@@ -27,7 +28,6 @@
 #include "platform/painter_font.h"
 #include "platform/recording_canvas.h"
 #include "storage/report.h"
-#include "export/core/preview_pages_export.h"
 
 namespace {
 
@@ -170,11 +170,16 @@ QByteArray TfrxPDFPageWriter::PdfColor(TColor Color) {
 QByteArray TfrxPDFPageWriter::DashPattern(TfrxFrameStyle Style, double Width) {
   const QByteArray D = F(Width * 6) + " ", d = F(Width * 2) + " ";
   switch (Style) {
-    case TfrxFrameStyle::fsDash: return "[" + D + "] 0 d";
-    case TfrxFrameStyle::fsDot: return "[" + d + D + "] 0 d";
-    case TfrxFrameStyle::fsDashDot: return "[" + D + D + d + D + "] 0 d";
-    case TfrxFrameStyle::fsDashDotDot: return "[" + D + D + d + D + d + D + "] 0 d";
-    default: return "[] 0 d";
+    case TfrxFrameStyle::fsDash:
+      return "[" + D + "] 0 d";
+    case TfrxFrameStyle::fsDot:
+      return "[" + d + D + "] 0 d";
+    case TfrxFrameStyle::fsDashDot:
+      return "[" + D + D + d + D + "] 0 d";
+    case TfrxFrameStyle::fsDashDotDot:
+      return "[" + D + D + d + D + d + D + "] 0 d";
+    default:
+      return "[] 0 d";
   }
 }
 
@@ -205,8 +210,7 @@ void TfrxPDFPageWriter::ExportObject(TfrxView& Obj) {
   }
   if (auto* line = dynamic_cast<TfrxCustomLineView*>(&Obj)) return WriteLine(*line, b);
   if (auto* shape = dynamic_cast<TfrxShapeView*>(&Obj)) return WriteShape(*shape, b);
-  if (b.Width <= 0 || b.Height <= 0 || (Obj.Name() == kPageBackgroundName && !Settings.Background))
-    return;
+  if (b.Width <= 0 || b.Height <= 0 || (Obj.Name() == kPageBackgroundName && !Settings.Background)) return;
   if (barcode && Settings.BarcodesAsVectors && WriteVectorDrawing(Obj, b)) return;
   WritePicture(Obj, b);
 }
@@ -231,9 +235,8 @@ void TfrxPDFPageWriter::WriteLink(const TfrxView& Obj, const Box& B) {
   if (!known) FLinkTargets.push_back(target);
 
   const int number = FFile.Allocate();
-  FFile.Line(QByteArray::number(number) + " 0 obj\n<< /Type /Annot\n/Subtype /Link\n/Rect [" + F(B.L) + " " +
-             F(B.B) + " " + F(B.R) + " " + F(B.T) + "]\n/Border [16 16 0]\n/Dest /" + target.Name +
-             "\n>>\nendobj");
+  FFile.Line(QByteArray::number(number) + " 0 obj\n<< /Type /Annot\n/Subtype /Link\n/Rect [" + F(B.L) + " " + F(B.B) +
+             " " + F(B.R) + " " + F(B.T) + "]\n/Border [16 16 0]\n/Dest /" + target.Name + "\n>>\nendobj");
   FAnnots += PdfRef(number) + " \r\n";
 }
 
@@ -307,15 +310,15 @@ void TfrxPDFPageWriter::WriteShadow(const TfrxFrame& Frame, const TextArea& Area
   Line(Point(X(B.Left + Area.Width), Y(B.Top + Area.Height + sw)) + " " + F(PdfPoints(sw)) + " " +
        F(PdfPoints(Area.Height)) + " re");
   Line("B");
-  Line(Point(X(B.Left + sw), Y(B.Top + Area.Height + sw)) + " " + F(PdfPoints(Area.Width)) + " " +
-       F(PdfPoints(sw)) + " re");
+  Line(Point(X(B.Left + sw), Y(B.Top + Area.Height + sw)) + " " + F(PdfPoints(Area.Width)) + " " + F(PdfPoints(sw)) +
+       " re");
   Line("B");
 }
 
 double TfrxPDFPageWriter::SetUpEngine(TfrxDrawText& Engine, const TfrxCustomMemoView& Memo, const Box& B) {
   Engine.SetFont(Memo.Font());
-  Engine.SetOptions(Memo.WordWrap, Memo.AllowHTMLTags, Memo.RTLReading, Memo.WordBreak, Memo.Clipped,
-                    Memo.Wysiwyg, Memo.Rotation());
+  Engine.SetOptions(Memo.WordWrap, Memo.AllowHTMLTags, Memo.RTLReading, Memo.WordBreak, Memo.Clipped, Memo.Wysiwyg,
+                    Memo.Rotation());
   Engine.SetGaps(Memo.ParagraphGap, Memo.CharSpacing, Memo.LineSpacing);
   // The text rectangle in whole pixels, inside the frame's lines and gaps.
   const TfrxFrame& frame = Memo.Frame();
@@ -390,7 +393,8 @@ void TfrxPDFPageWriter::WriteTextLines(const TfrxCustomMemoView& Memo, TfrxDrawT
       tw = Engine.CalcWidth();
     }
     const TextLine at{i, count, tw, LineHeight, size};
-    const QPointF origin = Memo.Rotation() < 1 ? UprightLineOrigin(Memo, B, Area, at) : TurnedLineOrigin(Memo, Area, at);
+    const QPointF origin =
+        Memo.Rotation() < 1 ? UprightLineOrigin(Memo, B, Area, at) : TurnedLineOrigin(Memo, Area, at);
     const double x = origin.x() + (Memo.HAlign == TfrxHAlign::haRight ? cs : 0), y = origin.y();
     Line("BT");
     Op({x, y}, "Td");
@@ -408,15 +412,19 @@ QPointF TfrxPDFPageWriter::UprightLineOrigin(const TfrxCustomMemoView& Memo, con
   const double x0 = B.Left + kGapXLead * Memo.GapX + kTextIndentPerPoint * At.Size + indent;
   const double avail = Area.Width - 2 * Memo.GapX - indent;
   double x = x0;
-  if (Memo.HAlign == TfrxHAlign::haRight) x = x0 + avail - At.Width;
-  else if (Memo.HAlign == TfrxHAlign::haCenter) x = x0 + (avail - At.Width) / 2;
+  if (Memo.HAlign == TfrxHAlign::haRight)
+    x = x0 + avail - At.Width;
+  else if (Memo.HAlign == TfrxHAlign::haCenter)
+    x = x0 + (avail - At.Width) / 2;
 
   const double y0 = B.Top + Memo.GapY - kBaselineRisePerPoint * At.Size;
   const double availH = Area.Height - 2 * Memo.GapY;
   const double lh = At.LineHeight;
   double y = y0 + (At.Index + 1) * lh;
-  if (Memo.VAlign == TfrxVAlign::vaBottom) y = y0 + availH - (At.Count - At.Index - 1) * lh;
-  else if (Memo.VAlign == TfrxVAlign::vaCenter) y = y0 + (availH - At.Count * lh) / 2 + (At.Index + 1) * lh;
+  if (Memo.VAlign == TfrxVAlign::vaBottom)
+    y = y0 + availH - (At.Count - At.Index - 1) * lh;
+  else if (Memo.VAlign == TfrxVAlign::vaCenter)
+    y = y0 + (availH - At.Count * lh) / 2 + (At.Index + 1) * lh;
   return {X(x), Y(y)};
 }
 
@@ -428,13 +436,17 @@ QPointF TfrxPDFPageWriter::TurnedLineOrigin(const TfrxCustomMemoView& Memo, cons
   const bool upright = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
   const double t = upright ? Area.Height : Area.Width, u = upright ? Area.Width : Area.Height;
   double x = -t / 2;
-  if (Memo.HAlign == TfrxHAlign::haCenter) x = -At.Width / 2;
-  else if (Memo.HAlign == TfrxHAlign::haRight) x = t / 2 - At.Width;
+  if (Memo.HAlign == TfrxHAlign::haCenter)
+    x = -At.Width / 2;
+  else if (Memo.HAlign == TfrxHAlign::haRight)
+    x = t / 2 - At.Width;
 
   const double lh = At.LineHeight;
   double v = (At.Index + 1) * lh - u / 2;
-  if (Memo.VAlign == TfrxVAlign::vaBottom) v = u / 2 - (At.Count - At.Index - 1) * lh;
-  else if (Memo.VAlign == TfrxVAlign::vaCenter) v = (At.Index + 1) * lh - At.Count * lh / 2;
+  if (Memo.VAlign == TfrxVAlign::vaBottom)
+    v = u / 2 - (At.Count - At.Index - 1) * lh;
+  else if (Memo.VAlign == TfrxVAlign::vaCenter)
+    v = (At.Index + 1) * lh - At.Count * lh / 2;
   return {PdfPoints(x), -PdfPoints(v) + kTurnedBaselineDropPerPoint * At.Size};
 }
 
@@ -632,14 +644,15 @@ void TfrxPDFPageWriter::WriteShape(const TfrxShapeView& Shape, const Box& B) {
       break;
     }
     case TfrxShapeKind::skTriangle:
-      Line(P(l + B.Width / 2, t) + " m " + Point(B.R, B.B) + " l " + Point(B.L, B.B) + " l " +
-           P(l + B.Width / 2, t) + " l");
+      Line(P(l + B.Width / 2, t) + " m " + Point(B.R, B.B) + " l " + Point(B.L, B.B) + " l " + P(l + B.Width / 2, t) +
+           " l");
       break;
     case TfrxShapeKind::skDiamond:
       Line(P(l + B.Width / 2, t) + " m " + P(r, t + B.Height / 2) + " l " + P(l + B.Width / 2, b) + " l " +
            P(l, t + B.Height / 2) + " l " + P(l + B.Width / 2, t) + " l");
       break;
-    default: break;
+    default:
+      break;
   }
   Line(Shape.Color() == clNone ? "S" : "B");
 }
@@ -674,15 +687,14 @@ void TfrxPDFPageWriter::WritePicture(TfrxView& Obj, const Box& B) {
     {
       QPainter painter(&image);
       TPainterCanvas canvas(painter);
-      Obj.Draw(canvas, scale, scale, offset - PdfRoundEven((B.Left - dx) * scale),
-               -PdfRoundEven((B.Top - dy) * scale));
+      Obj.Draw(canvas, scale, scale, offset - PdfRoundEven((B.Left - dx) * scale), -PdfRoundEven((B.Top - dy) * scale));
     }
     const QByteArray name =
-        ImageObject(EncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? kBarcodeJpegQuality : kPictureJpegQuality), width, height);
+        ImageObject(EncodeJpeg(image, dynamic_cast<TfrxBarCodeView*>(&Obj) ? kBarcodeJpegQuality : kPictureJpegQuality),
+                    width, height);
     Line("q");
     Line((bw == 0 ? QByteArray("1") : F(PdfPoints(bw))) + " 0 0 " + (bh == 0 ? QByteArray("1") : F(PdfPoints(bh))) +
-         " " +
-         Point(X(B.Left - dx), Y(B.Top - dy + bh)) + " cm");
+         " " + Point(X(B.Left - dx), Y(B.Top - dy + bh)) + " cm");
     Line(name + " Do");
     Line("Q");
   }
@@ -704,7 +716,8 @@ bool TfrxPDFPageWriter::WriteVectorDrawing(TfrxView& Obj, const Box& B) {
       if (brush->Brush.Style != TBrushStyle::bsSolid && brush->Brush.Style != TBrushStyle::bsClear) return false;
     } else if (!std::holds_alternative<TPenRecord>(item) && !std::holds_alternative<TFillRectRecord>(item) &&
                !std::holds_alternative<TTextRecord>(item) && !std::holds_alternative<TSaveClipRecord>(item) &&
-               !std::holds_alternative<TIntersectClipRecord>(item) && !std::holds_alternative<TRestoreClipRecord>(item)) {
+               !std::holds_alternative<TIntersectClipRecord>(item) &&
+               !std::holds_alternative<TRestoreClipRecord>(item)) {
       return false;
     }
   }
@@ -743,9 +756,12 @@ bool TfrxPDFPageWriter::WriteVectorDrawing(TfrxView& Obj, const Box& B) {
       continue;
     } else {
       flush();
-      if (const auto* text = std::get_if<TTextRecord>(&item)) WriteTextRun(*text, reference, kVectorScale);
-      else if (std::holds_alternative<TSaveClipRecord>(item)) Line("q");
-      else if (std::holds_alternative<TRestoreClipRecord>(item)) Line("Q");
+      if (const auto* text = std::get_if<TTextRecord>(&item))
+        WriteTextRun(*text, reference, kVectorScale);
+      else if (std::holds_alternative<TSaveClipRecord>(item))
+        Line("q");
+      else if (std::holds_alternative<TRestoreClipRecord>(item))
+        Line("Q");
       else if (const auto* clip = std::get_if<TIntersectClipRecord>(&item)) {
         rect(clip->Rect);
         Line("W");
@@ -775,7 +791,8 @@ QByteArray TfrxPDFPageWriter::ImageObject(const QByteArray& Jpeg, int Width, int
     FFile.WriteStreamBody("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(Width) + " /Height " +
                               QByteArray::number(Height) +
                               " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true /Filter /DCTDecode"
-                              " /Length " + QByteArray::number(data.size()) + " >>",
+                              " /Length " +
+                              QByteArray::number(data.size()) + " >>",
                           data);
   }
   const QByteArray name = "/Im" + QByteArray::number(number);

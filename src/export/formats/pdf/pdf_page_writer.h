@@ -4,8 +4,8 @@
 #include <QPointF>
 #include <QString>
 #include <functional>
-#include <unordered_map>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 #include "export/formats/pdf/pdf_fonts.h"

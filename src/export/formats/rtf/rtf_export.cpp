@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 #include "export/core/export_ui.h"
-#include "export/layout/ie_matrix.h"
 #include "export/layout/emf_image.h"
+#include "export/layout/ie_matrix.h"
 #include "objects/bands.h"
 #include "objects/html_tags.h"
 #include "objects/memo_view.h"
@@ -210,8 +210,8 @@ bool TfrxRTFExport::TDocumentWriter::Row(TPass Pass, int j) {
     return true;
   }
   const int h = frxRound((M.GetYPosById(j + 1) - M.GetYPosById(j)) * FFactor);
-  QString definition = (F.AutoSize ? QStringLiteral("\\trrh") : QStringLiteral("\\trrh-")) + Num(h) +
-                       QStringLiteral("\\trgaph15");
+  QString definition =
+      (F.AutoSize ? QStringLiteral("\\trrh") : QStringLiteral("\\trrh-")) + Num(h) + QStringLiteral("\\trgaph15");
   const double left = frxRound(M.GetXPosById(0)) + frxRound(M.GetPageLMargin(FPage) * kMarginTwips / kCellTwips);
   QString content;
   for (int x = 1; x + 1 < M.Width(); ++x) {
@@ -364,8 +364,8 @@ QString TfrxRTFExport::TDocumentWriter::PictureCell(const TfrxIEMObject& Obj) {
   const quint32 fileSize = byteAt(2) | byteAt(3) << 8 | byteAt(4) << 16 | byteAt(5) << 24;
   const quint32 record = fileSize / 2 + 7;
   const quint32 bw = quint32(Obj.Image.width()), bh = quint32(Obj.Image.height());
-  QString out = QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8") + size +
-                QStringLiteral("\\picbmp\\picbpp4\r\n");
+  QString out =
+      QStringLiteral("{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8") + size + QStringLiteral("\\picbmp\\picbpp4\r\n");
   out += QStringLiteral("010009000003") + Hex32(fileSize / 2 + 43) + QStringLiteral("0000") + Hex32(record) +
          QStringLiteral("0000050000000b0200000000050000000c02") + Hex16(bh) + Hex16(bw) +
          QStringLiteral("05000000090200000000050000000102ffffff000400000007010300") + Hex32(record) +
@@ -427,14 +427,21 @@ QString TfrxRTFExport::EscapeRTF(const QString& Text) {
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = Text[i];
     switch (c.unicode()) {
-      case '\\': out += QStringLiteral("\\\\"); break;
-      case '{': out += QStringLiteral("\\{"); break;
-      case '}': out += QStringLiteral("\\}"); break;
+      case '\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case '{':
+        out += QStringLiteral("\\{");
+        break;
+      case '}':
+        out += QStringLiteral("\\}");
+        break;
       case '\r':
         if (i + 1 < n && Text[i + 1] == QLatin1Char('\n') && i < n - 2) out += QStringLiteral("\\line");
         out += c;
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;
@@ -543,21 +550,20 @@ TfrxRTFExport::~TfrxRTFExport() = default;
 const TClassInfo& TfrxRTFExport::StaticClassInfo() {
   using P = TProperty<TfrxRTFExport>;
   using R = TfrxRTFExport;
-  static const TClassInfo info{
-      "TfrxRTFExport",
-      &TfrxCustomExportFilter::StaticClassInfo(),
-      nullptr,
-      {
-          P::Field("ExportEMF", &R::ExportEMF).Default(1),
-          P::Field("ExportPageBreaks", &R::ExportPageBreaks).Default(1),
-          P::Field("ExportPictures", &R::ExportPictures).Default(1),
-          P::Field("OpenAfterExport", &R::OpenAfterExport).Default(0),
-          P::Field("Wysiwyg", &R::Wysiwyg).Default(1),
-          P::Field("Creator", &R::Creator),
-          P::Field("SuppressPageHeadersFooters", &R::SuppressPageHeadersFooters).Default(0),
-          P::Field("HeaderFooterMode", &R::HeaderFooterMode).Default(hfText),
-          P::Field("AutoSize", &R::AutoSize).Default(0),
-      }};
+  static const TClassInfo info{"TfrxRTFExport",
+                               &TfrxCustomExportFilter::StaticClassInfo(),
+                               nullptr,
+                               {
+                                   P::Field("ExportEMF", &R::ExportEMF).Default(1),
+                                   P::Field("ExportPageBreaks", &R::ExportPageBreaks).Default(1),
+                                   P::Field("ExportPictures", &R::ExportPictures).Default(1),
+                                   P::Field("OpenAfterExport", &R::OpenAfterExport).Default(0),
+                                   P::Field("Wysiwyg", &R::Wysiwyg).Default(1),
+                                   P::Field("Creator", &R::Creator),
+                                   P::Field("SuppressPageHeadersFooters", &R::SuppressPageHeadersFooters).Default(0),
+                                   P::Field("HeaderFooterMode", &R::HeaderFooterMode).Default(hfText),
+                                   P::Field("AutoSize", &R::AutoSize).Default(0),
+                               }};
   return info;
 }
 

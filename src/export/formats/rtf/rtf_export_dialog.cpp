@@ -9,8 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "export/formats/rtf/rtf_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/rtf/rtf_export.h"
 
 TfrxRTFExportDialog::TfrxRTFExportDialog(TfrxRTFExport& Filter, QWidget* Parent) : QDialog(Parent), FFilter(Filter) {
   setWindowTitle(QStringLiteral("Exportar a RTF"));

@@ -24,17 +24,16 @@ TfrxSimpleTextExport::TfrxSimpleTextExport() {
 
 const TClassInfo& TfrxSimpleTextExport::StaticClassInfo() {
   using P = TProperty<TfrxSimpleTextExport>;
-  static const TClassInfo info{
-      "TfrxSimpleTextExport",
-      &TfrxCustomExportFilter::StaticClassInfo(),
-      nullptr,
-      {
-          P::Field("PageBreaks", &TfrxSimpleTextExport::PageBreaks).Default(1),
-          P::Field("Frames", &TfrxSimpleTextExport::Frames).Default(0),
-          P::Field("EmptyLines", &TfrxSimpleTextExport::EmptyLines).Default(0),
-          P::Field("OEMCodepage", &TfrxSimpleTextExport::OEMCodepage).Default(0),
-          P::Field("OpenAfterExport", &TfrxSimpleTextExport::OpenAfterExport).Default(0),
-      }};
+  static const TClassInfo info{"TfrxSimpleTextExport",
+                               &TfrxCustomExportFilter::StaticClassInfo(),
+                               nullptr,
+                               {
+                                   P::Field("PageBreaks", &TfrxSimpleTextExport::PageBreaks).Default(1),
+                                   P::Field("Frames", &TfrxSimpleTextExport::Frames).Default(0),
+                                   P::Field("EmptyLines", &TfrxSimpleTextExport::EmptyLines).Default(0),
+                                   P::Field("OEMCodepage", &TfrxSimpleTextExport::OEMCodepage).Default(0),
+                                   P::Field("OpenAfterExport", &TfrxSimpleTextExport::OpenAfterExport).Default(0),
+                               }};
   return info;
 }
 
@@ -150,9 +149,8 @@ void TfrxSimpleTextExport::FinishPage(TfrxComponent& Page, int) {
   TGrid grid;
   if (columns > 0 && rows > 0) {
     if (columns * rows > kMaxGridCells)
-      throw Exception(QStringLiteral("The page is too large for a text grid of %1 x %2 characters")
-                          .arg(columns)
-                          .arg(rows));
+      throw Exception(
+          QStringLiteral("The page is too large for a text grid of %1 x %2 characters").arg(columns).arg(rows));
     grid.Columns = int(columns);
     grid.Rows = int(rows);
     grid.Cells.assign(size_t(grid.Columns) * size_t(grid.Rows), ' ');

@@ -27,7 +27,7 @@ constexpr int kMaxColumns = 16384;
 // More cells than this in one formatting call is a mistake of the caller,
 // not a sheet we want to fill cell by cell.
 constexpr qint64 kMaxCellsPerCall = qint64(1) << 24;
-constexpr double kDefaultRowHeight = 15;   // points
+constexpr double kDefaultRowHeight = 15;      // points
 constexpr double kDefaultColumnWidth = 8.43;  // characters
 constexpr int kMaxTextLength = 32767;
 
@@ -66,9 +66,7 @@ int Integer(const QVariant& Value, const char* What) {
 struct TArea {
   int Row1, Col1, Row2, Col2;
   qint64 Cells() const { return qint64(Row2 - Row1 + 1) * (Col2 - Col1 + 1); }
-  bool Overlaps(const TArea& O) const {
-    return Row1 <= O.Row2 && O.Row1 <= Row2 && Col1 <= O.Col2 && O.Col1 <= Col2;
-  }
+  bool Overlaps(const TArea& O) const { return Row1 <= O.Row2 && O.Row1 <= Row2 && Col1 <= O.Col2 && O.Col1 <= Col2; }
 };
 
 struct TXlStyle {
@@ -203,7 +201,9 @@ struct TXlApp {
   std::vector<std::shared_ptr<TXlBook>> Books;
 };
 
-bool Is(const QString& Name, const char* Expected) { return Name.compare(QLatin1String(Expected), Qt::CaseInsensitive) == 0; }
+bool Is(const QString& Name, const char* Expected) {
+  return Name.compare(QLatin1String(Expected), Qt::CaseInsensitive) == 0;
+}
 
 QVariant Arg(const QVariantList& Args, int Index) { return Index < Args.size() ? Args[Index] : QVariant(); }
 
@@ -244,10 +244,9 @@ std::vector<TArea> ParseAddress(const QString& Address) {
       const QStringView token = piece.trimmed();
       const qsizetype colon = token.indexOf(u':');
       TArea area{};
-      const bool ok =
-          colon < 0 ? ParseCell(token, area.Row1, area.Col1)
-                    : ParseCell(token.left(colon), area.Row1, area.Col1) &&
-                          ParseCell(token.mid(colon + 1), area.Row2, area.Col2);
+      const bool ok = colon < 0 ? ParseCell(token, area.Row1, area.Col1)
+                                : ParseCell(token.left(colon), area.Row1, area.Col1) &&
+                                      ParseCell(token.mid(colon + 1), area.Row2, area.Col2);
       if (!ok) Fail(QStringLiteral("Invalid range address \"%1\"").arg(Address));
       if (colon < 0) {
         area.Row2 = area.Row1;
@@ -283,11 +282,20 @@ class TBorderObject : public TAutomationObject {
   TBorderObject(std::shared_ptr<TXlSheet> Sheet, std::vector<TArea> Areas, bool EachCell, int Item)
       : FSheet(std::move(Sheet)), FAreas(std::move(Areas)), FEachCell(EachCell) {
     switch (Item) {
-      case 7: FSide = kLeft; break;
-      case 8: FSide = kTop; break;
-      case 9: FSide = kBottom; break;
-      case 10: FSide = kRight; break;
-      default: Fail(QStringLiteral("Borders has no item %1").arg(Item));
+      case 7:
+        FSide = kLeft;
+        break;
+      case 8:
+        FSide = kTop;
+        break;
+      case 9:
+        FSide = kBottom;
+        break;
+      case 10:
+        FSide = kRight;
+        break;
+      default:
+        Fail(QStringLiteral("Borders has no item %1").arg(Item));
     }
   }
   QVariant Get(const QString& Name, const QVariantList& Args) override {
@@ -389,7 +397,8 @@ class TRangeObject : public TSheetPart {
     if (!Args.isEmpty()) UnknownName(Name + QStringLiteral("(...)"));
     if (Is(Name, "Value") || Is(Name, "Value2")) return SetValue(Value);
     if (Is(Name, "Style")) {
-      const QString name = HoldsObject(Value) ? ToObject(Value)->Get(QStringLiteral("Name")).toString() : Value.toString();
+      const QString name =
+          HoldsObject(Value) ? ToObject(Value)->Get(QStringLiteral("Name")).toString() : Value.toString();
       const TXlStyle* style = FBook->FindStyle(name);
       if (!style && !Is(name, "Normal")) Fail(QStringLiteral("There is no style \"%1\"").arg(name));
       const QString stored = style ? style->Name : QString();
@@ -518,7 +527,8 @@ class TPictureObject : public TAutomationObject {
   QVariant Get(const QString& Name, const QVariantList&) override { return *Field(Name); }
   void Set(const QString& Name, const QVariant& Value, const QVariantList&) override {
     const double number = Number(Value, "Picture position");
-    if ((Is(Name, "Width") || Is(Name, "Height")) && number < 0) Fail(QStringLiteral("%1 must not be negative").arg(Name));
+    if ((Is(Name, "Width") || Is(Name, "Height")) && number < 0)
+      Fail(QStringLiteral("%1 must not be negative").arg(Name));
     *Field(Name) = number;
   }
 
@@ -573,7 +583,8 @@ class TWorksheetObject : public TSheetPart {
     if (Is(Name, "Cells")) {
       if (Args.size() >= 2) {
         const int row = Integer(Args[0], "Row"), col = Integer(Args[1], "Column");
-        if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) Fail(QStringLiteral("No cell (%1, %2)").arg(row).arg(col));
+        if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
+          Fail(QStringLiteral("No cell (%1, %2)").arg(row).arg(col));
         return Range({{row, col, row, col}});
       }
       return Range({{1, 1, kMaxRows, kMaxColumns}}, true);
@@ -770,19 +781,27 @@ lxw_color_t ToLxwColor(TColor Color) {
 
 uint8_t LxwHAlign(int Value) {
   switch (Value) {
-    case xlHAlignLeft: return LXW_ALIGN_LEFT;
-    case xlHAlignRight: return LXW_ALIGN_RIGHT;
-    case xlHAlignCenter: return LXW_ALIGN_CENTER;
-    case xlHAlignJustify: return LXW_ALIGN_JUSTIFY;
-    default: return LXW_ALIGN_NONE;
+    case xlHAlignLeft:
+      return LXW_ALIGN_LEFT;
+    case xlHAlignRight:
+      return LXW_ALIGN_RIGHT;
+    case xlHAlignCenter:
+      return LXW_ALIGN_CENTER;
+    case xlHAlignJustify:
+      return LXW_ALIGN_JUSTIFY;
+    default:
+      return LXW_ALIGN_NONE;
   }
 }
 
 uint8_t LxwVAlign(int Value) {
   switch (Value) {
-    case xlVAlignTop: return LXW_ALIGN_VERTICAL_TOP;
-    case xlVAlignCenter: return LXW_ALIGN_VERTICAL_CENTER;
-    default: return LXW_ALIGN_VERTICAL_BOTTOM;
+    case xlVAlignTop:
+      return LXW_ALIGN_VERTICAL_TOP;
+    case xlVAlignCenter:
+      return LXW_ALIGN_VERTICAL_CENTER;
+    default:
+      return LXW_ALIGN_VERTICAL_BOTTOM;
   }
 }
 
@@ -870,11 +889,16 @@ class TWorkbookFile {
     const lxw_row_t r = lxw_row_t(Row - 1);
     const lxw_col_t c = lxw_col_t(Col - 1);
     switch (Value.metaType().id()) {
-      case QMetaType::Bool: Check(worksheet_write_boolean(Sheet, r, c, Value.toBool(), Format)); return;
+      case QMetaType::Bool:
+        Check(worksheet_write_boolean(Sheet, r, c, Value.toBool(), Format));
+        return;
       case QMetaType::Int:
       case QMetaType::LongLong:
-      case QMetaType::Double: Check(worksheet_write_number(Sheet, r, c, Value.toDouble(), Format)); return;
-      default: break;
+      case QMetaType::Double:
+        Check(worksheet_write_number(Sheet, r, c, Value.toDouble(), Format));
+        return;
+      default:
+        break;
     }
     QString text = Value.toString();
     // A leading apostrophe keeps a text a text; otherwise a text that reads
@@ -977,8 +1001,7 @@ void SaveBook(const TXlBook& Book, const QString& Target) {
   const QFileInfo info(Target);
   QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() +
                            QStringLiteral(".XXXXXX.tmp"));
-  if (!temporary.open())
-    Fail(QStringLiteral("Cannot save \"%1\": %2").arg(Target, temporary.errorString()));
+  if (!temporary.open()) Fail(QStringLiteral("Cannot save \"%1\": %2").arg(Target, temporary.errorString()));
   const QString path = temporary.fileName();
   temporary.close();
   try {

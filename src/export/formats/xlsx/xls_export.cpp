@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "export/core/export_ui.h"
-#include "export/layout/ie_matrix.h"
 #include "export/formats/xlsx/excel_automation.h"
+#include "export/layout/ie_matrix.h"
 #include "objects/memo_view.h"
 #include "objects/view.h"
 #include "platform/automation.h"
@@ -27,9 +27,7 @@ constexpr int xlWorkbookNormal = -4143;
 constexpr int xlHAlign[] = {-4131, -4152, -4108, -4130};  // by TfrxHAlign
 constexpr int xlVAlign[] = {-4160, -4107, -4108};         // by TfrxVAlign
 // Border items of the sides, in the order left, right, top, bottom.
-constexpr struct {
-  int Side, Item;
-} kBorderItems[] = {{ftLeft, 7}, {ftRight, 10}, {ftTop, 8}, {ftBottom, 9}};
+constexpr struct { int Side, Item; } kBorderItems[] = {{ftLeft, 7}, {ftRight, 10}, {ftTop, 8}, {ftBottom, 9}};
 constexpr int kMaxColumn = 255;
 constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxAddressText = 255;
@@ -71,9 +69,7 @@ class TfrxExcel {
     WorkSheet = Obj(WorkBook->Get(QStringLiteral("WorkSheets"), {1}));
     IsOpened = true;
   }
-  TAutomationRef RangeOf(const QString& Address) {
-    return Obj(WorkSheet->Get(QStringLiteral("Range"), {Address}));
-  }
+  TAutomationRef RangeOf(const QString& Address) { return Obj(WorkSheet->Get(QStringLiteral("Range"), {Address})); }
   void SetRange(int x, int y, int dx, int dy) { Range = RangeOf(frxXLSRangeAddress(x, y, dx, dy)); }
   void SetRowHeight(int Row, double Height) {
     Obj(WorkSheet->Get(QStringLiteral("Rows"), {Row}))->Set(QStringLiteral("RowHeight"), Height);
@@ -154,14 +150,16 @@ QString frxXLSNumberFormat(const QString& FormatStr) {
   if (dot >= 0) decimals = std::clamp(FormatStr.mid(dot + 1, FormatStr.size() - dot - 2).toInt(), 0, 30);
   // The application's own notation: a point before the decimals, a comma
   // for the thousands.
-  const auto tail = [&](QChar Digit) {
-    return decimals > 0 ? QLatin1Char('.') + QString(decimals, Digit) : QString();
-  };
+  const auto tail = [&](QChar Digit) { return decimals > 0 ? QLatin1Char('.') + QString(decimals, Digit) : QString(); };
   switch (FormatStr.back().unicode()) {
-    case 'd': return QLatin1Char('#') + tail(QLatin1Char('#'));
-    case 'f': return QLatin1Char('0') + tail(QLatin1Char('0'));
-    case 'n': return QStringLiteral("#,##0") + tail(QLatin1Char('0'));
-    default: return {};
+    case 'd':
+      return QLatin1Char('#') + tail(QLatin1Char('#'));
+    case 'f':
+      return QLatin1Char('0') + tail(QLatin1Char('0'));
+    case 'n':
+      return QStringLiteral("#,##0") + tail(QLatin1Char('0'));
+    default:
+      return {};
   }
 }
 
@@ -232,7 +230,8 @@ class TfrxXLSExport::TSheetFiller {
 };
 
 void TfrxXLSExport::TSheetFiller::PageSetup() {
-  TAutomationRef setup = TfrxExcel::Obj(TfrxExcel::Obj(X.Excel->Get(QStringLiteral("ActiveSheet")))->Get(QStringLiteral("PageSetup")));
+  TAutomationRef setup =
+      TfrxExcel::Obj(TfrxExcel::Obj(X.Excel->Get(QStringLiteral("ActiveSheet")))->Get(QStringLiteral("PageSetup")));
   // The application measures margins in points.
   const auto points = [](double Millimetres) { return Millimetres * 72 / 25.4; };
   Try([&] { setup->Set(QStringLiteral("LeftMargin"), points(F.FSheetSetup.Left)); });
@@ -276,8 +275,8 @@ void TfrxXLSExport::TSheetFiller::RowHeightsFast() {
     for (int p = 1; p < M.Height(); ++p) {
       if (stage.Cancelled()) break;
       PageBreakAfter(p);
-      const double h = std::min(std::round((M.GetYPosById(p) - M.GetYPosById(p - 1)) / kPixelsPerPoint * 4) / 4,
-                                kMaxRowHeight);
+      const double h =
+          std::min(std::round((M.GetYPosById(p) - M.GetYPosById(p - 1)) / kPixelsPerPoint * 4) / 4, kMaxRowHeight);
       auto [found, added] = byHeight.try_emplace(h, heights.size());
       if (added) heights.push_back({h, 0, {}});
       ++heights[found->second].Count;
@@ -326,8 +325,8 @@ void TfrxXLSExport::TSheetFiller::ColumnWidths() {
 
 void TfrxXLSExport::TSheetFiller::Styles(bool Slow) {
   TStage stage(FUI, QStringLiteral("Opciones de Estilos"));
-  TAutomationRef styles = TfrxExcel::Obj(
-      TfrxExcel::Obj(X.Excel->Get(QStringLiteral("ActiveWorkbook")))->Get(QStringLiteral("Styles")));
+  TAutomationRef styles =
+      TfrxExcel::Obj(TfrxExcel::Obj(X.Excel->Get(QStringLiteral("ActiveWorkbook")))->Get(QStringLiteral("Styles")));
   for (int i = 0; i < M.GetStylesCount(); ++i) {
     if (stage.Cancelled()) break;
     const TfrxIEMStyle& s = *M.GetStyleById(i);
@@ -628,9 +627,8 @@ void TfrxXLSExport::Finish() {
   matrix->Prepare();
   // Checked before the values are gathered: a worksheet has no room for more.
   if (matrix->Height() - 1 > kMaxSheetRows)
-    throw Exception(QStringLiteral("The report needs %1 rows; a worksheet holds %2")
-                        .arg(matrix->Height() - 1)
-                        .arg(kMaxSheetRows));
+    throw Exception(
+        QStringLiteral("The report needs %1 rows; a worksheet holds %2").arg(matrix->Height() - 1).arg(kMaxSheetRows));
   TSheetFiller filler(*this, *matrix, *excel);
   if (FastExport)
     filler.Fast();
@@ -656,13 +654,12 @@ void TfrxXLSExport::Finish() {
   const QVariant omitted = OleOmitted();
   std::exception_ptr failure;
   try {
-    excel->WorkBook->Call(QStringLiteral("SaveAs"), {target, xlWorkbookNormal, omitted, omitted, omitted, omitted, 1,
-                                                     omitted, omitted, omitted});
+    excel->WorkBook->Call(QStringLiteral("SaveAs"),
+                          {target, xlWorkbookNormal, omitted, omitted, omitted, omitted, 1, omitted, omitted, omitted});
   } catch (...) {
     failure = std::current_exception();
   }
-  for (const char* name : {"DisplayAlerts", "ScreenUpdating"})
-    try {
+  for (const char* name : {"DisplayAlerts", "ScreenUpdating"}) try {
       excel->Excel->Set(QLatin1String(name), OleBoolValue(true));
     } catch (const Exception&) {
     }

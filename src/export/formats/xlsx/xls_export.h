@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "export/layout/table_export.h"
 #include "export/layout/sheet_setup.h"
+#include "export/layout/table_export.h"
 #include "platform/print_settings.h"
 
 struct TfrxExportFormat;

@@ -4,8 +4,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "export/formats/xlsx/xls_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/xlsx/xls_export.h"
 
 TfrxXLSExportDialog::TfrxXLSExportDialog(TfrxXLSExport& Filter, QWidget* Parent) : QDialog(Parent), FFilter(Filter) {
   setWindowTitle(QStringLiteral("Exportar Excel"));
@@ -15,8 +15,8 @@ TfrxXLSExportDialog::TfrxXLSExportDialog(TfrxXLSExport& Filter, QWidget* Parent)
 
   auto* options = new QGroupBox(QStringLiteral("Opciones de Exportar"));
   auto* optionsLayout = new QVBoxLayout(options);
-  ContinuousCB = frxAddCheck(QStringLiteral("Continuo"), !Filter.EmptyLines || Filter.SuppressPageHeadersFooters,
-                             optionsLayout);
+  ContinuousCB =
+      frxAddCheck(QStringLiteral("Continuo"), !Filter.EmptyLines || Filter.SuppressPageHeadersFooters, optionsLayout);
   PicturesCB = frxAddCheck(QStringLiteral("Imágenes"), Filter.ExportPictures, optionsLayout);
   MergeCB = frxAddCheck(QStringLiteral("Combinar celdas"), Filter.MergeCells, optionsLayout);
   PageBreaksCB = frxAddCheck(QStringLiteral("Separador de página"), Filter.PageBreaks, optionsLayout);

@@ -17,8 +17,7 @@ class TfrxXLSExportDialog : public QDialog {
   void Apply();
 
   TfrxPageRangeGroup* Range;
-  QCheckBox *ContinuousCB, *PicturesCB, *MergeCB, *PageBreaksCB, *FastExpCB, *WCB, *AsTextCB, *BackgrCB,
-      *OpenExcelCB;
+  QCheckBox *ContinuousCB, *PicturesCB, *MergeCB, *PageBreaksCB, *FastExpCB, *WCB, *AsTextCB, *BackgrCB, *OpenExcelCB;
 
  private:
   TfrxXLSExport& FFilter;

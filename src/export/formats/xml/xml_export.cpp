@@ -66,10 +66,18 @@ QString frxXmlText(const QString& Text) {
     }
     afterBreak = false;
     switch (c.unicode()) {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '"': out += QLatin1String("&quot;"); break;
-      case '<': out += QLatin1String("&lt;"); break;
-      case '>': out += QLatin1String("&gt;"); break;
+      case '&':
+        out += QLatin1String("&amp;");
+        break;
+      case '"':
+        out += QLatin1String("&quot;");
+        break;
+      case '<':
+        out += QLatin1String("&lt;");
+        break;
+      case '>':
+        out += QLatin1String("&gt;");
+        break;
       case '\r':
         if (i + 1 < Text.size() && Text[i + 1] == QLatin1Char('\n')) {
           out += QLatin1String("&#10;");
@@ -79,8 +87,10 @@ QString frxXmlText(const QString& Text) {
           out += c;
         }
         break;
-      case '\n': break;
-      default: out += c;
+      case '\n':
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -251,8 +261,8 @@ void TfrxXMLExport::TWorkbookWriter::OpenSheet(const QString& Name) {
   FSheetName = Name.isEmpty() ? QStringLiteral("UnnamedPage_%1").arg(FPageNo) : Name;
   Line(QStringLiteral("<Worksheet") + Attr("ss:Name", frxXmlText(FSheetName)) + ">");
   Line(QStringLiteral("<Table") + Attr("ss:ExpandedColumnCount", QString::number(M.Width())) +
-       Attr("ss:ExpandedRowCount", QString::number(M.Height())) + Attr("x:FullColumns", "1") +
-       Attr("x:FullRows", "1") + ">");
+       Attr("ss:ExpandedRowCount", QString::number(M.Height())) + Attr("x:FullColumns", "1") + Attr("x:FullRows", "1") +
+       ">");
   for (int c = 1; c < M.Width(); ++c)
     Line(QStringLiteral("<Column") + Attr("ss:AutoFitWidth", "0") +
          Attr("ss:Width", Two((M.GetXPosById(c) - M.GetXPosById(c - 1)) / kPixelsPerPoint)) + "/>");

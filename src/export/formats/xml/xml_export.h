@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "export/layout/table_export.h"
 #include "export/layout/sheet_setup.h"
+#include "export/layout/table_export.h"
 #include "platform/print_settings.h"
 #include "platform/property_builder.h"
 

@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "export/core/export_dialog_parts.h"
 #include "export/core/export_ui.h"
 #include "export/formats/xml/xml_export.h"
-#include "export/core/export_dialog_parts.h"
 
 TfrxXMLExportDialog::TfrxXMLExportDialog(TfrxXMLExport& Filter, QWidget* Parent) : QDialog(Parent), FFilter(Filter) {
   setWindowTitle(QStringLiteral("Exportar a Excel"));
@@ -23,8 +23,8 @@ TfrxXMLExportDialog::TfrxXMLExportDialog(TfrxXMLExport& Filter, QWidget* Parent)
   const bool continuous = !Filter.EmptyLines || Filter.SuppressPageHeadersFooters;
   WCB = frxAddCheck(QStringLiteral("Tal como lo vés"), Filter.Wysiwyg, optionsLayout);
   ContinuousCB = frxAddCheck(QStringLiteral("Continuo"), continuous, optionsLayout);
-  PageBreaksCB = frxAddCheck(QStringLiteral("Separador de página"), Filter.ExportPageBreaks && !continuous,
-                             optionsLayout);
+  PageBreaksCB =
+      frxAddCheck(QStringLiteral("Separador de página"), Filter.ExportPageBreaks && !continuous, optionsLayout);
   BackgrCB = frxAddCheck(QStringLiteral("Segundo Plano"), Filter.Background, optionsLayout);
   OpenExcelCB = frxAddCheck(QStringLiteral("Abrir Excel después de exportar"),
                             Filter.OpenExcelAfterExport && !Filter.SlaveExport, optionsLayout);
@@ -68,6 +68,4 @@ void TfrxXMLExportDialog::Apply() {
   f.Background = BackgrCB->isChecked();
 }
 
-void frxRegisterXMLExportDialog() {
-  frxRegisterSettingsDialog<TfrxXMLExportDialog, TfrxXMLExport>();
-}
+void frxRegisterXMLExportDialog() { frxRegisterSettingsDialog<TfrxXMLExportDialog, TfrxXMLExport>(); }

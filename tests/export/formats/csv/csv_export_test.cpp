@@ -48,10 +48,11 @@ TEST(TfrxCSVExport, FieldsAreQuotedWhenTheyNeedIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
-    const QByteArray out = Csv({{QString::fromUtf8(c.Text), 0, 0, 300, 60}, {"Z", 300, 0, 50, 60}}, [&](TfrxCSVExport& f) {
-      f.ForcedQuotes = c.Forced;
-      f.NoSysSymbols = c.NoSysSymbols;
-    });
+    const QByteArray out =
+        Csv({{QString::fromUtf8(c.Text), 0, 0, 300, 60}, {"Z", 300, 0, 50, 60}}, [&](TfrxCSVExport& f) {
+          f.ForcedQuotes = c.Forced;
+          f.NoSysSymbols = c.NoSysSymbols;
+        });
     EXPECT_EQ(out, QByteArray(c.Line) + (c.Forced ? ";\"Z\"\r\n" : ";Z\r\n"));
   }
 }
@@ -61,6 +62,5 @@ TEST(TfrxCSVExport, RowsWithoutObjectsAreEmptyLinesAndPagesFollowEachOther) {
   TfrxCSVExport filter;
   EXPECT_EQ(report.Export(filter), "A\r\n\r\nB\r\nC\r\n");
 }
-
 
 }  // namespace

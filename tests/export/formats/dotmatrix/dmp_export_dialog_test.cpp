@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "export/confirm_dialog.h"
+#include "export/core/export_dialog_parts.h"
 #include "export/formats/dotmatrix/dot_matrix_export.h"
 #include "platform/registry.h"
-#include "export/core/export_dialog_parts.h"
 #include "print/print_test_support.h"
 #include "storage/report.h"
 #include "test_printers.h"

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "export/formats/dotmatrix/dmp_printers.h"
 #include "export/core/export_ui.h"
+#include "export/formats/dotmatrix/dmp_printers.h"
 #include "export/table_report.h"
 #include "objects/class_registration.h"
 #include "objects/dot_matrix.h"
@@ -17,15 +17,20 @@
 #include "platform/exception.h"
 #include "print/print_job.h"
 #include "print/print_test_support.h"
+#include "run_program.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
-#include "run_program.h"
 #include "test_printers.h"
 
 namespace {
 
 // Escape sequences of the Epson set, as the tests expect them.
-const QByteArray kBoldOn = "\x1B" "E", kBoldOff = "\x1B" "F";
+const QByteArray kBoldOn =
+                     "\x1B"
+                     "E",
+                 kBoldOff =
+                     "\x1B"
+                     "F";
 
 // A prepared dot-matrix report of one page (or several copies of it) whose
 // objects are placed by cells; the page has no margins, so an object's
@@ -138,16 +143,19 @@ TEST_F(DotMatrixExportTest, BuiltInCommandSets) {
   EXPECT_EQ(epson.Reset, "\x1B@");
   // In the order bold, italic, underline, superscript, subscript,
   // condensed, wide, 12 cpi, 15 cpi, whatever the order of the bits.
-  EXPECT_EQ(epson.StyleOn(fsxCondensed | fsxBold | fsxUnderline), QByteArray("\x1B" "E" "\x1B-\x01" "\x0F"));
+  EXPECT_EQ(epson.StyleOn(fsxCondensed | fsxBold | fsxUnderline), QByteArray("\x1B"
+                                                                             "E"
+                                                                             "\x1B-\x01"
+                                                                             "\x0F"));
   EXPECT_EQ(epson.StyleOff(fsxSuperScript | fsx15cpi), QByteArray("\x1BT\x1BP"));
   EXPECT_EQ(hp.Name, "HP Generic");
   EXPECT_EQ(hp.Landscape, "\x1B&l1O");
   EXPECT_EQ(hp.Portrait, "\x1B&l0O");
   EXPECT_EQ(hp.cpi15On, "");
   EXPECT_EQ(ibm.Name, "IBM Generic");
-  EXPECT_EQ(ibm.Reset, "");                        // emptied
-  EXPECT_EQ(ibm.BoldOn, epson.BoldOn);             // inherited from Epson
-  EXPECT_EQ(ibm.cpi12On, "\x1B:");                 // its own
+  EXPECT_EQ(ibm.Reset, "");             // emptied
+  EXPECT_EQ(ibm.BoldOn, epson.BoldOn);  // inherited from Epson
+  EXPECT_EQ(ibm.cpi12On, "\x1B:");      // its own
   EXPECT_EQ(ibm.cpi12Off, "\x12");
 }
 
@@ -256,8 +264,15 @@ TEST_F(DotMatrixExportTest, EveryRowSwitchesItsStylesOnAndOff) {
   report.Memo(0, 0, 1, 1, "x");
   report.Memo(3, 2, 2, 1, "yz").SetFontStyle(fsxItalic | fsxWide);
   const QByteArray on = "\x0F", off = "\x12";
-  const QByteArray italicWideOn = "\x1B" "4" "\x1BW\x01";
-  const QByteArray italicWideOff("\x1B" "5" "\x1BW\x00", 5);
+  const QByteArray italicWideOn =
+      "\x1B"
+      "4"
+      "\x1BW\x01";
+  const QByteArray italicWideOff(
+      "\x1B"
+      "5"
+      "\x1BW\x00",
+      5);
   const QByteArray expected = "\x1B@" + on + "x" + off + "\r\n" + on + off + "\r\n" + on + "   " + off + italicWideOn +
                               "yz" + italicWideOff + on + off + "\r\n\x0C";
   EXPECT_EQ(report.Print([](auto& f) { f.EscModel = 1; }), expected);
@@ -413,7 +428,8 @@ TEST_F(DotMatrixExportTest, StartOfThePrintoutAndPageEnds) {
       {"none", 0, true, "INITRx\r\n\x0Cx\r\n\x0C"},
       {"none without page breaks", 0, false, "INITRx\r\nx\r\n"},
       {"HP: reset once, landscape on each page", 2, true,
-       "\x1B" "EINITR\x1B&l1Ox\r\n\x0C\x1B&l1Ox\r\n\x0C"},
+       "\x1B"
+       "EINITR\x1B&l1Ox\r\n\x0C\x1B&l1Ox\r\n\x0C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -470,8 +486,8 @@ QByteArray Placed(std::initializer_list<std::pair<int, QByteArray>> Texts) {
 TEST_F(DotMatrixExportTest, ExampleReportOnTheCommandLine) {
   QTemporaryDir dir;
   const QString out = dir.filePath("albaran.prn");
-  const TRun run = RunProgram(VISOR_PROGRAM, {"export", "prn", VISOR_EXAMPLES "/dot-matrix.fp3", "-o", out, "--set",
-                                              "EscModel=1"});
+  const TRun run =
+      RunProgram(VISOR_PROGRAM, {"export", "prn", VISOR_EXAMPLES "/dot-matrix.fp3", "-o", out, "--set", "EscModel=1"});
   ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
   EXPECT_EQ(run.Out, "");
   QFile file(out);
@@ -484,18 +500,27 @@ TEST_F(DotMatrixExportTest, ExampleReportOnTheCommandLine) {
   auto line = [&](int Row) { return lines[Row].chopped(1); };  // without its CR
 
   const QByteArray underlineOn("\x1B-\x01"), underlineOff("\x1B-\x00", 3);
-  const QByteArray titleOn = "\x1B" "E\x1BW\x01", titleOff("\x1B" "F\x1BW\x00", 5);
+  const QByteArray titleOn =
+                       "\x1B"
+                       "E\x1BW\x01",
+                   titleOff(
+                       "\x1B"
+                       "F\x1BW\x00",
+                       5);
   EXPECT_EQ(line(0), "");
   EXPECT_EQ(line(1), Placed({{1, "\x1Bx\x01"}})) << "the letter-quality command";
   // Bold and wide over the title's 40 cells.
-  EXPECT_EQ(line(2), Placed({{2, titleOn + "ALBAR\xB5N DE ENTREGA N\xA7 8812"}, {28 + 5, QByteArray(14, ' ') + titleOff}}));
+  EXPECT_EQ(line(2),
+            Placed({{2, titleOn + "ALBAR\xB5N DE ENTREGA N\xA7 8812"}, {28 + 5, QByteArray(14, ' ') + titleOff}}));
   EXPECT_EQ(line(3), "");
   // Three framed headings side by side share their frame lines; the frames
   // are in the headings' underlined style.
   const QByteArray rule = "+" + QByteArray(12, '-') + "+" + QByteArray(40, '-') + "+" + QByteArray(8, '-') + "+";
   EXPECT_EQ(line(4), Placed({{1, underlineOn + rule + underlineOff}}));
   EXPECT_EQ(line(5), Placed({{1, underlineOn + "|"},
-                             {2 + 3, "   C\xA2" "digo   |"},
+                             {2 + 3,
+                              "   C\xA2"
+                              "digo   |"},
                              {15 + 3, QByteArray(15, ' ') + "Descripci\xA2n" + QByteArray(14, ' ') + "|"},
                              {56 + 3, "Cantidad|" + underlineOff}}));
   EXPECT_EQ(line(6), line(4));
@@ -505,8 +530,12 @@ TEST_F(DotMatrixExportTest, ExampleReportOnTheCommandLine) {
   EXPECT_EQ(line(36), Placed({{2, "ART-1203"}, {15, "Rodamiento 6204"}, {62, "24"}}));
   // The line under the table: its end cells only lead into their neighbours.
   EXPECT_EQ(line(37), Placed({{2, QByteArray(62, '-')}}));
-  EXPECT_EQ(line(38), Placed({{2, "\x1B" "4\x0FRecib\xA1 conforme: firma y sello del cliente" + QByteArray(18, ' ') +
-                                      "\x1B" "5\x12"}}));
+  EXPECT_EQ(line(38), Placed({{2,
+                               "\x1B"
+                               "4\x0FRecib\xA1 conforme: firma y sello del cliente" +
+                                   QByteArray(18, ' ') +
+                                   "\x1B"
+                                   "5\x12"}}));
 }
 
 // Printing a dot-matrix report goes to the dot-matrix filter, which sends

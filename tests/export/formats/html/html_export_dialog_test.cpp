@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "export/formats/html/html_export.h"
 #include "export/confirm_dialog.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/html/html_export.h"
 #include "storage/report.h"
 
 namespace {
@@ -27,8 +27,10 @@ TEST(HTMLExportDialog, PictureListShowsAndSetsTheFormat) {
     bool ExportPictures, UseJpeg, UseGif;
     const char* Shown;
   };
-  const TCase shown[] = {
-      {false, true, false, "Ninguno"}, {true, true, false, "JPEG"}, {true, false, true, "GIF"}, {true, false, false, "BMP"}};
+  const TCase shown[] = {{false, true, false, "Ninguno"},
+                         {true, true, false, "JPEG"},
+                         {true, false, true, "GIF"},
+                         {true, false, false, "BMP"}};
   for (const TCase& c : shown) {
     TfrxHTMLExport filter;
     filter.ExportPictures = c.ExportPictures;

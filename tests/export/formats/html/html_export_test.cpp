@@ -11,8 +11,8 @@
 #include <QUrl>
 
 #include "export/core/export_ui.h"
-#include "platform/exception.h"
 #include "export/table_report.h"
+#include "platform/exception.h"
 #include "test_printers.h"
 
 namespace {
@@ -115,14 +115,16 @@ TEST(TfrxHTMLExport, WritesOneTableOfTheGridWithItsPicturesInAFolder) {
   const QByteArray bytes = Read(file);
   EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")) << "every line ends with CR LF";
   const QString html = QString::fromUtf8(bytes);
-  EXPECT_TRUE(html.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n"
-                              "<html><head>\r\n"
-                              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
-                              "<meta name=\"Generator\" content=\"Folioforge 4.0"))
+  EXPECT_TRUE(
+      html.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n"
+                      "<html><head>\r\n"
+                      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+                      "<meta name=\"Generator\" content=\"Folioforge 4.0"))
       << html.toStdString();
-  EXPECT_TRUE(html.contains("</head>\r\n<body bgcolor=\"#FFFFFF\" text=\"#000000\">\r\n<a name=\"PageN1\"></a>\r\n"
-                            "<table width=\"200\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n"
-                            "<tr style=\"height: 1px\"><td width=\"80\"/><td width=\"20\"/><td width=\"100\"/></tr>\r\n"))
+  EXPECT_TRUE(
+      html.contains("</head>\r\n<body bgcolor=\"#FFFFFF\" text=\"#000000\">\r\n<a name=\"PageN1\"></a>\r\n"
+                    "<table width=\"200\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n"
+                    "<tr style=\"height: 1px\"><td width=\"80\"/><td width=\"20\"/><td width=\"100\"/></tr>\r\n"))
       << html.toStdString();
   // The title covers three columns; the covered cells write nothing.
   EXPECT_TRUE(html.contains("<tr style=\"height:19px\"><td colspan=\"3\" class=\"s0\">Título</td></tr>"))
@@ -239,7 +241,8 @@ TEST(TfrxHTMLExport, MultipageWritesAFilePerPageAndTheNavigatorAFrameSet) {
     out.Filter.Navigator = navigator;
     ASSERT_TRUE(out.Run(report));
     QStringList expected{"r.files/1.html", "r.files/2.html", "r.files/3.html"};
-    if (navigator) expected = QStringList{"r.files/1.html", "r.files/2.html", "r.files/3.html", "r.files/nav.html", "r.html"};
+    if (navigator)
+      expected = QStringList{"r.files/1.html", "r.files/2.html", "r.files/3.html", "r.files/nav.html", "r.html"};
     EXPECT_EQ(out.Files(), expected);
     const QString first = out.Text("r.files/1.html");
     EXPECT_TRUE(first.contains("<a href=\"3.html\">Uno</a>")) << first.toStdString();
@@ -261,13 +264,13 @@ TEST(TfrxHTMLExport, MultipageWritesAFilePerPageAndTheNavigatorAFrameSet) {
               "</frameset>\r\n"
               "</html>\r\n");
     const QString nav = out.Text("r.files/nav.html");
-    for (const char* part : {"var frPgCnt = 3;", "var frRepName = \"ventas%202026%2Efp3\";", "var frMultipage = \"1\";",
-                             "var frPrefix = \"\";", "function DoPage(PgN)", "function UpdateNav(PgN)",
-                             "parent.location = \"result?report=\" + frRepName + \"&multipage=\" + frMultipage;",
-                             "parent.mainFrame.focus(); parent.mainFrame.print();", "name=\"PgForm\"",
-                             "name=\"bFirst\" value=\"Primera\"", "name=\"bPrev\" value=\"Anterior\"",
-                             "name=\"PgEdit\" size=\"4\"", "name=\"bNext\" value=\"Siguiente\"",
-                             "name=\"bLast\" value=\"Ultima\"", "Total páginas: 3"})
+    for (const char* part :
+         {"var frPgCnt = 3;", "var frRepName = \"ventas%202026%2Efp3\";", "var frMultipage = \"1\";",
+          "var frPrefix = \"\";", "function DoPage(PgN)", "function UpdateNav(PgN)",
+          "parent.location = \"result?report=\" + frRepName + \"&multipage=\" + frMultipage;",
+          "parent.mainFrame.focus(); parent.mainFrame.print();", "name=\"PgForm\"", "name=\"bFirst\" value=\"Primera\"",
+          "name=\"bPrev\" value=\"Anterior\"", "name=\"PgEdit\" size=\"4\"", "name=\"bNext\" value=\"Siguiente\"",
+          "name=\"bLast\" value=\"Ultima\"", "Total páginas: 3"})
       EXPECT_TRUE(nav.contains(QString::fromUtf8(part))) << part;
   }
 }
@@ -280,8 +283,9 @@ TEST(TfrxHTMLExport, TheNavigatorOfOneDocumentShowsMainHtml) {
   ASSERT_TRUE(out.Run(report));
   EXPECT_EQ(out.Files(), (QStringList{"r.html", "r.main.html", "r.nav.html"}));
   const QString frames = out.Text("r.html");
-  EXPECT_TRUE(frames.contains("<frame name=\"topFrame\" src=\"r.nav.html\" noresize scrolling=\"no\">\r\n"
-                              "<frame name=\"mainFrame\" src=\"r.main.html\">\r\n"));
+  EXPECT_TRUE(
+      frames.contains("<frame name=\"topFrame\" src=\"r.nav.html\" noresize scrolling=\"no\">\r\n"
+                      "<frame name=\"mainFrame\" src=\"r.main.html\">\r\n"));
   const QString nav = out.Text("r.nav.html");
   EXPECT_TRUE(nav.contains("var frMultipage = \"0\";") && nav.contains("var frPrefix = \"r.\";"));
   EXPECT_TRUE(out.Text("r.main.html").contains("<a href=\"#PageN3\">Uno</a>"));
@@ -360,13 +364,15 @@ TEST(TfrxHTMLExport, DocumentFrameTakesTheSettings) {
   filter.HTMLDocumentEnd = {"<p>Pie</p>", "</body></html>"};
   filter.URLTarget = "_blank";
   const QString html = QString::fromUtf8(report.Export(filter));
-  EXPECT_TRUE(html.contains("<meta name=\"Generator\" content=\"Folioforge 4.0 https://folioforge.example\">\r\n"
-                            "<script language=\"javascript\" type=\"text/javascript\"> parent.focus(); "
-                            "parent.print();</script>\r\n"
-                            "<title>Ventas &lt;/title&gt; &amp; más</title>\r\n"))
+  EXPECT_TRUE(
+      html.contains("<meta name=\"Generator\" content=\"Folioforge 4.0 https://folioforge.example\">\r\n"
+                    "<script language=\"javascript\" type=\"text/javascript\"> parent.focus(); "
+                    "parent.print();</script>\r\n"
+                    "<title>Ventas &lt;/title&gt; &amp; más</title>\r\n"))
       << html.toStdString();
-  EXPECT_TRUE(html.contains("text=\"#000000\">\r\n<p>Cabecera</p>\r\n<a name=\"PageN1\"></a>\r\n"
-                            "<table align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n"));
+  EXPECT_TRUE(
+      html.contains("text=\"#000000\">\r\n<p>Cabecera</p>\r\n<a name=\"PageN1\"></a>\r\n"
+                    "<table align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n"));
   EXPECT_TRUE(html.endsWith("</table>\r\n<p>Pie</p>\r\n</body></html>\r\n"));
 
   // The lists are settable as text, one entry per line.
@@ -390,8 +396,7 @@ TEST(TfrxHTMLExport, HyperlinksKeepTheirTargetAndCannotBreakTheTag) {
 TEST(TfrxHTMLExport, WithoutEmptyLinesEveryPageTableIsClosed) {
   // Rows without objects go, so the rows no longer reach the page ends the
   // pages recorded.
-  TTableReport report({{{"a", 0, 0, 100, 20}, {"b", 0, 200, 100, 20}},
-                       {{"c", 0, 0, 100, 20}, {"d", 0, 200, 100, 20}}});
+  TTableReport report({{{"a", 0, 0, 100, 20}, {"b", 0, 200, 100, 20}}, {{"c", 0, 0, 100, 20}, {"d", 0, 200, 100, 20}}});
   TfrxHTMLExport filter;
   filter.EmptyLines = false;
   const QString html = QString::fromUtf8(report.Export(filter));
@@ -420,8 +425,7 @@ TEST(TfrxHTMLExport, AFolderThatCannotBeWrittenNamesTheFile) {
     out.Run(report, simReThrow, "missing/r.html");
     FAIL() << "the export succeeded";
   } catch (const Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" +
-                                       out.Path("missing/r.html") + "\""))
+    EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + out.Path("missing/r.html") + "\""))
         << e.Message().toStdString();
   }
   EXPECT_EQ(out.Files(), QStringList{});

@@ -15,8 +15,8 @@
 #include <QUrl>
 #include <functional>
 
-#include "export/formats/html/html_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/html/html_export.h"
 #include "objects/class_registration.h"
 #include "objects/view.h"
 #include "platform/canvas_test_fonts.h"
@@ -115,7 +115,8 @@ class HtmlInteropTest : public ::testing::Test {
     EXPECT_EQ(Found["errors"].toArray(), QJsonArray());
     QStringList names;
     for (const auto& name : Found["names"].toArray()) names << name.toString();
-    for (const auto& link : Found["links"].toArray()) EXPECT_TRUE(names.contains(link.toString())) << link.toString().toStdString();
+    for (const auto& link : Found["links"].toArray())
+      EXPECT_TRUE(names.contains(link.toString())) << link.toString().toStdString();
     const QJsonArray pictures = Found["pictures"].toArray();
     for (const auto& src : pictures) {
       const QString target = QUrl::fromLocalFile(file).resolved(QUrl(src.toString())).toLocalFile();
@@ -181,9 +182,9 @@ TEST_F(HtmlInteropTest, ChromiumDrawsTheInvoiceHeaderWhereThePageHasIt) {
   const QColor fill(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 
   const QString shot = FDir.filePath("invoice.png");
-  const TRun run = RunProgram("chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                                           "--screenshot=" + shot, "--window-size=900,1200",
-                                           QUrl::fromLocalFile(html).toString()});
+  const TRun run =
+      RunProgram("chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                              "--screenshot=" + shot, "--window-size=900,1200", QUrl::fromLocalFile(html).toString()});
   ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
   const QImage image(shot);
   ASSERT_FALSE(image.isNull()) << run.Out.toStdString();
@@ -228,7 +229,8 @@ TEST_F(HtmlInteropTest, ChromiumDrawsTheInvoiceHeaderWhereThePageHasIt) {
   EXPECT_NEAR(fillLeft, x(code->AbsLeft()), 2);
   EXPECT_NEAR(fillRight, x(amount->AbsLeft() + amount->Width()) - 1, 2);
   // The header's texts are drawn in it: "Código" at the left.
-  EXPECT_GT(darkPixels(x(code->AbsLeft()) + 2, bandTop + 2, x(code->AbsLeft() + code->Width()) - 2, bandBottom - 2), 20);
+  EXPECT_GT(darkPixels(x(code->AbsLeft()) + 2, bandTop + 2, x(code->AbsLeft() + code->Width()) - 2, bandBottom - 2),
+            20);
   // The rule above the header, about as far above it as on the page (its
   // border adds to the height of its row).
   const int ruleAt = bandTop - qRound((description->AbsTop() - rule->AbsTop()) / 1.03);

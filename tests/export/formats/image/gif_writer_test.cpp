@@ -30,7 +30,9 @@ void ExpectFraming(const QByteArray& Gif, int Width, int Height) {
   EXPECT_EQ(uchar(Gif[10]), 231);
   const qsizetype extensions = 13 + 768;
   EXPECT_EQ(Gif.mid(extensions, 8), QByteArray("!\xF9\x04\x00\x00\x00\x00\x00", 8));
-  EXPECT_EQ(Gif.mid(extensions + 8, 14), QByteArray("!\xFE\x0A" "Folioforge\x00", 14));
+  EXPECT_EQ(Gif.mid(extensions + 8, 14), QByteArray("!\xFE\x0A"
+                                                    "Folioforge\x00",
+                                                    14));
   qsizetype at = extensions + 22;
   EXPECT_EQ(Gif[at], ',');
   at += 10;

@@ -7,9 +7,9 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "export/formats/image/image_export.h"
 #include "export/confirm_dialog.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/image/image_export.h"
 #include "platform/exception.h"
 #include "storage/report.h"
 

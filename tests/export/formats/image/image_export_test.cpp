@@ -13,16 +13,16 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "export/table_report.h"
 #include "export/formats/image/tiff_reading.h"
+#include "export/table_report.h"
 #include "platform/exception.h"
 #include "platform/painter_canvas.h"
 
 namespace {
 
-const std::vector<TMemoSpec> kPageOne{{"Factura 2026-0147", 40, 60, 300, 24, TfrxFormatKind::fkText,
-                                       TfrxHAlign::haLeft, 15},
-                                      {"1.234,50 €", 500, 300, 120, 20}};
+const std::vector<TMemoSpec> kPageOne{
+    {"Factura 2026-0147", 40, 60, 300, 24, TfrxFormatKind::fkText, TfrxHAlign::haLeft, 15},
+    {"1.234,50 €", 500, 300, 120, 20}};
 const std::vector<TMemoSpec> kPageTwo{{"Total", 100, 900, 200, 30, TfrxFormatKind::fkText, TfrxHAlign::haRight, 15}};
 
 // The page as the preview draws it, at Scale.
@@ -59,7 +59,9 @@ TEST(ImageExport, OneFilePerPageHoldsThePageAsDrawn) {
     // Reads the file back.
     std::function<QImage(const QByteArray&)> Decode;
   };
-  const auto qtDecode = [](const QByteArray& Data) { return QImage::fromData(Data).convertToFormat(QImage::Format_RGB32); };
+  const auto qtDecode = [](const QByteArray& Data) {
+    return QImage::fromData(Data).convertToFormat(QImage::Format_RGB32);
+  };
   const std::vector<TCase> cases{
       {[] { return std::make_unique<TfrxBMPExport>(); }, 96, qtDecode},
       {[] { return std::make_unique<TfrxBMPExport>(); }, 150, qtDecode},
@@ -101,7 +103,8 @@ TEST(ImageExport, JpegAndGifPagesLookLikeTheDrawnPage) {
     EXPECT_GT(qGray(image.pixel(700, 1000)), 230) << filter->ShortName().toStdString();
     double difference = 0;
     for (int y = 0; y < image.height(); y += 3)
-      for (int x = 0; x < image.width(); x += 3) difference += std::abs(qGray(image.pixel(x, y)) - qGray(expected.pixel(x, y)));
+      for (int x = 0; x < image.width(); x += 3)
+        difference += std::abs(qGray(image.pixel(x, y)) - qGray(expected.pixel(x, y)));
     EXPECT_LT(difference / (image.width() / 3.0 * image.height() / 3.0), 2.0) << filter->ShortName().toStdString();
   }
   // The quality setting reaches the encoder.
@@ -198,8 +201,7 @@ TEST(ImageExport, FailuresLeaveNoFiles) {
        "does not exist or is not writable"},
       {"no page in range", [](TfrxBMPExport& F, TImageRun&) { F.PageNumbers = "7"; }, "selects none"},
       // The second page's file cannot be made: the first one goes too.
-      {"second file", [](TfrxBMPExport&, TImageRun& R) { QDir(R.Dir.path()).mkdir("informe.2.bmp"); },
-       "informe.2.bmp"},
+      {"second file", [](TfrxBMPExport&, TImageRun& R) { QDir(R.Dir.path()).mkdir("informe.2.bmp"); }, "informe.2.bmp"},
   };
   for (const TCase& c : cases) {
     TfrxBMPExport bmp;

@@ -53,7 +53,10 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
       {"bmp", "invoice", {"Monochrome=1", "--pages=2"}, {{"out.1.bmp", 794, 1123, 1, true}}},
       {"jpeg", "invoice", {"SeparateFiles=0", "Resolution=150"}, {{"out.jpg", 1241, qRound(3 * 1123 * 150 / 96.0)}}},
       {"tiff", "listing", {"SeparateFiles=0", "MultiImage=1", "Monochrome=1"}, {{"out.tif", 794, 1124, 20, true}}},
-      {"tiff", "invoice", {"Resolution=200"}, {{"out.1.tif", 1654, 2340}, {"out.2.tif", 1654, 2340}, {"out.3.tif", 1654, 2340}}},
+      {"tiff",
+       "invoice",
+       {"Resolution=200"},
+       {{"out.1.tif", 1654, 2340}, {"out.2.tif", 1654, 2340}, {"out.3.tif", 1654, 2340}}},
       {"gif", "invoice", {"--pages=3"}, {{"out.1.gif", 794, 1123}}},
   };
   for (const TCase& c : cases) {
@@ -72,8 +75,9 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
       // Pillow reads a one-bit TIFF as mode "1", a one-bit BMP (black and
       // white in its colour table) and a GIF as palette "P".
       const QString mode = c.Format == "gif" || (image.OneBit && c.Format == "bmp") ? "P" : image.OneBit ? "1" : "RGB";
-      EXPECT_EQ(PillowLine(file).toStdString(),
-                QStringLiteral("%1 %2 %3 %4").arg(image.Width).arg(image.Height).arg(mode).arg(image.Count).toStdString());
+      EXPECT_EQ(
+          PillowLine(file).toStdString(),
+          QStringLiteral("%1 %2 %3 %4").arg(image.Width).arg(image.Height).arg(mode).arg(image.Count).toStdString());
 
       const QStringList identified =
           Output("identify", {"-format", "%w %h %z\\n", file}).split('\n', Qt::SkipEmptyParts);
@@ -86,7 +90,8 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
       if (c.Format == "tiff") {
         const QString info = Output("tiffinfo", {file});
         EXPECT_EQ(info.count("TIFF Directory at offset"), image.Count);
-        EXPECT_TRUE(info.contains(QStringLiteral("Image Width: %1 Image Length: %2").arg(image.Width).arg(image.Height)));
+        EXPECT_TRUE(
+            info.contains(QStringLiteral("Image Width: %1 Image Length: %2").arg(image.Width).arg(image.Height)));
         EXPECT_TRUE(info.contains(image.OneBit ? "Bits/Sample: 1" : "Bits/Sample: 8"));
         EXPECT_TRUE(info.contains(image.OneBit ? "min-is-black" : "RGB color"));
         EXPECT_FALSE(info.contains("Warning")) << info.toStdString();

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include "export/formats/csv/csv_export.h"
 #include "export/core/export_filter.h"
-#include "export/formats/mail/mail_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/csv/csv_export.h"
+#include "export/formats/mail/mail_export.h"
 #include "objects/class_registration.h"
+#include "platform/font_setup.h"
 #include "platform/registry.h"
 #include "platform/secret_protection.h"
-#include "platform/font_setup.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -39,7 +39,6 @@ class FontDatabase : public ::testing::Environment {
   std::unique_ptr<QGuiApplication> FApp;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FontDatabase);
-
 
 // What the application's sender was handed.
 struct TSent {

@@ -37,8 +37,7 @@ TRun Send(const TSend& S, qint64* Elapsed = nullptr) {
   QStringList args{"export", "mail", VISOR_EXAMPLES "/invoice.fp3"};
   if (!S.Attach.isEmpty()) args << "--attach" << S.Attach;
   const QStringList base{"Address=uno@example.com, dos@example.com", "SmtpHost=127.0.0.1",
-                         QStringLiteral("SmtpPort=%1").arg(S.Port), "FromMail=Ana <ana@example.com>",
-                         "TimeOut=3"};
+                         QStringLiteral("SmtpPort=%1").arg(S.Port), "FromMail=Ana <ana@example.com>", "TimeOut=3"};
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // The password travels in the environment, never on the command line.
@@ -180,8 +179,11 @@ TEST(MailInterop, EveryFailureEndsWithAClearMessageWithinTheTimeOut) {
       {"refused recipient", {"--refuse", "dos@example.com"}, {}, true, "550"},
       {"silent server", {"--silent"}, {}, true, "Timeout expired (3)"},
       {"closed port", {}, {}, true, "Connection refused.(10061)"},
-      {"untrusted certificate", {"--tls", cert, key, "--auth", "ana:secreto"}, {"Login=ana", "Password=secreto"},
-       false, "No se pudo establecer la conexión cifrada"},
+      {"untrusted certificate",
+       {"--tls", cert, key, "--auth", "ana:secreto"},
+       {"Login=ana", "Password=secreto"},
+       false,
+       "No se pudo establecer la conexión cifrada"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<TMailServer> server;
@@ -202,9 +204,10 @@ TEST(MailInterop, EveryFailureEndsWithAClearMessageWithinTheTimeOut) {
 TEST(MailInterop, NoHeaderCanBeInjectedFromTheSenderOrSubject) {
   TMailServer server({});
   ASSERT_GT(server.Port, 0);
-  const TRun run = Send({server.Port,
-                         {"Subject=Hola\r\nBcc: espia@example.com", "FromMail=ana@example.com\r\nBcc: espia@example.com"},
-                         "csv"});
+  const TRun run =
+      Send({server.Port,
+            {"Subject=Hola\r\nBcc: espia@example.com", "FromMail=ana@example.com\r\nBcc: espia@example.com"},
+            "csv"});
   ASSERT_EQ(run.Exit, 0) << run.Out.toStdString();
   QFile eml(server.Message(1));
   ASSERT_TRUE(eml.open(QIODevice::ReadOnly));

@@ -22,8 +22,8 @@ struct TCertificate {
   QString Cert = Dir.filePath("cert.pem");
   QString Key = Dir.filePath("key.pem");
   TCertificate() {
-    RunProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key, "-out", Cert, "-days",
-                           "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    RunProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key, "-out", Cert, "-days", "2",
+                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
   }
 };
 
@@ -60,4 +60,3 @@ class TMailServer {
   QTemporaryDir FDir;
   QProcess FProcess;
 };
-

@@ -285,8 +285,8 @@ TEST(SmtpMessage, HeadersBodyAndAttachments) {
   EXPECT_TRUE(m.contains("filename=\"=?utf-8?B?RmFjdHVyYSBuwrogNy5wZGY=?=\"\r\n\r\n"));
   // 120 bytes: two full 57-byte lines of 76 characters and the rest.
   const QByteArray encoded = QByteArray(120, 'x').toBase64();
-  EXPECT_TRUE(m.contains("\r\n\r\n" + encoded.left(76) + "\r\n" + encoded.mid(76, 76) + "\r\n" + encoded.mid(152) +
-                         "\r\n--"));
+  EXPECT_TRUE(
+      m.contains("\r\n\r\n" + encoded.left(76) + "\r\n" + encoded.mid(76, 76) + "\r\n" + encoded.mid(152) + "\r\n--"));
   // An empty file is one empty line; a missing one is left out.
   EXPECT_TRUE(m.contains("Content-Type: text/plain; name=\"=?utf-8?B?dmFjw61vLnR4dA==?=\""));
   EXPECT_TRUE(m.contains("\"\r\n\r\n\r\n\r\n--"));

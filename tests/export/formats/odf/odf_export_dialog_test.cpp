@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "export/formats/odf/odf_export.h"
 #include "export/confirm_dialog.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/odf/odf_export.h"
 #include "storage/report.h"
 
 namespace {
@@ -77,7 +77,8 @@ TEST(ODFExportDialog, SaveDialogFollowsTheSettings) {
   });
   TfrxODSExport ods;
   TfrxODTExport odt;
-  for (TfrxCustomExportFilter* filter : {static_cast<TfrxCustomExportFilter*>(&ods), static_cast<TfrxCustomExportFilter*>(&odt)}) {
+  for (TfrxCustomExportFilter* filter :
+       {static_cast<TfrxCustomExportFilter*>(&ods), static_cast<TfrxCustomExportFilter*>(&odt)}) {
     filter->Report = &report;
     ConfirmNextDialog();
     EXPECT_EQ(filter->ShowModal(), 1);

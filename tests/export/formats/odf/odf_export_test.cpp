@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "export/table_report.h"
 #include "export/layout/zip_reading.h"
+#include "export/table_report.h"
 #include "objects/class_registration.h"
 #include "platform/canvas_test_fonts.h"
 #include "platform/exception.h"
@@ -75,8 +75,7 @@ TEST(ODFExport, OnePageOneTextMakesAPackageWithMediaTypeFirst) {
   EXPECT_EQ(Count(content, "<table:table "), 1u);
   // Boundaries 40, 70 and the paper's bottom edge is not one: one row of
   // the object between 40 and 70, the rows above it from the top.
-  EXPECT_NE(content.find(R"(<table:table-cell table:style-name="ce0" office:value-type="string">)"),
-            std::string::npos);
+  EXPECT_NE(content.find(R"(<table:table-cell table:style-name="ce0" office:value-type="string">)"), std::string::npos);
   EXPECT_NE(content.find("<text:p>Factura 7</text:p>"), std::string::npos);
   EXPECT_NE(content.find(R"(<office:spreadsheet>)"), std::string::npos);
   // A cell without fill is white; the font face is declared once.
@@ -84,10 +83,11 @@ TEST(ODFExport, OnePageOneTextMakesAPackageWithMediaTypeFirst) {
   EXPECT_EQ(Count(content, "<style:font-face "), 1u);
 
   const std::string manifest = p.Get("META-INF/manifest.xml");
-  for (const char* entry : {R"(manifest:media-type="application/vnd.oasis.opendocument.spreadsheet" manifest:full-path="/")",
-                            R"(manifest:media-type="text/xml" manifest:full-path="content.xml")",
-                            R"(manifest:media-type="text/xml" manifest:full-path="styles.xml")",
-                            R"(manifest:media-type="text/xml" manifest:full-path="meta.xml")"})
+  for (const char* entry :
+       {R"(manifest:media-type="application/vnd.oasis.opendocument.spreadsheet" manifest:full-path="/")",
+        R"(manifest:media-type="text/xml" manifest:full-path="content.xml")",
+        R"(manifest:media-type="text/xml" manifest:full-path="styles.xml")",
+        R"(manifest:media-type="text/xml" manifest:full-path="meta.xml")"})
     EXPECT_NE(manifest.find(entry), std::string::npos) << entry;
   const std::string meta = p.Get("meta.xml");
   EXPECT_NE(meta.find("<meta:initial-creator>Folioforge</meta:initial-creator>"), std::string::npos);
@@ -103,8 +103,8 @@ TEST(ODFExport, OnePageOneTextMakesAPackageWithMediaTypeFirst) {
 
 TEST(ODFExport, CellTextsAreEscapedOrSplitIntoSpans) {
   TTableReport report({{{"a < b & \"c\"\r\nsecond", 0, 0, 200, 40},
-                        {"plain <b>bold</b><i>x</i>", 0, 40, 200, 20, TfrxFormatKind::fkText,
-                         TfrxHAlign::haLeft, 0, [](TfrxMemoView&) {}},
+                        {"plain <b>bold</b><i>x</i>", 0, 40, 200, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft, 0,
+                         [](TfrxMemoView&) {}},
                         {"1.234,50", 0, 60, 200, 20, TfrxFormatKind::fkNumeric, TfrxHAlign::haRight, 0,
                          [](TfrxMemoView& m) { m.DisplayFormat().DecimalSeparator = ","; }},
                         {"  Total:   9\t€ ", 0, 80, 200, 20}}});
@@ -121,7 +121,8 @@ TEST(ODFExport, CellTextsAreEscapedOrSplitIntoSpans) {
   // Runs of equal look; the bold run and the italic one get styles.
   EXPECT_NE(content.find(R"(<text:span text:style-name="ss-1">plain<text:s/></text:span>)"), std::string::npos);
   // Side by side: anything between two spans would be read as a blank.
-  EXPECT_NE(content.find(R"(<text:span text:style-name="ss-2">bold</text:span><text:span text:style-name="ss-3">x</text:span>)"),
+  EXPECT_NE(content.find(
+                R"(<text:span text:style-name="ss-2">bold</text:span><text:span text:style-name="ss-3">x</text:span>)"),
             std::string::npos);
   EXPECT_NE(From(content, R"(style:name="ss-2")").find(R"(fo:font-weight="bold")"), std::string::npos);
   EXPECT_NE(From(content, R"(style:name="ss-3")").find(R"(fo:font-style="italic")"), std::string::npos);
@@ -227,7 +228,8 @@ TEST(ODFExport, APictureThatFailsToDecodeBecomesABlankPicture) {
   int blank = 0, drawn = 0;
   for (const TEntry& e : p.Entries) {
     if (e.Name.rfind("Pictures/", 0) != 0) continue;
-    const QImage image = QImage::fromData(QByteArray::fromStdString(e.Content), "BMP").convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        QImage::fromData(QByteArray::fromStdString(e.Content), "BMP").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(image.isNull()) << e.Name;
     bool white = true;
     for (int y = 0; y < image.height() && white; ++y)
@@ -317,8 +319,8 @@ TEST(ODFExport, SettingsAreNamedAndFiltersDescribed) {
   EXPECT_EQ(odt.DefaultExt, ".odt");
   // What --set reaches: booleans as enumeration ordinals, texts as texts.
   const TClassInfo& info = odt.ClassInfo();
-  for (const char* name : {"ExportEMF", "ExportStyles", "ExportPageBreaks", "OpenAfterExport", "Wysiwyg",
-                           "Background", "EmptyLines", "SuppressPageHeadersFooters", "Creator"})
+  for (const char* name : {"ExportEMF", "ExportStyles", "ExportPageBreaks", "OpenAfterExport", "Wysiwyg", "Background",
+                           "EmptyLines", "SuppressPageHeadersFooters", "Creator"})
     EXPECT_TRUE(info.FindProp(QString::fromLatin1(name))) << name;
   info.FindProp(u"ExportEMF")->Set(odt, qint64(0));
   info.FindProp(u"Creator")->Set(odt, QString("Contabilidad"));

@@ -13,8 +13,8 @@
 #include <memory>
 #include <utility>
 
-#include "export/formats/odf/odf_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/odf/odf_export.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
 #include "objects/report_page.h"
@@ -118,8 +118,7 @@ class ODFInteropTest : public ::testing::Test {
 };
 
 TEST_F(ODFInteropTest, ZipToolsReadThePackagesWithTheMediaTypeFirstAndStored) {
-  for (const QString& file :
-       {Export<TfrxODSExport>("invoice", ".ods"), Export<TfrxODTExport>("listing", ".odt")}) {
+  for (const QString& file : {Export<TfrxODSExport>("invoice", ".ods"), Export<TfrxODTExport>("listing", ".odt")}) {
     SCOPED_TRACE(file.toStdString());
     const TRun test = RunProgram("unzip", {"-t", file});
     EXPECT_EQ(test.Exit, 0) << test.Bytes.toStdString();
@@ -131,14 +130,14 @@ TEST_F(ODFInteropTest, ZipToolsReadThePackagesWithTheMediaTypeFirstAndStored) {
     EXPECT_TRUE(first->endsWith(" stor ") || first->contains(" stor ")) << first->toStdString();
     EXPECT_TRUE(first->endsWith("mimetype")) << first->toStdString();
 
-    const TRun python = RunProgram(
-        "python3", {"-c",
-                    "import sys, zipfile\n"
-                    "z = zipfile.ZipFile(sys.argv[1])\n"
-                    "assert z.testzip() is None\n"
-                    "i = z.infolist()[0]\n"
-                    "print(i.filename, i.compress_type, z.read('mimetype').decode(), len(z.infolist()))",
-                    file});
+    const TRun python =
+        RunProgram("python3", {"-c",
+                               "import sys, zipfile\n"
+                               "z = zipfile.ZipFile(sys.argv[1])\n"
+                               "assert z.testzip() is None\n"
+                               "i = z.infolist()[0]\n"
+                               "print(i.filename, i.compress_type, z.read('mimetype').decode(), len(z.infolist()))",
+                               file});
     ASSERT_EQ(python.Exit, 0) << python.Bytes.toStdString();
     const QList<QByteArray> fields = python.Bytes.trimmed().split(' ');
     ASSERT_EQ(fields.size(), 4);
@@ -170,7 +169,8 @@ TEST_F(ODFInteropTest, LibreOfficeCalcFindsEveryTextInItsCell) {
     for (const auto& [place, text] : ours) {
       const QJsonArray row = table.at(place.first).toArray();
       const QString theirs = Visible(row.at(place.second).toString());
-      EXPECT_EQ(theirs.toStdString(), Visible(text).toStdString()) << "row " << place.first << " column " << place.second;
+      EXPECT_EQ(theirs.toStdString(), Visible(text).toStdString())
+          << "row " << place.first << " column " << place.second;
       found += theirs == Visible(text);
     }
     EXPECT_EQ(found, int(ours.size()));

@@ -11,8 +11,8 @@
 #include <functional>
 #include <map>
 
-#include "export/formats/pdf/pdf_export.h"
 #include "export/core/preview_pages_export.h"
+#include "export/formats/pdf/pdf_export.h"
 #include "objects/class_registration.h"
 #include "objects/memo_view.h"
 #include "objects/report_page.h"
@@ -186,10 +186,9 @@ TEST_P(PdfInterop, PeersAcceptTheFileWithItsPagesSizesAndTexts) {
   ASSERT_FALSE(memos.isEmpty());
   for (const QString& memo : memos) EXPECT_TRUE(extracted.contains(memo)) << memo.toStdString();
   // Words with the letters and signs a Western code page adds to ASCII.
-  static const std::map<QString, QStringList> kKnownWords = {
-      {"invoice.fp3", {"Descripción", "Polígono", "mm²", "€"}},
-      {"listing.fp3", {"Almacén", "€"}},
-      {"dot-matrix.fp3", {"mm²", "tórica"}}};
+  static const std::map<QString, QStringList> kKnownWords = {{"invoice.fp3", {"Descripción", "Polígono", "mm²", "€"}},
+                                                             {"listing.fp3", {"Almacén", "€"}},
+                                                             {"dot-matrix.fp3", {"mm²", "tórica"}}};
   if (const auto known = kKnownWords.find(GetParam().Example); known != kKnownWords.end()) {
     for (const QString& word : known->second) EXPECT_TRUE(extracted.contains(word)) << word.toStdString();
   }
@@ -221,8 +220,10 @@ TEST_P(PdfInterop, PeersDrawEveryPageWithoutComplaint) {
 // pixel or two. A page with its texts missing differs by about 23 here.
 double BlurredDifference(const QImage& A, const QImage& B) {
   const QSize size(A.width() / 4, A.height() / 4);
-  const QImage a = A.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  const QImage b = B.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage a =
+      A.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage b =
+      B.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   double total = 0;
   for (int y = 0; y < size.height(); ++y) {
     const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
@@ -276,7 +277,10 @@ struct ProtectionCase {
 
 TEST_F(PdfFiles, ProtectedFilesOpenWithTheirPasswordAndShowTheirPermissions) {
   const ProtectionCase cases[] = {
-      {"due\u00F1o", "abrir", ePrint | eCopy, "abrir",
+      {"due\u00F1o",
+       "abrir",
+       ePrint | eCopy,
+       "abrir",
        {"R = 3", "P = -44", "Supplied password is user password", "print high resolution: allowed",
         "extract for any purpose: allowed", "modify annotations: not allowed", "modify anything: not allowed"}},
       // Only an owner password: anyone opens it, limited by the permissions.
@@ -300,7 +304,8 @@ TEST_F(PdfFiles, ProtectedFilesOpenWithTheirPasswordAndShowTheirPermissions) {
     const Result text = RunTool("pdftotext", {"-upw", c.Password, "-enc", "UTF-8", pdf, "-"});
     EXPECT_TRUE(text.Out.contains("Tornillo hexagonal M8")) << c.Owner;
     // So do the pictures.
-    const Result drawn = RunTool("pdftoppm", {"-upw", c.Password, "-r", "24", "-png", pdf, TempPath("protected")}, true);
+    const Result drawn =
+        RunTool("pdftoppm", {"-upw", c.Password, "-r", "24", "-png", pdf, TempPath("protected")}, true);
     EXPECT_EQ(drawn.ExitCode, 0);
     EXPECT_EQ(Complaints(drawn), "") << c.Owner;
     if (*c.User) {
@@ -342,12 +347,16 @@ TEST_F(PdfFiles, OutlineAndLinksPointAtTheExportedPages) {
   ASSERT_EQ(outlines.ExitCode, 0);
   for (const char* title : {"Página 1", "Artículos 26 a 50", "Página 3", "Totales"})
     EXPECT_TRUE(outlines.Out.contains(QString::fromUtf8(title))) << title;
-  EXPECT_TRUE(outlines.Out.contains(QRegularExpression("\"destpageposfrom1\": 3,\\s+\"kids\": \\[\\],\\s+\"object\": \"[0-9]+ 0 R\",\\s+\"open\": true,\\s+\"title\": \"Totales\"")))
+  EXPECT_TRUE(
+      outlines.Out.contains(QRegularExpression("\"destpageposfrom1\": 3,\\s+\"kids\": \\[\\],\\s+\"object\": \"[0-9]+ "
+                                               "0 R\",\\s+\"open\": true,\\s+\"title\": \"Totales\"")))
       << outlines.Out.toStdString();
   const Result dests = RunTool("pdfinfo", {"-dests", all});
   // "#Totales" jumps to the anchor on page 3, "@1" to the top of page 1.
-  EXPECT_TRUE(dests.Out.contains(QRegularExpression("\\n\\s+3 \\[ XYZ null\\s+566 null\\s+\\] \"P2Y"))) << dests.Out.toStdString();
-  EXPECT_TRUE(dests.Out.contains(QRegularExpression("\\n\\s+1 \\[ XYZ null\\s+842 null\\s+\\] \"P0Y"))) << dests.Out.toStdString();
+  EXPECT_TRUE(dests.Out.contains(QRegularExpression("\\n\\s+3 \\[ XYZ null\\s+566 null\\s+\\] \"P2Y")))
+      << dests.Out.toStdString();
+  EXPECT_TRUE(dests.Out.contains(QRegularExpression("\\n\\s+1 \\[ XYZ null\\s+842 null\\s+\\] \"P0Y")))
+      << dests.Out.toStdString();
 
   const QString third = Export(Example("invoice.fp3"), [](TfrxPDFExport& f) { f.PageNumbers = "3"; });
   const Result partial = RunTool("qpdf", {"--json", "--json-key=outlines", third});
@@ -376,9 +385,9 @@ TEST_F(PdfFiles, TextBeyondTheWesternEncoding) {
               {"JKL", "Wingdings"}});
   for (bool embedded : {false, true}) {
     const QString pdf = ExportReport("beyond", embedded ? EmbedFonts : Settings());
-    for (const auto& [program, arguments] :
-         std::vector<std::pair<QString, QStringList>>{{"pdftoppm", {"-r", "24", "-png", pdf, TempPath("poppler")}},
-                                                      {"mutool", {"draw", "-q", "-r", "24", "-o", TempPath("m.png"), pdf}}}) {
+    for (const auto& [program, arguments] : std::vector<std::pair<QString, QStringList>>{
+             {"pdftoppm", {"-r", "24", "-png", pdf, TempPath("poppler")}},
+             {"mutool", {"draw", "-q", "-r", "24", "-o", TempPath("m.png"), pdf}}}) {
       const Result run = RunTool(program, arguments, true);
       EXPECT_EQ(run.ExitCode, 0) << program.toStdString();
       EXPECT_EQ(Complaints(run), "") << program.toStdString() << " embedded " << embedded;
@@ -406,8 +415,8 @@ TEST_F(PdfFiles, NoSelectedPagesGiveAValidEmptyDocument) {
 // The command line sets published settings by name.
 TEST_F(PdfFiles, CommandLineExportTakesSettings) {
   const QString pdf = TempPath("cli.pdf");
-  const Result run = RunTool(VISOR_PROGRAM, {"export", "pdf", Example("listing.fp3"), "-o", pdf, "--pages", "2-3", "--set",
-                                             "Compressed=False", "--set", "Title=Listado"});
+  const Result run = RunTool(VISOR_PROGRAM, {"export", "pdf", Example("listing.fp3"), "-o", pdf, "--pages", "2-3",
+                                             "--set", "Compressed=False", "--set", "Title=Listado"});
   ASSERT_EQ(run.ExitCode, 0) << run.Out.toStdString();
   const Result info = RunTool("pdfinfo", {pdf});
   EXPECT_TRUE(info.Out.contains(QRegularExpression("Pages:\\s+2\\n")));
@@ -495,12 +504,14 @@ TEST_F(PdfFiles, MarkedUpMemosAsTextReadAndLookAsPictures) {
   };
   for (const TArea& area : {TArea{"1", "FACTURA", "16/12/2026"}, TArea{"3", "Gracias", "totales."}}) {
     const QStringList page{"-f", area.Page, "-l", area.Page};
-    RunTool("pdftoppm", QStringList{"-r", "100", "-png", "-singlefile"} + page + QStringList{asPictures, TempPath("pictures")});
+    RunTool("pdftoppm",
+            QStringList{"-r", "100", "-png", "-singlefile"} + page + QStringList{asPictures, TempPath("pictures")});
     RunTool("pdftoppm", QStringList{"-r", "100", "-png", "-singlefile"} + page + QStringList{asText, TempPath("text")});
     const QImage a(TempPath("pictures.png")), b(TempPath("text.png"));
     ASSERT_FALSE(a.isNull());
     const QString bbox = RunTool("pdftotext", QStringList{"-bbox"} + page + QStringList{asText, "-"}, true).Out;
-    const QRect memo = WordsBox(bbox, QString::fromUtf8(area.From), QString::fromUtf8(area.To), 100).adjusted(-3, -3, 3, 3);
+    const QRect memo =
+        WordsBox(bbox, QString::fromUtf8(area.From), QString::fromUtf8(area.To), 100).adjusted(-3, -3, 3, 3);
     ASSERT_GT(memo.width(), 100) << area.From;
     EXPECT_LE(DifferingPerMille(a, b, memo), 30) << "page " << area.Page;
     EXPECT_LE(DifferingPerMille(b, a, memo), 30) << "page " << area.Page;

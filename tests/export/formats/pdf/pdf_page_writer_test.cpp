@@ -40,8 +40,8 @@ TEST_F(PdfPage, ColoursAndDashPatterns) {
   const struct {
     TColor Color;
     const char* Text;
-  } colours[] = {{clBlack, "0 0 0"}, {clWhite, "1 1 1"}, {clNone, "1 1 1"}, {clRed, "1.00 0.00 0.00"},
-                 {0x804020, "0.13 0.25 0.50"}, {0x804020, "0.13 0.25 0.50"}};
+  } colours[] = {{clBlack, "0 0 0"},        {clWhite, "1 1 1"},           {clNone, "1 1 1"},
+                 {clRed, "1.00 0.00 0.00"}, {0x804020, "0.13 0.25 0.50"}, {0x804020, "0.13 0.25 0.50"}};
   for (const auto& c : colours) EXPECT_EQ(FWriter.PdfColor(c.Color), QByteArray(c.Text)) << c.Color;
 
   const struct {
@@ -127,13 +127,15 @@ TEST_F(PdfPage, RoundedCornersAndVerticalArrows) {
   shape.SetBounds(0, 0, 100, 100);
   shape.Shape = TfrxShapeKind::skRoundRectangle;
   const QByteArray rounded = Content(shape);
-  EXPECT_TRUE(rounded.contains("\r\n5.61 675.00 m\r\n69.39 675.00 l\r\n72.20 675.00 75.00 677.80 75.00 680.61 c")) << rounded.constData();
+  EXPECT_TRUE(rounded.contains("\r\n5.61 675.00 m\r\n69.39 675.00 l\r\n72.20 675.00 75.00 677.80 75.00 680.61 c"))
+      << rounded.constData();
 
   TfrxLineView line;
   line.SetBounds(100, 100, 0, 100);
   line.ArrowStart = true;
   line.ArrowSolid = true;
-  EXPECT_TRUE(Content(line).endsWith("S\r\n[] 0 d\r\n71.25 660.00 m\r\n75.00 675.00 l\r\n78.75 660.00 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n"));
+  EXPECT_TRUE(Content(line).endsWith(
+      "S\r\n[] 0 d\r\n71.25 660.00 m\r\n75.00 675.00 l\r\n78.75 660.00 l\r\n1 j\r\n0 0 0 rg\r\nb\r\n"));
 }
 
 // A picture is an image object of the file, written once however often
@@ -147,8 +149,9 @@ TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
   const QByteArray picture = Content(background);
   EXPECT_EQ(picture, "q\r\n37.50 0 0 30.00 0.00 720.00 cm\r\n/Im1 Do\r\nQ\r\n");
   const QByteArray file = FBuffer.data();
-  EXPECT_TRUE(file.startsWith("1 0 obj\r\n<< /Type /XObject /Subtype /Image /Width 51 /Height 41 /ColorSpace /DeviceRGB "
-                              "/BitsPerComponent 8 /Interpolate true /Filter /DCTDecode /Length "))
+  EXPECT_TRUE(
+      file.startsWith("1 0 obj\r\n<< /Type /XObject /Subtype /Image /Width 51 /Height 41 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8 /Interpolate true /Filter /DCTDecode /Length "))
       << file.left(200).constData();
   EXPECT_TRUE(file.contains(">>\r\nstream\r\n\xFF\xD8"));
   EXPECT_TRUE(file.endsWith("\xFF\xD9\r\nendstream\r\nendobj\r\n"));
@@ -168,8 +171,8 @@ TEST_F(PdfPage, PicturesOfPageBackgroundAndBarcodes) {
   const TfrxRect real = barcode.GetRealBounds();
   ASSERT_NE(real.Right - real.Left, 100);
   Content(barcode);
-  const QByteArray size = "/Width " + QByteArray::number(2 + PdfRoundEven(2 * (real.Right - real.Left))) +
-                          " /Height " + QByteArray::number(2 + PdfRoundEven(2 * (real.Bottom - real.Top))) + " ";
+  const QByteArray size = "/Width " + QByteArray::number(2 + PdfRoundEven(2 * (real.Right - real.Left))) + " /Height " +
+                          QByteArray::number(2 + PdfRoundEven(2 * (real.Bottom - real.Top))) + " ";
   EXPECT_TRUE(FBuffer.data().contains(size)) << size.constData();
   EXPECT_EQ(FWriter.TakeImages(), "/Im2 2 0 R\r\n/Im3 3 0 R\r\n");
 }

@@ -35,8 +35,8 @@ TEST(PdfFormat, NumbersHaveTwoDecimalsAndAPointInAnyLocale) {
   const struct {
     double Value;
     const char* Text;
-  } cases[] = {{12.5, "12.50"}, {0, "0.00"},         {-0.001, "0.00"},   {-3.456, "-3.46"},
-               {841.89, "841.89"}, {1e7 / 3, "3333333.33"}, {0.005001, "0.01"}};
+  } cases[] = {{12.5, "12.50"},         {0, "0.00"},       {-0.001, "0.00"}, {-3.456, "-3.46"}, {841.89, "841.89"},
+               {1e7 / 3, "3333333.33"}, {0.005001, "0.01"}};
   for (const auto& c : cases) EXPECT_EQ(PdfFloat(c.Value), QByteArray(c.Text)) << c.Value;
 }
 
@@ -170,7 +170,7 @@ TEST(PdfFont, RemapRecordsEachGlyphOnceWithWidthAndText) {
   TfrxPDFFont font(MakeFont("Arial", 0));
   const QString glyphs = font.RemapString("Hola ola", false);
   ASSERT_EQ(glyphs.size(), 8);
-  EXPECT_EQ(glyphs[1], glyphs[5]);  // both "o"
+  EXPECT_EQ(glyphs[1], glyphs[5]);            // both "o"
   ASSERT_EQ(font.UsedAlphabet().size(), 5u);  // H o l a space
   EXPECT_EQ(font.UsedAlphabetUnicode()[0], "H");
   EXPECT_EQ(font.Widths()[0], 722);  // Arial's H
@@ -227,10 +227,11 @@ TEST(PdfSimpleEncodings, WindowsCodesOfWesternLettersAndSigns) {
   const struct {
     char32_t Ch;
     int Code;
-  } cases[] = {{U'A', 0x41}, {U'~', 0x7E}, {U'\u00F1', 0xF1}, {U'\u00BA', 0xBA}, {U'\u00B2', 0xB2},
+  } cases[] = {{U'A', 0x41},      {U'~', 0x7E},      {U'\u00F1', 0xF1}, {U'\u00BA', 0xBA}, {U'\u00B2', 0xB2},
                {U'\u20AC', 0x80}, {U'\u0152', 0x8C}, {U'\u2122', 0x99}, {U'\u0178', 0x9F}, {U'\u00A0', 0xA0},
-               {U'\u2192', -1}, {U'\u0081', -1}, {U'\u007F', -1}, {U'\t', -1}, {U'\U0001F600', -1}};
-  for (const auto& c : cases) EXPECT_EQ(TfrxPDFSimpleEncodings::WinAnsiCode(c.Ch), c.Code) << std::hex << unsigned(c.Ch);
+               {U'\u2192', -1},   {U'\u0081', -1},   {U'\u007F', -1},   {U'\t', -1},       {U'\U0001F600', -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TfrxPDFSimpleEncodings::WinAnsiCode(c.Ch), c.Code) << std::hex << unsigned(c.Ch);
 }
 
 // Characters without a Windows code fill further fonts, 254 each (code 32
@@ -258,8 +259,10 @@ TEST(PdfSimpleEncodings, FurtherFontsNameTheirGlyphs) {
   EXPECT_EQ(first[0], "/FirstChar 1");
   EXPECT_EQ(first[1], "/LastChar 255");
   EXPECT_TRUE(first[2].startsWith("/Widths [594 70 24 25 "));
-  EXPECT_TRUE(first[3].startsWith("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [ 1 "
-                                  "/uni2192 /u1D11E /uni0400 ")) << first[3].constData();
+  EXPECT_TRUE(
+      first[3].startsWith("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [ 1 "
+                          "/uni2192 /u1D11E /uni0400 "))
+      << first[3].constData();
   EXPECT_TRUE(first[3].contains("/uni041C 33 /uni041D ")) << first[3].constData();
   EXPECT_TRUE(first[3].endsWith("/uni04FB ] >>")) << first[3].constData();
   const QByteArray cmap = encodings.ToUnicodeText(1, "Arial-1");
@@ -301,8 +304,9 @@ TEST(PdfFonts, FontsOfADocumentWithoutEmbedding) {
   EXPECT_EQ(fonts.PageResources(), "/Font << /F0 1 0 R /F0.1 2 0 R /F1 3 0 R /F1.1 4 0 R >>");
   fonts.Write(file, false, nullptr);
   const QByteArray out = buffer.data();
-  EXPECT_TRUE(out.contains("1 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /TrueType\r\n/BaseFont /Arial\r\n/FirstChar 32\r\n"
-                           "/LastChar 241\r\n/Widths [278 0 "))
+  EXPECT_TRUE(
+      out.contains("1 0 obj\r\n<<\r\n/Type /Font\r\n/Subtype /TrueType\r\n/BaseFont /Arial\r\n/FirstChar 32\r\n"
+                   "/LastChar 241\r\n/Widths [278 0 "))
       << out.constData();
   EXPECT_TRUE(out.contains("/Encoding /WinAnsiEncoding\r\n"));
   EXPECT_TRUE(out.contains("/Differences [ 1 /uni03B1 /uni03B2 ] >>\r\n"));
@@ -346,7 +350,8 @@ TEST(PdfFont, SubsetKeepsTheUsedGlyphsUnderTheirIndices) {
   for (QChar glyph : used) {
     const quint32 index = glyph.unicode();
     EXPECT_EQ(part.pathForGlyph(index).elementCount(), original.pathForGlyph(index).elementCount()) << index;
-    EXPECT_EQ(part.advancesForGlyphIndexes(QList<quint32>{index}), original.advancesForGlyphIndexes(QList<quint32>{index}));
+    EXPECT_EQ(part.advancesForGlyphIndexes(QList<quint32>{index}),
+              original.advancesForGlyphIndexes(QList<quint32>{index}));
   }
   const quint32 z = original.glyphIndexesForString("Z").value(0);
   EXPECT_GT(original.pathForGlyph(z).elementCount(), 0);

@@ -11,8 +11,8 @@
 #include <QValidator>
 
 #include "export/confirm_dialog.h"
-#include "export/formats/rtf/rtf_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/rtf/rtf_export.h"
 #include "storage/report.h"
 
 namespace {
@@ -33,10 +33,11 @@ TEST(RTFExportDialog, ShowsTheSettingsAndWritesThemBack) {
     EXPECT_TRUE(dialog.OpenCB->isChecked());
     EXPECT_TRUE(dialog.OpenCB->isVisibleTo(&dialog));
     const QStringList captions{dialog.ContinuousCB->text(), dialog.PicturesCB->text(), dialog.PageBreaksCB->text(),
-                               dialog.WCB->text(), dialog.OpenCB->text(), dialog.HeadFootL->text()};
-    EXPECT_EQ(captions, (QStringList{"Continuo", QString::fromUtf8("Imágenes"), QString::fromUtf8("Separador de página"),
-                                     QString::fromUtf8("Tal como lo vés"), QString::fromUtf8("Abrir después de exportar"),
-                                     QString::fromUtf8("Cabecera de página/Pié")}));
+                               dialog.WCB->text(),          dialog.OpenCB->text(),     dialog.HeadFootL->text()};
+    EXPECT_EQ(captions,
+              (QStringList{"Continuo", QString::fromUtf8("Imágenes"), QString::fromUtf8("Separador de página"),
+                           QString::fromUtf8("Tal como lo vés"), QString::fromUtf8("Abrir después de exportar"),
+                           QString::fromUtf8("Cabecera de página/Pié")}));
     ASSERT_EQ(dialog.PColontitulCB->count(), 3);
     EXPECT_EQ(dialog.PColontitulCB->itemText(0), "Texto");
     EXPECT_EQ(dialog.PColontitulCB->itemText(1), QString::fromUtf8("Cabecera/Pié"));

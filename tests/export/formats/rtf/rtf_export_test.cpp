@@ -196,12 +196,15 @@ TEST(RTFExport, DocumentHasTablesInfoSectionAndRows) {
   EXPECT_EQ(lines[0], "{\\rtf1\\ansi");
   // The area fill's look comes first.
   EXPECT_EQ(lines[1], "{\\fonttbl{\\f0\\fcharset0 Arial}}");
-  EXPECT_TRUE(lines[2].startsWith("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;")) << lines[2].toStdString();
-  EXPECT_TRUE(lines[3].startsWith("{\\info{\\title Informe \\{A\\u241\\'3fo\\}}{\\author Contabilidad \\{central\\}}"
-                                  "{\\creatim\\yr" +
-                                  QString::number(QDate::currentDate().year())))
+  EXPECT_TRUE(lines[2].startsWith("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"))
+      << lines[2].toStdString();
+  EXPECT_TRUE(
+      lines[3].startsWith("{\\info{\\title Informe \\{A\\u241\\'3fo\\}}{\\author Contabilidad \\{central\\}}"
+                          "{\\creatim\\yr" +
+                          QString::number(QDate::currentDate().year())))
       << lines[3].toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\\\creatim\\\\yr\\d{4}\\\\mo\\d{2}\\\\dy\\d{2}\\\\hr\\d{2}\\\\min\\d{2}\\}\\}$"))
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("\\\\creatim\\\\yr\\d{4}\\\\mo\\d{2}\\\\dy\\d{2}\\\\hr\\d{2}\\\\min\\d{2}\\}\\}$"))
                   .match(lines[3])
                   .hasMatch())
       << lines[3].toStdString();
@@ -220,7 +223,8 @@ TEST(RTFExport, DocumentHasTablesInfoSectionAndRows) {
   EXPECT_TRUE(rows[0].Definition.contains(QStringLiteral("\\cltxlrtb\\cellx%1").arg(expectedEdge)))
       << rows[0].Definition.toStdString();
   // Gaps of 2 and 1 pixels, line spacing 2, 10 points.
-  EXPECT_TRUE(rows[0].Content.contains("\\ql{\\f0\\fs20\\cf2\\sb29\\li15\\fi0\\expnd0\\expndtw0\\sl-218\\slmult0 Factura 7\\cell}"))
+  EXPECT_TRUE(rows[0].Content.contains(
+      "\\ql{\\f0\\fs20\\cf2\\sb29\\li15\\fi0\\expnd0\\expndtw0\\sl-218\\slmult0 Factura 7\\cell}"))
       << rows[0].Content.toStdString();
   // A white fill is no cell colour.
   for (const TRow& row : Rows(doc)) EXPECT_FALSE(row.Definition.contains("\\clcbpat")) << row.Definition.toStdString();
@@ -358,7 +362,7 @@ TEST(RTFExport, PageHeadersAndFootersGoWhereTheModeSays) {
   };
   struct TCase {
     TfrxHeaderFooterMode Mode;
-    QString Header, Footer;        // texts of the document's header and footer
+    QString Header, Footer;  // texts of the document's header and footer
     QStringList InBody, NotInBody;
   };
   const std::vector<TCase> cases{
@@ -497,8 +501,9 @@ TEST(RTFExport, PicturesAsMetafilesOrLeftOut) {
   TRtfReport report = PictureReport(12);
   TfrxRTFExport rtf;
   const QString doc = report.Export(rtf);
-  EXPECT_TRUE(doc.contains("\\picw278\\pich278\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
-                           "\\emfblip\r\n"))
+  EXPECT_TRUE(
+      doc.contains("\\picw278\\pich278\\picscalex98\\picscaley98\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
+                   "\\emfblip\r\n"))
       << doc.toStdString();
   qsizetype end = 0;
   const QByteArray emf = HexAfter(Lines(doc), "\\emfblip", &end);
@@ -553,7 +558,8 @@ TEST(RTFExport, RichTextIsMergedWithItsFontsAndColoursRenumbered) {
                                  "\\\\cell\\}$")
                   .match(content)
                   .hasMatch())
-      << content.toStdString() << "\n" << fragment.toStdString();
+      << content.toStdString() << "\n"
+      << fragment.toStdString();
 }
 
 TEST(RTFExport, UnusableRichTextShowsItsMessageInBraces) {
@@ -589,13 +595,15 @@ TEST(RTFExport, MarkupBecomesStyleAndColourWordsWithTheColoursInTheTable) {
   ASSERT_GT(green, 0) << "the markup colour is in the table";
   // The colour starts as the cell's fill (white): the first character
   // names its own.
-  const QString expected = QStringLiteral("\\b \\cf%1 Neg\\b0 ra \\cf%2 \\{verde\\}\\cf%1 \\line\r\n\\i l\\u237\\'3fnea\\plain")
-                               .arg(black)
-                               .arg(green);
+  const QString expected =
+      QStringLiteral("\\b \\cf%1 Neg\\b0 ra \\cf%2 \\{verde\\}\\cf%1 \\line\r\n\\i l\\u237\\'3fnea\\plain")
+          .arg(black)
+          .arg(green);
   EXPECT_TRUE(doc.contains(" " + expected + "\\cell}")) << doc.toStdString();
   // Every colour the rows name has its entry.
   const int entries = int(ColorEntries(doc).size());
-  for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\\\\(?:cf|clcbpat|brdrcf)(\\d+)")).globalMatch(doc))
+  for (const QRegularExpressionMatch& m :
+       QRegularExpression(QStringLiteral("\\\\(?:cf|clcbpat|brdrcf)(\\d+)")).globalMatch(doc))
     EXPECT_LE(m.captured(1).toInt(), entries) << m.captured().toStdString();
 }
 

@@ -182,13 +182,13 @@ TEST_F(RTFInteropTest, PicturesSurviveInLibreOffice) {
     Convert(rtf, "odt", ".odt");
     const TRun pictures = RunProgram("unzip", {"-l", FDir.filePath("lo/" + name + ".odt")});
     ASSERT_EQ(pictures.Exit, 0) << pictures.Bytes.toStdString();
-    EXPECT_TRUE(pictures.Out.contains(QRegularExpression(emf ? QStringLiteral("Pictures/\\S+\\.emf")
-                                                             : QStringLiteral("Pictures/\\S+"))))
+    EXPECT_TRUE(pictures.Out.contains(
+        QRegularExpression(emf ? QStringLiteral("Pictures/\\S+\\.emf") : QStringLiteral("Pictures/\\S+"))))
         << pictures.Out.toStdString();
     // Drawn into a PDF, the picture's red shows on the page.
     Convert(rtf, "pdf", ".pdf");
-    const TRun png = RunProgram("pdftoppm", {"-png", "-r", "48", "-singlefile", FDir.filePath("lo/" + name + ".pdf"),
-                                             FDir.filePath(name)});
+    const TRun png = RunProgram(
+        "pdftoppm", {"-png", "-r", "48", "-singlefile", FDir.filePath("lo/" + name + ".pdf"), FDir.filePath(name)});
     ASSERT_EQ(png.Exit, 0) << png.Bytes.toStdString();
     const QImage page(FDir.filePath(name + ".png"));
     ASSERT_FALSE(page.isNull());

@@ -6,8 +6,8 @@
 #include "export/formats/csv/csv_export.h"
 #include "export/formats/text/text_export.h"
 #include "export/formats/xml/xml_export.h"
-#include "platform/exception.h"
 #include "export/table_report.h"
+#include "platform/exception.h"
 #include "test_printers.h"
 
 namespace {
@@ -34,21 +34,20 @@ TEST(TfrxSimpleTextExport, CharacterCellsComeFromThePagesTexts) {
   EXPECT_EQ(Text({{}}, [](auto&) {}), "\f");
   EXPECT_EQ(Text({{}}, [](TfrxSimpleTextExport& f) { f.PageBreaks = false; }), "");
   // Empty rows are kept as bare line ends when asked.
-  EXPECT_EQ(Text({{{"0123456789", 0, 20, 100, 20}}}, [](TfrxSimpleTextExport& f) { f.EmptyLines = true; })
-                .left(18),
+  EXPECT_EQ(Text({{{"0123456789", 0, 20, 100, 20}}}, [](TfrxSimpleTextExport& f) { f.EmptyLines = true; }).left(18),
             "\r\n\r\n0123456789\r\n\r\n");
 }
 
 TEST(TfrxSimpleTextExport, AlignmentFramesAndSqueezedColumns) {
   // Right-aligned in 100 pixels = 17 columns less 2: 10 blanks, then "abcde".
-  EXPECT_EQ(Text({{{"0123456789", 0, 0, 100, 20}, {"abcde", 0, 20, 100, 20, TfrxFormatKind::fkText, haRight}}},
-                 [](auto&) {}),
-            "0123456789\r\n          abcde\r\n\f");
+  EXPECT_EQ(
+      Text({{{"0123456789", 0, 0, 100, 20}, {"abcde", 0, 20, 100, 20, TfrxFormatKind::fkText, haRight}}}, [](auto&) {}),
+      "0123456789\r\n          abcde\r\n\f");
   // A framed text two rows high: "-" above it and on its last row, "|"
   // left of it and on its last column but one; no corners of their own.
-  const QByteArray framed = Text({{{"0123456789", 60, 30, 100, 20, TfrxFormatKind::fkText,
-                                    TfrxHAlign::haLeft, kAllSides}}},
-                                 [](TfrxSimpleTextExport& f) { f.Frames = true; });
+  const QByteArray framed =
+      Text({{{"0123456789", 60, 30, 100, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft, kAllSides}}},
+           [](TfrxSimpleTextExport& f) { f.Frames = true; });
   EXPECT_EQ(framed,
             "  -----------------\r\n"
             "  |0123456789     |\r\n"
@@ -66,8 +65,8 @@ TEST(TfrxSimpleTextExport, AlignmentFramesAndSqueezedColumns) {
 }
 
 TEST(TfrxSimpleTextExport, OemCodePageWritesSpanishLettersAsDosBytes) {
-  const QByteArray out = Text({{{QString::fromUtf8("Año señor"), 0, 0, 100, 20}}},
-                              [](TfrxSimpleTextExport& f) { f.OEMCodepage = true; });
+  const QByteArray out =
+      Text({{{QString::fromUtf8("Año señor"), 0, 0, 100, 20}}}, [](TfrxSimpleTextExport& f) { f.OEMCodepage = true; });
   EXPECT_EQ(out, "A\xa4o se\xa4or\r\n\f");
 }
 

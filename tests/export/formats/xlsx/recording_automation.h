@@ -28,7 +28,8 @@ struct TAutomationLog {
 
 class TRecordingAutomation : public TAutomationObject {
  public:
-  TRecordingAutomation(std::shared_ptr<TAutomationLog> Log, QString Path) : FLog(std::move(Log)), FPath(std::move(Path)) {}
+  TRecordingAutomation(std::shared_ptr<TAutomationLog> Log, QString Path)
+      : FLog(std::move(Log)), FPath(std::move(Path)) {}
 
   QVariant Get(const QString& Name, const QVariantList& Args) override {
     return ToVariant(std::make_shared<TRecordingAutomation>(FLog, Child(Name, Args)));
@@ -65,7 +66,8 @@ class TRecordingAutomation : public TAutomationObject {
   QString Child(const QString& Name, const QVariantList& Args) const {
     QStringList args;
     for (const QVariant& a : Args) args << (IsOmitted(a) ? QStringLiteral("-") : a.toString());
-    const QString part = Args.isEmpty() ? Name : Name + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString part =
+        Args.isEmpty() ? Name : Name + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
     return FPath.isEmpty() ? part : FPath + QLatin1Char('.') + part;
   }
   std::shared_ptr<TAutomationLog> FLog;

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "export/formats/xlsx/xls_export.h"
 #include "export/confirm_dialog.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/xlsx/xls_export.h"
 #include "storage/report.h"
 #include "test_printers.h"
 

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 
 #include "export/formats/xlsx/excel_automation.h"
-#include "platform/automation.h"
 #include "export/formats/xlsx/recording_automation.h"
 #include "export/layout/page_top_watch.h"
 #include "export/table_report.h"
+#include "platform/automation.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(frxXLSAddress, ColumnsAreLettersUpToColumn255) {
   const struct {
     int Column, Row;
     const char* Address;
-  } cells[] = {{1, 1, "A1"},     {26, 3, "Z3"},    {27, 1, "AA1"},  {52, 1, "AZ1"},
-               {53, 12, "BA12"}, {255, 1, "IU1"},  {256, 2, "IU2"}, {1000, 1, "IU1"}};
+  } cells[] = {{1, 1, "A1"},     {26, 3, "Z3"},   {27, 1, "AA1"},  {52, 1, "AZ1"},
+               {53, 12, "BA12"}, {255, 1, "IU1"}, {256, 2, "IU2"}, {1000, 1, "IU1"}};
   for (const auto& c : cells) EXPECT_EQ(frxXLSCellAddress(c.Column, c.Row), c.Address) << c.Column;
 
   // Matrix rectangles: 0-based origin and spans.
@@ -31,8 +31,8 @@ TEST(frxXLSAddress, ColumnsAreLettersUpToColumn255) {
     int x, y, dx, dy;
     const char* Address;
   } ranges[] = {
-      {0, 0, 1, 1, "A1"},          {0, 0, 3, 2, "A1:C2"},   {26, 4, 1, 3, "AA5:AA7"},
-      {252, 0, 5, 1, "IS1:IU1"},   {254, 0, 3, 2, "IU1:IU2"}, {300, 9, 4, 1, "IU10"},
+      {0, 0, 1, 1, "A1"},        {0, 0, 3, 2, "A1:C2"},     {26, 4, 1, 3, "AA5:AA7"},
+      {252, 0, 5, 1, "IS1:IU1"}, {254, 0, 3, 2, "IU1:IU2"}, {300, 9, 4, 1, "IU10"},
   };
   for (const auto& r : ranges)
     EXPECT_EQ(frxXLSRangeAddress(r.x, r.y, r.dx, r.dy), r.Address) << r.x << "," << r.y << " " << r.dx << "x" << r.dy;
@@ -64,8 +64,7 @@ TEST(frxXLSNumberValue, RemovesThousandsAndMakesTheDecimalAPoint) {
       {"1234,56", ",", ",", "1234.56"},
       {"", ".", ",", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(frxXLSNumberValue(c.Text, c.Thousands, c.Decimal), c.Value) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(frxXLSNumberValue(c.Text, c.Thousands, c.Decimal), c.Value) << c.Text;
 }
 
 TEST(frxXLSNumberFormat, FollowsTheFormatsLetterAndDecimals) {
@@ -257,9 +256,7 @@ TEST(TfrxXLSExport, NumbersLoseTheirSeparatorsUnlessGivenAsText) {
 }
 
 TEST(TfrxXLSExport, StylesCarryFontFillAlignmentAndRotation) {
-  const auto rotated = [](int Degrees) {
-    return [Degrees](TfrxMemoView& m) { m.SetRotation(Degrees); };
-  };
+  const auto rotated = [](int Degrees) { return [Degrees](TfrxMemoView& m) { m.SetRotation(Degrees); }; };
   TTableReport report({{{"a", 0, 0, 50, 50, TfrxFormatKind::fkText, TfrxHAlign::haLeft, 0, rotated(45)},
                         {"b", 50, 0, 50, 50, TfrxFormatKind::fkText, TfrxHAlign::haLeft, 0, rotated(270)},
                         {"c", 100, 0, 50, 50, TfrxFormatKind::fkText, TfrxHAlign::haLeft, 0, rotated(300)},
@@ -297,8 +294,8 @@ TEST(TfrxXLSExport, StylesCarryFontFillAlignmentAndRotation) {
 }
 
 TEST(TfrxXLSExport, PagesBreakBetweenThemAndPicturesArePasted) {
-  TTableReport report({{{"Uno", 0, 0, 100, 20}, {"", 0, 30, 69, 138, {}, {}, 0, nullptr, {}, 0x0000FF}},
-                       {{"Dos", 0, 0, 100, 20}}});
+  TTableReport report(
+      {{{"Uno", 0, 0, 100, 20}, {"", 0, 30, 69, 138, {}, {}, 0, nullptr, {}, 0x0000FF}}, {{"Dos", 0, 0, 100, 20}}});
   TfrxXLSExport filter;
   const TXLSRun run = Record(report, filter);
   EXPECT_EQ(run.Log->With("PageBreak=").size(), 1) << "none after the last page";
@@ -322,9 +319,9 @@ TEST(TfrxXLSExport, PagesBreakBetweenThemAndPicturesArePasted) {
 }
 
 TEST(TfrxXLSExport, SlowFillingFormatsObjectByObject) {
-  TTableReport report({{{"Marco", 0, 0, 200, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft,
-                         ftLeft | ftRight | ftTop | ftBottom},
-                        {"B", 0, 20, 100, 20}}});
+  TTableReport report(
+      {{{"Marco", 0, 0, 200, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft, ftLeft | ftRight | ftTop | ftBottom},
+        {"B", 0, 20, 100, 20}}});
   TfrxXLSExport filter;
   filter.FastExport = false;
   const TXLSRun run = Record(report, filter);
@@ -333,9 +330,9 @@ TEST(TfrxXLSExport, SlowFillingFormatsObjectByObject) {
   EXPECT_EQ(run.Log->With(".RowHeight=").size(), 2);
   EXPECT_EQ(run.Log->With("Rows(2).RowHeight=").size(), 1);
   // Sides through the cells, top and bottom around the range.
-  for (const char* line : {"Range(A1:B1).Cells.Borders(7).LineStyle=1", "Range(A1:B1).Cells.Borders(10).LineStyle=1",
-                           "Range(A1:B1).Borders(8).LineStyle=1", "Range(A1:B1).Borders(9).LineStyle=1",
-                           "Range(A1:B1).MergeCells=-1"})
+  for (const char* line :
+       {"Range(A1:B1).Cells.Borders(7).LineStyle=1", "Range(A1:B1).Cells.Borders(10).LineStyle=1",
+        "Range(A1:B1).Borders(8).LineStyle=1", "Range(A1:B1).Borders(9).LineStyle=1", "Range(A1:B1).MergeCells=-1"})
     EXPECT_EQ(run.Log->With(line).size(), 1) << line;
   // Texts as they are, in 0-based rows and columns of the array.
   EXPECT_EQ(run.Cell(0, 0), "Marco");

@@ -15,10 +15,10 @@
 
 #include "export/core/preview_pages_export.h"
 #include "export/formats/xlsx/excel_automation.h"
+#include "export/formats/xlsx/recording_automation.h"
 #include "export/formats/xlsx/xls_export.h"
 #include "objects/class_registration.h"
 #include "platform/canvas_test_fonts.h"
-#include "export/formats/xlsx/recording_automation.h"
 #include "storage/preview_pages.h"
 #include "storage/report.h"
 
@@ -77,9 +77,9 @@ TEST_F(XlsInteropTest, InvoiceWorkbookReadsBackAsTheFilterFilledIt) {
   const auto unzip = RunProgram("unzip", {"-t", workbook});
   ASSERT_EQ(unzip.Exit, 0) << unzip.Bytes.toStdString();
 
-  const auto soffice = RunProgram("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless",
-                                       "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76", "--outdir",
-                                       FDir.filePath("lo"), workbook});
+  const auto soffice =
+      RunProgram("soffice", {"-env:UserInstallation=file://" + FDir.filePath("profile"), "--headless", "--convert-to",
+                             "csv:Text - txt - csv (StarCalc):59,34,76", "--outdir", FDir.filePath("lo"), workbook});
   ASSERT_EQ(soffice.Exit, 0) << soffice.Bytes.toStdString();
   const auto python = RunProgram("/usr/bin/python3", {"-c", kReader, workbook, FDir.filePath("lo/invoice.csv")});
   ASSERT_EQ(python.Exit, 0) << python.Bytes.toStdString();
@@ -120,8 +120,10 @@ TEST_F(XlsInteropTest, InvoiceWorkbookReadsBackAsTheFilterFilledIt) {
     for (const QString& a : line.section("Range(", 1).section(')', 0, 0).split(';'))
       styleOf[a.section(':', 0, 0)] = line.section('=', -1);
   std::set<QString> boldStyles, filledStyles;
-  for (const QString& line : asked->With(".Font.Bold=-1")) boldStyles.insert(line.section("Styles.Add(", 1).section(')', 0, 0));
-  for (const QString& line : asked->With(".Interior.Color=")) filledStyles.insert(line.section("Styles.Add(", 1).section(')', 0, 0));
+  for (const QString& line : asked->With(".Font.Bold=-1"))
+    boldStyles.insert(line.section("Styles.Add(", 1).section(')', 0, 0));
+  for (const QString& line : asked->With(".Interior.Color="))
+    filledStyles.insert(line.section("Styles.Add(", 1).section(')', 0, 0));
   const QJsonArray bold = read["bold"].toArray();
   const QJsonObject filled = read["filled"].toObject();
   int boldCells = 0, filledCells = 0;

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "export/formats/xml/xml_export.h"
 #include "export/core/export_dialog_parts.h"
+#include "export/formats/xml/xml_export.h"
 #include "preview/qt_test_environment.h"
 #include "test_printers.h"
 

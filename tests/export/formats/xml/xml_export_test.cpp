@@ -30,7 +30,7 @@ TEST(frxNumberFormatOf, FollowsTheFormatsLastLetterAndDecimals) {
     const char* Format;
     const char* Expected;
   } cases[] = {
-      {"%2.2f", "0.00"}, {"%2.0f", "0"},       {"%g", "0.##"},         {"%2.3n", "#,##0.000"},
+      {"%2.2f", "0.00"}, {"%2.0f", "0"},        {"%g", "0.##"},     {"%2.3n", "#,##0.000"},
       {"%n", "#,##0"},   {"%2.2m", "#,##0.00"}, {"%d", "#,##0.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(frxNumberFormatOf(c.Format), c.Expected) << c.Format;
@@ -61,8 +61,9 @@ TEST(TfrxXMLExport, WritesMergedCellsOnceAndTheirTexts) {
   const QString xml = QString::fromUtf8(report.Export(filter));
   ASSERT_TRUE(WellFormed(xml)) << xml.toStdString();
   EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"));
-  EXPECT_TRUE(xml.contains("<Cell ss:Index=\"1\" ss:MergeAcross=\"2\" ss:MergeDown=\"1\" ss:StyleID=\"s0\">\r\n"
-                           "<Data ss:Type=\"String\">Título</Data>\r\n</Cell>"))
+  EXPECT_TRUE(
+      xml.contains("<Cell ss:Index=\"1\" ss:MergeAcross=\"2\" ss:MergeDown=\"1\" ss:StyleID=\"s0\">\r\n"
+                   "<Data ss:Type=\"String\">Título</Data>\r\n</Cell>"))
       << xml.toStdString();
   EXPECT_EQ(Matches(xml, "<Data ss:Type=\"String\">([^<]*)</Data>"), (QStringList{"Título", "Nota", "A", "B", "C"}));
   EXPECT_EQ(Matches(xml, "<Worksheet ss:Name=\"([^\"]*)\">"), QStringList{"Page1"});

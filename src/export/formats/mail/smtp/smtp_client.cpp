@@ -55,8 +55,10 @@ TfrxSMTPClient::TfrxSMTPClient() = default;
 TfrxSMTPClient::~TfrxSMTPClient() { Close(); }
 
 void TfrxSMTPClient::SetActive(bool Value) {
-  if (Value) Connect();
-  else Disconnect();
+  if (Value)
+    Connect();
+  else
+    Disconnect();
 }
 
 void TfrxSMTPClient::Close() {
@@ -374,9 +376,8 @@ QByteArray TfrxSMTPClient::ComposeMessage() const {
   if (!MailCc.isEmpty()) Line(QStringLiteral("CC: ") + EncodedAddress(WithoutLineBreaks(MailCc)));
   if (!MailBcc.isEmpty()) Line(QStringLiteral("BCC: ") + EncodedAddress(WithoutLineBreaks(MailBcc)));
   Line(QStringLiteral("Subject: ") + EncodedWord(MailSubject));
-  const QString boundary =
-      QStringLiteral("----------") +
-      QString::fromLatin1(TfrxMD5::Hash(Local8Bit(now.toString())).toHex().left(14)).toUpper();
+  const QString boundary = QStringLiteral("----------") +
+                           QString::fromLatin1(TfrxMD5::Hash(Local8Bit(now.toString())).toHex().left(14)).toUpper();
   Line(QStringLiteral("MIME-Version: 1.0"));
   Line(QStringLiteral("Content-Type: multipart/mixed; boundary=\"") + boundary + '"');
   Line(QString());
@@ -405,8 +406,7 @@ QByteArray TfrxSMTPClient::ComposeMessage() const {
     // that the header holds 7-bit text only.
     bool ascii = true;
     for (const QChar c : shown) ascii = ascii && c.unicode() < 128;
-    Line(QStringLiteral("Content-Disposition: attachment; filename=\"") + (ascii ? shown : EncodedWord(shown)) +
-         '"');
+    Line(QStringLiteral("Content-Disposition: attachment; filename=\"") + (ascii ? shown : EncodedWord(shown)) + '"');
     m += kCrLf;
     constexpr qint64 kChunk = 57;
     while (true) {

@@ -22,13 +22,20 @@ QSslConfiguration ClientConfiguration() {
 // The error number of the socket layer the client's messages are keyed by.
 int ErrorCode(QAbstractSocket::SocketError Error) {
   switch (Error) {
-    case QAbstractSocket::ConnectionRefusedError: return 10061;
-    case QAbstractSocket::HostNotFoundError: return 11001;
-    case QAbstractSocket::SocketAccessError: return 10013;
-    case QAbstractSocket::SocketResourceError: return 10055;
-    case QAbstractSocket::SocketTimeoutError: return 10060;
-    case QAbstractSocket::NetworkError: return 10050;
-    default: return 10053;
+    case QAbstractSocket::ConnectionRefusedError:
+      return 10061;
+    case QAbstractSocket::HostNotFoundError:
+      return 11001;
+    case QAbstractSocket::SocketAccessError:
+      return 10013;
+    case QAbstractSocket::SocketResourceError:
+      return 10055;
+    case QAbstractSocket::SocketTimeoutError:
+      return 10060;
+    case QAbstractSocket::NetworkError:
+      return 10050;
+    default:
+      return 10053;
   }
 }
 
@@ -41,8 +48,10 @@ TfrxSMTPClientThread::TfrxSMTPClientThread(TfrxSMTPClient& Client)
     if (!FImplicitTls) FClient.DoConnect();
   });
   QObject::connect(FSocket.get(), &QSslSocket::encrypted, this, [this] {
-    if (FImplicitTls) FClient.DoConnect();
-    else FClient.DoEncrypted();
+    if (FImplicitTls)
+      FClient.DoConnect();
+    else
+      FClient.DoEncrypted();
   });
   QObject::connect(FSocket.get(), &QSslSocket::readyRead, this, [this] { FClient.DoRead(FSocket->readAll()); });
   QObject::connect(FSocket.get(), &QSslSocket::disconnected, this, [this] { FClient.DoDisconnect(); });
@@ -59,8 +68,10 @@ TfrxSMTPClientThread::~TfrxSMTPClientThread() { Terminate(); }
 void TfrxSMTPClientThread::Execute() {
   FImplicitTls = FClient.Port == kSmtpsPort;
   const auto port = quint16(FClient.Port);
-  if (FImplicitTls) FSocket->connectToHostEncrypted(FClient.Host, port);
-  else FSocket->connectToHost(FClient.Host, port);
+  if (FImplicitTls)
+    FSocket->connectToHostEncrypted(FClient.Host, port);
+  else
+    FSocket->connectToHost(FClient.Host, port);
 }
 
 bool TfrxSMTPClientThread::Connected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
