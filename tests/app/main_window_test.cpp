@@ -124,8 +124,8 @@ TEST(MainWindow, OwnsTheExportFormatsInItsOrderWithItsSettings) {
   EXPECT_EQ(xml->Split, ssNotSplit);
   EXPECT_EQ(csv->Separator, ";");
   EXPECT_TRUE(csv->NoSysSymbols);
-  EXPECT_FALSE(csv->ForcedQuotes || csv->OEMCodepage);
-  EXPECT_FALSE(text->Frames || text->EmptyLines || text->OEMCodepage);
+  EXPECT_FALSE(csv->ForcedQuotes || csv->OEMCodepage());
+  EXPECT_FALSE(text->Frames || text->EmptyLines || text->OEMCodepage());
   EXPECT_TRUE(text->PageBreaks);
 }
 

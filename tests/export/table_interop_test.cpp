@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "export/formats/csv/csv_export.h"
 #include "export/formats/image/gif_writer.h"
 #include "export/formats/image/tiff_writer.h"
+#include "export/table_report.h"
 #include "run_program.h"
 #include "storage/code_page.h"
 #include "test_printers.h"
@@ -139,6 +142,37 @@ TEST_F(TableInteropTest, CsvReadsBackWithItsSeparatorInLibreOfficeAndPython) {
   const QStringList lines = python.Out.split('\n');
   EXPECT_GT(lines[0].toInt(), 500);
   EXPECT_EQ(lines[1].section('|', 0, 2), "100000|1/1/2026|Almacén 1");
+}
+
+TEST_F(TableInteropTest, Utf8CsvKeepsSpanishLettersAndTheEuroInLibreOfficeAndPython) {
+  TTableReport report({{{"Año", 0, 0, 100, 20}, {"5 €", 100, 0, 100, 20}, {"nº 7", 200, 0, 100, 20}}});
+  const QStringList expected{"Año", "5 €", "nº 7"};
+  for (const bool bom : {false, true}) {
+    SCOPED_TRACE(bom ? "with BOM" : "without BOM");
+    TfrxCSVExport csv;
+    csv.Encoding = teUTF8;
+    csv.UTF8BOM = bom;
+    const QString name = FDir.filePath(bom ? "bom.csv" : "plain.csv");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(report.Export(csv));
+    file.close();
+
+    const TRun kind = RunProgram("file", {"-b", name});
+    EXPECT_TRUE(kind.Out.contains("UTF-8")) << kind.Out.toStdString();
+
+    const TRun python =
+        RunProgram("python3", {"-c",
+                               "import csv,sys\n"
+                               "for r in csv.reader(open(sys.argv[1],encoding=sys.argv[2],newline=''),delimiter=';'):\n"
+                               "  print('|'.join(r))\n",
+                               name, bom ? "utf-8-sig" : "utf-8"});
+    ASSERT_EQ(python.Exit, 0) << python.Out.toStdString();
+    EXPECT_EQ(python.Out.trimmed(), expected.join('|'));
+
+    Convert({name}, kUtf8Csv, "CSV:59,34,76");
+    EXPECT_EQ(Rows(Converted(QFileInfo(name).fileName())).value(0), expected);
+  }
 }
 
 TEST_F(TableInteropTest, TextExportShowsEachRowOnOneLineAndPagesOnFormFeeds) {

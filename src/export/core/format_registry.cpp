@@ -22,7 +22,9 @@ QString frxSettingMeaning(const TfrxExportFormat& Format, const QString& Setting
       {"Background", "include the page's background and its picture"},
       {"EmptyLines", "keep rows that hold no text"},
       {"Creator", "the program named as the document's creator"},
-      {"OEMCodepage", "write in the OEM code page (850) instead of Windows-1252"},
+      {"OEMCodepage", "write in the OEM code page (850) instead of Windows-1252 (the same as Encoding=OEM)"},
+      {"Encoding", "the bytes of the texts: ANSI (Windows-1252), OEM (code page 850) or UTF8"},
+      {"UTF8BOM", "with Encoding=UTF8, start the file with a byte order mark (for spreadsheet programs)"},
   };
   const QString own = Format.SettingMeanings.value(Setting);
   return own.isEmpty() ? common.value(Setting) : own;

@@ -2,7 +2,14 @@
 
 #include "export/layout/ie_matrix.h"
 #include "objects/view.h"
+#include "platform/property_builder.h"
 #include "storage/code_page.h"
+
+template <>
+const TEnumInfo& EnumInfoOf<TfrxTextEncoding>() {
+  static const TEnumInfo info{{"ANSI", "OEM", "UTF8"}};
+  return info;
+}
 
 TfrxTextGridExport::~TfrxTextGridExport() = default;
 
@@ -17,6 +24,7 @@ bool TfrxTextGridExport::Start() {
   settings.ShowProgress = false;
   settings.FramesOptimization = true;
   CreateMatrix(settings);
+  if (Encoding == teUTF8 && UTF8BOM) Write("\xEF\xBB\xBF");
   return true;
 }
 
@@ -32,8 +40,22 @@ void TfrxTextGridExport::Finish() {
   OpenWrittenFile(OpenAfterExport && !ExportFailed());
 }
 
+void TfrxTextGridExport::SetOEMCodepage(bool Value) {
+  if (Value)
+    Encoding = teOEM;
+  else if (Encoding == teOEM)
+    Encoding = teANSI;
+}
+
 std::string TfrxTextGridExport::Encode(const QString& Text) const {
-  return OEMCodepage ? EncodeOemCodePage(Text) : EncodeCodePage(Text);
+  switch (Encoding) {
+    case teOEM:
+      return EncodeOemCodePage(Text);
+    case teUTF8:
+      return Text.toStdString();
+    default:
+      return EncodeCodePage(Text);
+  }
 }
 
 void TfrxTextGridExport::Write(const std::string& Bytes) { WriteOutput(Bytes.data(), qint64(Bytes.size())); }

@@ -13,21 +13,24 @@ TfrxCSVExport::TfrxCSVExport() {
 
 const TClassInfo& TfrxCSVExport::StaticClassInfo() {
   using P = TProperty<TfrxCSVExport>;
-  static const TClassInfo info{"TfrxCSVExport",
-                               &TfrxCustomExportFilter::StaticClassInfo(),
-                               nullptr,
-                               {
-                                   P::Field("Separator", &TfrxCSVExport::Separator),
-                                   P::Field("OEMCodepage", &TfrxCSVExport::OEMCodepage).Default(0),
-                                   P::Field("NoSysSymbols", &TfrxCSVExport::NoSysSymbols).Default(1),
-                                   P::Field("ForcedQuotes", &TfrxCSVExport::ForcedQuotes).Default(0),
-                                   P::Field("OpenAfterExport", &TfrxCSVExport::OpenAfterExport).Default(0),
-                               }};
+  static const TClassInfo info{
+      "TfrxCSVExport",
+      &TfrxCustomExportFilter::StaticClassInfo(),
+      nullptr,
+      {
+          P::Field("Separator", &TfrxCSVExport::Separator),
+          P::Accessors("OEMCodepage", &TfrxCSVExport::OEMCodepage, &TfrxCSVExport::SetOEMCodepage).Default(0),
+          P::Field("Encoding", &TfrxCSVExport::Encoding).Default(teANSI),
+          P::Field("UTF8BOM", &TfrxCSVExport::UTF8BOM).Default(0),
+          P::Field("NoSysSymbols", &TfrxCSVExport::NoSysSymbols).Default(1),
+          P::Field("ForcedQuotes", &TfrxCSVExport::ForcedQuotes).Default(0),
+          P::Field("OpenAfterExport", &TfrxCSVExport::OpenAfterExport).Default(0),
+      }};
   return info;
 }
 
-std::string TfrxCSVExport::Field(const TfrxIEMObject& Obj, char S) const {
-  if (Obj.Memo.isEmpty()) return std::string(1, S);
+std::string TfrxCSVExport::Field(const TfrxIEMObject& Obj, const std::string& S) const {
+  if (Obj.Memo.isEmpty()) return S;
   QString joined;
   for (const QString& line : Obj.Memo) joined += line + QStringLiteral("\r\n");
   std::string text = Encode(joined);
@@ -35,11 +38,11 @@ std::string TfrxCSVExport::Field(const TfrxIEMObject& Obj, char S) const {
   if (NoSysSymbols)
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }),
                text.end());
-  if (text.empty()) return std::string(1, S);
-  const bool special = std::any_of(text.begin(), text.end(), [&](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 1 && u <= 31) || c == '"' || c == S;
-  });
+  if (text.empty()) return S;
+  const bool special = text.find(S) != std::string::npos || std::any_of(text.begin(), text.end(), [](char c) {
+                         const auto u = static_cast<unsigned char>(c);
+                         return (u >= 1 && u <= 31) || c == '"';
+                       });
   if (special) {
     std::string quoted = "\"";
     for (char c : text) {
@@ -55,8 +58,14 @@ std::string TfrxCSVExport::Field(const TfrxIEMObject& Obj, char S) const {
 void TfrxCSVExport::FinishPage(TfrxComponent&, int) {
   TfrxIEMatrix& m = Matrix();
   m.Prepare();
-  const std::string separator = EncodeCodePage(Separator);
-  const char s = separator.empty() ? ';' : separator.front();
+  // The separator is written in the ANSI code page whichever 8-bit code
+  // page the texts use; in a UTF-8 file it is UTF-8 too.
+  const std::string separator = Encoding == teUTF8 ? Separator.toStdString() : EncodeCodePage(Separator);
+  // Fields end in the separator's first character: its first byte, or all
+  // the bytes of its first UTF-8 character.
+  size_t first = separator.empty() ? 0 : 1;
+  while (first < separator.size() && (static_cast<unsigned char>(separator[first]) & 0xC0) == 0x80) ++first;
+  const std::string s = separator.empty() ? std::string(";") : separator.substr(0, first);
   std::string out;
   for (int y = 0; y + 1 < m.Height(); ++y) {
     const size_t rowStart = out.size();
@@ -72,7 +81,7 @@ void TfrxCSVExport::FinishPage(TfrxComponent&, int) {
     }
     // The last field's separator gives way to the line end (a row whose
     // cells wrote nothing keeps the previous line intact).
-    if (out.size() > rowStart) out.pop_back();
+    if (out.size() > rowStart) out.resize(out.size() - std::min(s.size(), out.size() - rowStart));
     out += "\r\n";
   }
   Write(out);

@@ -11,7 +11,7 @@ class TfrxIEMObject;
 
 // The CSV export: each page's grid rows become lines and the cells that
 // objects cover become fields, ended by the separator, quoted when their
-// text needs it, in an 8-bit code page.
+// text needs it, in the chosen encoding.
 class TfrxCSVExport : public TfrxTextGridExport {
  public:
   TfrxCSVExport();
@@ -29,7 +29,7 @@ class TfrxCSVExport : public TfrxTextGridExport {
   void FinishPage(TfrxComponent& Page, int Index) override;
 
  private:
-  std::string Field(const TfrxIEMObject& Obj, char Separator) const;
+  std::string Field(const TfrxIEMObject& Obj, const std::string& Separator) const;
 };
 
 // The format as the window and the command line offer it (csv_registration.cpp).

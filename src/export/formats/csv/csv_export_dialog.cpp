@@ -15,7 +15,7 @@ TfrxCSVExportDialog::TfrxCSVExportDialog(TfrxCSVExport& Filter, QWidget* Parent)
   Range = frxAddDigitsRangeGroup(Filter, layout);
   auto* options = new QGroupBox(QStringLiteral(" Propiedades de Exportar"));
   auto* optionsLayout = new QVBoxLayout(options);
-  OEMCB = frxAddCheck(QStringLiteral("Código de página OEM"), Filter.OEMCodepage, optionsLayout);
+  OEMCB = frxAddCheck(QStringLiteral("Código de página OEM"), Filter.OEMCodepage(), optionsLayout);
   OpenCB = frxAddOpenAfterExportBox(Filter.OpenAfterExport, Filter, optionsLayout);
   auto* separator = new QFormLayout;
   SeparatorE = new QLineEdit(Filter.Separator);
@@ -28,7 +28,7 @@ TfrxCSVExportDialog::TfrxCSVExportDialog(TfrxCSVExport& Filter, QWidget* Parent)
 void TfrxCSVExportDialog::Apply() {
   Range->Apply(FFilter);
   FFilter.OpenAfterExport = OpenCB->isChecked();
-  FFilter.OEMCodepage = OEMCB->isChecked();
+  FFilter.SetOEMCodepage(OEMCB->isChecked());
   FFilter.Separator = SeparatorE->text();
 }
 

@@ -4,7 +4,7 @@
 TfrxExportFormat frxCSVExportFormat() {
   TfrxExportFormat format = frxExportFormat<TfrxCSVExport>([](TfrxCSVExport& csv) {
     csv.Separator = ";";
-    csv.OEMCodepage = false;
+    csv.Encoding = teANSI;
     csv.NoSysSymbols = true;
     csv.ForcedQuotes = false;
   });

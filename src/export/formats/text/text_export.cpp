@@ -1,6 +1,8 @@
 #include "export/formats/text/text_export.h"
 
 #include <cmath>
+#include <string>
+#include <type_traits>
 
 #include "export/layout/ie_matrix.h"
 #include "platform/exception.h"
@@ -9,8 +11,8 @@
 
 namespace {
 
-// The most character cells a page's grid may have (256 MB).
-constexpr double kMaxGridCells = 256.0 * 1024 * 1024;
+// The most memory a page's grid of character cells may take (256 MB).
+constexpr double kMaxGridBytes = 256.0 * 1024 * 1024;
 
 // To the nearest whole number, halves to the even neighbour.
 long long RoundEven(double Value) { return std::llrint(Value); }
@@ -24,16 +26,20 @@ TfrxSimpleTextExport::TfrxSimpleTextExport() {
 
 const TClassInfo& TfrxSimpleTextExport::StaticClassInfo() {
   using P = TProperty<TfrxSimpleTextExport>;
-  static const TClassInfo info{"TfrxSimpleTextExport",
-                               &TfrxCustomExportFilter::StaticClassInfo(),
-                               nullptr,
-                               {
-                                   P::Field("PageBreaks", &TfrxSimpleTextExport::PageBreaks).Default(1),
-                                   P::Field("Frames", &TfrxSimpleTextExport::Frames).Default(0),
-                                   P::Field("EmptyLines", &TfrxSimpleTextExport::EmptyLines).Default(0),
-                                   P::Field("OEMCodepage", &TfrxSimpleTextExport::OEMCodepage).Default(0),
-                                   P::Field("OpenAfterExport", &TfrxSimpleTextExport::OpenAfterExport).Default(0),
-                               }};
+  static const TClassInfo info{
+      "TfrxSimpleTextExport",
+      &TfrxCustomExportFilter::StaticClassInfo(),
+      nullptr,
+      {
+          P::Field("PageBreaks", &TfrxSimpleTextExport::PageBreaks).Default(1),
+          P::Field("Frames", &TfrxSimpleTextExport::Frames).Default(0),
+          P::Field("EmptyLines", &TfrxSimpleTextExport::EmptyLines).Default(0),
+          P::Accessors("OEMCodepage", &TfrxSimpleTextExport::OEMCodepage, &TfrxSimpleTextExport::SetOEMCodepage)
+              .Default(0),
+          P::Field("Encoding", &TfrxSimpleTextExport::Encoding).Default(teANSI),
+          P::Field("UTF8BOM", &TfrxSimpleTextExport::UTF8BOM).Default(0),
+          P::Field("OpenAfterExport", &TfrxSimpleTextExport::OpenAfterExport).Default(0),
+      }};
   return info;
 }
 
@@ -42,7 +48,8 @@ void TfrxSimpleTextExport::StartPage(TfrxComponent& Page, int Index) {
   pX = pY = 65535;
 }
 
-void TfrxSimpleTextExport::TGrid::Put(long long Column, long long Row, char C) {
+template <class Cell>
+void TfrxSimpleTextExport::TGrid<Cell>::Put(long long Column, long long Row, Cell C) {
   if (Column < 0 || Row < 0 || Column >= Columns || Row >= Rows) return;
   Cells[size_t(Row) * size_t(Columns) + size_t(Column)] = C;
 }
@@ -62,13 +69,18 @@ void TfrxSimpleTextExport::MeasureCharacters() {
   }
 }
 
-void TfrxSimpleTextExport::Draw(TGrid& Grid, const TfrxIEMObject& Obj) const {
+template <class Cell>
+void TfrxSimpleTextExport::Draw(TGrid<Cell>& Grid, const TfrxIEMObject& Obj) const {
   const double a = Obj.Left / pX, b = Obj.Top / pY;
   const long long column = RoundEven(a), row = RoundEven(b);
   const long long w = RoundEven(Obj.Width / pX) - 2;
   const TfrxHAlign align = Obj.Style ? Obj.Style->HAlign : TfrxHAlign::haLeft;
   for (qsizetype i = 0; i < Obj.Memo.size(); ++i) {
-    const std::string line = Encode(Obj.Memo[i]);
+    std::basic_string<Cell> line;
+    if constexpr (std::is_same_v<Cell, char>)
+      line = Encode(Obj.Memo[i]);
+    else
+      line = Obj.Memo[i].toStdU32String();
     const long long length = qsizetype(line.size());
     // The line padded with blanks to the object's width: before it as its
     // alignment says, after it up to the width. Only what lies on the grid
@@ -99,7 +111,8 @@ void TfrxSimpleTextExport::Draw(TGrid& Grid, const TfrxIEMObject& Obj) const {
   }
 }
 
-void TfrxSimpleTextExport::SqueezeEmptyColumns(TGrid& Grid) {
+template <class Cell>
+void TfrxSimpleTextExport::SqueezeEmptyColumns(TGrid<Cell>& Grid) {
   const size_t columns = size_t(Grid.Columns);
   std::vector<bool> empty(columns, true);
   for (int r = 0; r < Grid.Rows; ++r)
@@ -121,20 +134,24 @@ void TfrxSimpleTextExport::SqueezeEmptyColumns(TGrid& Grid) {
   }
   if (kept.size() == columns) return;
   for (int r = 0; r < Grid.Rows; ++r) {
-    char* row = &Grid.Cells[size_t(r) * columns];
+    Cell* row = &Grid.Cells[size_t(r) * columns];
     for (size_t k = 0; k < kept.size(); ++k) row[k] = row[kept[k]];
     std::fill(row + kept.size(), row + columns, ' ');
   }
 }
 
-void TfrxSimpleTextExport::WriteRows(const TGrid& Grid) {
+template <class Cell>
+void TfrxSimpleTextExport::WriteRows(const TGrid<Cell>& Grid) {
   std::string out;
   for (int r = 0; r < Grid.Rows; ++r) {
-    const char* row = &Grid.Cells[size_t(r) * size_t(Grid.Columns)];
+    const Cell* row = &Grid.Cells[size_t(r) * size_t(Grid.Columns)];
     int length = Grid.Columns;
-    while (length > 0 && static_cast<unsigned char>(row[length - 1]) < 33) --length;
+    while (length > 0 && std::make_unsigned_t<Cell>(row[length - 1]) < 33) --length;
     if (length == 0 && !EmptyLines) continue;
-    out.append(row, size_t(length));
+    if constexpr (std::is_same_v<Cell, char>)
+      out.append(row, size_t(length));
+    else
+      out += QString::fromUcs4(row, length).toStdString();
     out += "\r\n";
   }
   if (PageBreaks) out += '\f';
@@ -145,16 +162,6 @@ void TfrxSimpleTextExport::FinishPage(TfrxComponent& Page, int) {
   TfrxIEMatrix& m = Matrix();
   m.Prepare();
   MeasureCharacters();
-  const double columns = std::nearbyint(Page.Width() / pX), rows = std::nearbyint(Page.Height() / pY);
-  TGrid grid;
-  if (columns > 0 && rows > 0) {
-    if (columns * rows > kMaxGridCells)
-      throw Exception(
-          QStringLiteral("The page is too large for a text grid of %1 x %2 characters").arg(columns).arg(rows));
-    grid.Columns = int(columns);
-    grid.Rows = int(rows);
-    grid.Cells.assign(size_t(grid.Columns) * size_t(grid.Rows), ' ');
-  }
   // Every covered cell draws its object again, so that the object drawn
   // last wins where objects overlap: drawing each object once, in the
   // order of its last covered cell, gives the same characters.
@@ -167,7 +174,25 @@ void TfrxSimpleTextExport::FinishPage(TfrxComponent& Page, int) {
   for (int i = 0; i < m.GetObjectsCount(); ++i)
     if (lastCell[size_t(i)] >= 0) order.push_back(i);
   std::sort(order.begin(), order.end(), [&](int A, int B) { return lastCell[size_t(A)] < lastCell[size_t(B)]; });
-  for (int index : order) Draw(grid, *m.GetObjectById(index));
+  if (Encoding == teUTF8)
+    WritePage<char32_t>(Page, order);
+  else
+    WritePage<char>(Page, order);
+}
+
+template <class Cell>
+void TfrxSimpleTextExport::WritePage(const TfrxComponent& Page, const std::vector<int>& Order) {
+  const double columns = std::nearbyint(Page.Width() / pX), rows = std::nearbyint(Page.Height() / pY);
+  TGrid<Cell> grid;
+  if (columns > 0 && rows > 0) {
+    if (columns * rows * sizeof(Cell) > kMaxGridBytes)
+      throw Exception(
+          QStringLiteral("The page is too large for a text grid of %1 x %2 characters").arg(columns).arg(rows));
+    grid.Columns = int(columns);
+    grid.Rows = int(rows);
+    grid.Cells.assign(size_t(grid.Columns) * size_t(grid.Rows), Cell(' '));
+  }
+  for (int index : Order) Draw(grid, *Matrix().GetObjectById(index));
   SqueezeEmptyColumns(grid);
   WriteRows(grid);
 }

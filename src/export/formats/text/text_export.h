@@ -30,17 +30,25 @@ class TfrxSimpleTextExport : public TfrxTextGridExport {
   void FinishPage(TfrxComponent& Page, int Index) override;
 
  private:
-  // The character grid of one page: Columns x Rows bytes, row after row.
+  // The character grid of one page: Columns x Rows cells, row after row.
+  // A cell is a byte of an 8-bit code page, or one character (a code
+  // point) for UTF-8, so that columns line up by characters either way.
+  template <class Cell>
   struct TGrid {
     int Columns = 0, Rows = 0;
-    std::vector<char> Cells;
-    void Put(long long Column, long long Row, char C);
+    std::vector<Cell> Cells;
+    void Put(long long Column, long long Row, Cell C);
   };
 
   void MeasureCharacters();
-  void Draw(TGrid& Grid, const TfrxIEMObject& Obj) const;
-  static void SqueezeEmptyColumns(TGrid& Grid);
-  void WriteRows(const TGrid& Grid);
+  template <class Cell>
+  void WritePage(const TfrxComponent& Page, const std::vector<int>& Order);
+  template <class Cell>
+  void Draw(TGrid<Cell>& Grid, const TfrxIEMObject& Obj) const;
+  template <class Cell>
+  static void SqueezeEmptyColumns(TGrid<Cell>& Grid);
+  template <class Cell>
+  void WriteRows(const TGrid<Cell>& Grid);
 
   // Width and height of one character cell, in report pixels.
   double pX = 65535, pY = 65535;

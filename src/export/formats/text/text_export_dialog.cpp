@@ -17,7 +17,7 @@ TfrxSimpleTextExportDialog::TfrxSimpleTextExportDialog(TfrxSimpleTextExport& Fil
   PageBreaksCB = frxAddCheck(QStringLiteral("Separador de página"), Filter.PageBreaks, optionsLayout);
   FramesCB = frxAddCheck(QStringLiteral(" Marcos"), Filter.Frames, optionsLayout);
   EmptyLinesCB = frxAddCheck(QStringLiteral("Líneas vacías"), Filter.EmptyLines, optionsLayout);
-  OEMCB = frxAddCheck(QStringLiteral("Código de página OEM"), Filter.OEMCodepage, optionsLayout);
+  OEMCB = frxAddCheck(QStringLiteral("Código de página OEM"), Filter.OEMCodepage(), optionsLayout);
   OpenCB = frxAddOpenAfterExportBox(Filter.OpenAfterExport, Filter, optionsLayout);
   layout->addWidget(options);
   frxAddDialogButtons(*this, layout);
@@ -28,7 +28,7 @@ void TfrxSimpleTextExportDialog::Apply() {
   FFilter.PageBreaks = PageBreaksCB->isChecked();
   FFilter.Frames = FramesCB->isChecked();
   FFilter.EmptyLines = EmptyLinesCB->isChecked();
-  FFilter.OEMCodepage = OEMCB->isChecked();
+  FFilter.SetOEMCodepage(OEMCB->isChecked());
   FFilter.OpenAfterExport = OpenCB->isChecked();
 }
 

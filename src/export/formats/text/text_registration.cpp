@@ -5,7 +5,7 @@ TfrxExportFormat frxSimpleTextExportFormat() {
   TfrxExportFormat format = frxExportFormat<TfrxSimpleTextExport>([](TfrxSimpleTextExport& text) {
     text.Frames = false;
     text.EmptyLines = false;
-    text.OEMCodepage = false;
+    text.Encoding = teANSI;
   });
   format.SettingMeanings = {
       {"Frames", "draw the objects' frames with characters"},

@@ -28,7 +28,7 @@ TEST(CSVExportDialog, ShowsAndWritesBackItsSettings) {
   csvDialog.Apply();
   EXPECT_EQ(csv.PageNumbers, "3,5-");
   EXPECT_EQ(csv.Separator, "\t");
-  EXPECT_TRUE(csv.OEMCodepage);
+  EXPECT_TRUE(csv.OEMCodepage());
 }
 
 }  // namespace

@@ -63,4 +63,69 @@ TEST(TfrxCSVExport, RowsWithoutObjectsAreEmptyLinesAndPagesFollowEachOther) {
   EXPECT_EQ(report.Export(filter), "A\r\n\r\nB\r\nC\r\n");
 }
 
+TEST(TfrxCSVExport, EncodingDecidesTheBytesOfTextsAndSeparator) {
+  // "Año" (ñ), "5 €" and "nº" differ in every encoding; 850 has no "€".
+  const std::vector<TMemoSpec> page{{"Año", 0, 0, 100, 20}, {"5 €", 100, 0, 100, 20}, {"nº", 200, 0, 100, 20}};
+  const struct {
+    TfrxTextEncoding Encoding;
+    bool Bom;
+    const char* Separator;
+    QByteArray Expected;
+  } cases[] = {
+      {teANSI, true, ";", "A\xf1o;5 \x80;n\xba\r\n"},
+      {teOEM, false, ";", "A\xa4o;5 ?;n\xa7\r\n"},
+      {teUTF8, false, ";", "A\xc3\xb1o;5 \xe2\x82\xac;n\xc2\xba\r\n"},
+      {teUTF8, true, ";",
+       "\xef\xbb\xbf"
+       "A\xc3\xb1o;5 \xe2\x82\xac;n\xc2\xba\r\n"},
+      // A separator outside ASCII stays a whole character, also where the
+      // last field's separator is taken off.
+      {teUTF8, false, "¦",
+       "A\xc3\xb1o\xc2\xa6"
+       "5 \xe2\x82\xac\xc2\xa6n\xc2\xba\r\n"},
+      {teANSI, false, "¦",
+       "A\xf1o\xa6"
+       "5 \x80\xa6n\xba\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Encoding) << ' ' << c.Bom << ' ' << c.Separator);
+    EXPECT_EQ(Csv(page,
+                  [&](TfrxCSVExport& f) {
+                    f.Encoding = c.Encoding;
+                    f.UTF8BOM = c.Bom;
+                    f.Separator = QString::fromUtf8(c.Separator);
+                  }),
+              c.Expected);
+  }
+  // A field holding the separator character is quoted in UTF-8 too.
+  EXPECT_EQ(Csv({{"a¦b", 0, 0, 100, 20}},
+                [](TfrxCSVExport& f) {
+                  f.Encoding = teUTF8;
+                  f.Separator = QString::fromUtf8("¦");
+                }),
+            "\"a\xc2\xa6"
+            "b\"\r\n");
+}
+
+TEST(TfrxCSVExport, OemCodepageSwitchIsAViewOfEncoding) {
+  // Set by name, as the command line and stored settings do.
+  const struct {
+    TfrxTextEncoding Before;
+    bool Oem;
+    TfrxTextEncoding After;
+  } cases[] = {
+      {teANSI, true, teOEM},   {teUTF8, true, teOEM},   {teOEM, false, teANSI},
+      {teUTF8, false, teUTF8}, {teANSI, false, teANSI},
+  };
+  for (const auto& c : cases) {
+    TfrxCSVExport filter;
+    filter.Encoding = c.Before;
+    const TPropInfo* oem = filter.ClassInfo().FindProp(u"OEMCodepage");
+    ASSERT_NE(oem, nullptr);
+    oem->Set(filter, qint64(c.Oem));
+    EXPECT_EQ(filter.Encoding, c.After) << c.Before << ' ' << c.Oem;
+    EXPECT_EQ(std::get<qint64>(oem->Get(filter)), c.After == teOEM ? 1 : 0);
+  }
+}
+
 }  // namespace

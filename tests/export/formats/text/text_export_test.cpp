@@ -8,6 +8,7 @@
 #include "export/formats/xml/xml_export.h"
 #include "export/table_report.h"
 #include "platform/exception.h"
+#include "storage/code_page.h"
 #include "test_printers.h"
 
 namespace {
@@ -66,8 +67,35 @@ TEST(TfrxSimpleTextExport, AlignmentFramesAndSqueezedColumns) {
 
 TEST(TfrxSimpleTextExport, OemCodePageWritesSpanishLettersAsDosBytes) {
   const QByteArray out =
-      Text({{{QString::fromUtf8("Año señor"), 0, 0, 100, 20}}}, [](TfrxSimpleTextExport& f) { f.OEMCodepage = true; });
+      Text({{{QString::fromUtf8("Año señor"), 0, 0, 100, 20}}}, [](TfrxSimpleTextExport& f) { f.Encoding = teOEM; });
   EXPECT_EQ(out, "A\xa4o se\xa4or\r\n\f");
+}
+
+TEST(TfrxSimpleTextExport, Utf8CellsAreCharactersSoColumnsStayAligned) {
+  // Right-aligned and framed texts with letters that take two or three
+  // bytes in UTF-8: the text reads the same in every encoding that has
+  // those letters, so alignment and frames count characters, not bytes.
+  const std::vector<std::vector<TMemoSpec>> pages{{
+      {"0123456789", 60, 0, 100, 20},
+      {"señor", 60, 20, 100, 20, TfrxFormatKind::fkText, haRight},
+      {"abcde", 60, 40, 100, 20, TfrxFormatKind::fkText, haRight},
+      {"5 € nº", 60, 80, 100, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft, kAllSides},
+  }};
+  const QString expected = QString::fromUtf8(
+      "  0123456789\r\n"
+      "            señor\r\n"
+      "            abcde\r\n"
+      "  -----------------\r\n"
+      "  |5 € nº         |\r\n"
+      "  -----------------\r\n\f");
+  for (const TfrxTextEncoding encoding : {teANSI, teUTF8}) {
+    const QByteArray out = Text(pages, [&](TfrxSimpleTextExport& f) {
+      f.Encoding = encoding;
+      f.Frames = true;
+    });
+    EXPECT_EQ(encoding == teUTF8 ? QString::fromUtf8(out) : DecodeCodePage(out.toStdString()), expected)
+        << out.toStdString();
+  }
 }
 
 TEST(TableExports, BadInputGivesAClearErrorOrAnEmptyValidFile) {
