@@ -39,7 +39,7 @@ const QString kEncrypted = "Este informe está cifrado, por favor verifique y re
 
 TEST(MainWindow, CaptionSizeTabsAndButtons) {
   TFVisor_Fp3 window;
-  EXPECT_EQ(window.windowTitle(), "Quorvanta VF: Visor de Informes Folioforge (1.2.2.0)");
+  EXPECT_EQ(window.windowTitle(), "Quorvanta VF: Visor de Informes Folioforge (" VISOR_VERSION ")");
   EXPECT_EQ(window.windowIconText(), "Quorvanta VF: Visor de Informes Folioforge");
   EXPECT_EQ(window.size(), QSize(476, 414));
   QTabWidget* tabs = window.pcUso();
