@@ -236,6 +236,12 @@ const TClassInfo& TfrxJPEGExport::StaticClassInfo() {
 
 QByteArray TfrxJPEGExport::Encode(const QImage& Image) { return EncodeJpeg(Image, std::clamp(JPEGQuality, 1, 100)); }
 
+template <>
+const TEnumInfo& EnumInfoOf<TfrxTIFFCompression>() {
+  static const TEnumInfo info{{"None", "PackBits", "Deflate"}};
+  return info;
+}
+
 TfrxTIFFExport::TfrxTIFFExport() : TfrxCustomImageExport(".tif", "Imagen Tiff (*.tif)|*.tif") {}
 
 const TClassInfo& TfrxTIFFExport::StaticClassInfo() {
@@ -243,12 +249,13 @@ const TClassInfo& TfrxTIFFExport::StaticClassInfo() {
   static const TClassInfo info{"TfrxTIFFExport",
                                &TfrxCustomImageExport::StaticClassInfo(),
                                nullptr,
-                               {P::Field("MultiImage", &TfrxTIFFExport::MultiImage).Default(0)}};
+                               {P::Field("MultiImage", &TfrxTIFFExport::MultiImage).Default(0),
+                                P::Field("Compression", &TfrxTIFFExport::Compression).Default(tcNone)}};
   return info;
 }
 
 QByteArray TfrxTIFFExport::Encode(const QImage& Image) {
-  TfrxTIFFWriter writer(Resolution);
+  TfrxTIFFWriter writer(Resolution, Compression);
   // Tiles the size of the last page's paper at screen resolution, left to
   // right, then top to bottom.
   const int tileWidth = Round(PaperWidth() / 25.4 * kScreenDpi) + 1;

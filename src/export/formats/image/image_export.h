@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "export/core/export_filter.h"
+#include "export/formats/image/tiff_writer.h"
 
 struct TfrxExportFormat;
 
@@ -116,13 +117,15 @@ class TfrxJPEGExport : public TfrxCustomImageExport {
   QByteArray Encode(const QImage& Image) override;
 };
 
-// The page images as uncompressed TIFF files; with MultiImage each image is
-// cut into paper-sized images of one file.
+// The page images as TIFF files, uncompressed unless asked; with
+// MultiImage each image is cut into paper-sized images of one file.
 class TfrxTIFFExport : public TfrxCustomImageExport {
  public:
   TfrxTIFFExport();
   static const TClassInfo& StaticClassInfo();
   const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  TfrxTIFFCompression Compression = tcNone;
   QString GetDescription() const override { return QStringLiteral("Imagen TIFF"); }
   QString ShortName() const override { return QStringLiteral("tiff"); }
 

@@ -1,8 +1,55 @@
 #include "export/formats/image/tiff_writer.h"
 
+#include <zlib.h>
+
+#include "platform/exception.h"
+
 namespace {
 
 enum TTiffType { ttShort = 3, ttLong = 4, ttAscii = 2, ttRational = 5 };
+
+// The values of the Compression tag.
+int CompressionTag(TfrxTIFFCompression Compression) {
+  switch (Compression) {
+    case tcPackBits:
+      return 32773;
+    case tcDeflate:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
+// One row in PackBits runs: n + 1 literal bytes after a header n of 0..127,
+// or one byte repeated 1 - n times after a header n of -127..-1. A literal
+// stretch ends where three equal bytes begin, which pay off as a run.
+void AppendPackBits(const uchar* Row, int Length, QByteArray& Out) {
+  int i = 0;
+  while (i < Length) {
+    int run = 1;
+    while (i + run < Length && run < 128 && Row[i + run] == Row[i]) ++run;
+    if (run >= 2) {
+      Out += char(1 - run);
+      Out += char(Row[i]);
+      i += run;
+      continue;
+    }
+    const int start = i;
+    while (i < Length && i - start < 128 && !(i + 2 < Length && Row[i] == Row[i + 1] && Row[i] == Row[i + 2])) ++i;
+    Out += char(i - start - 1);
+    Out.append(reinterpret_cast<const char*>(Row + start), i - start);
+  }
+}
+
+QByteArray Deflated(const QByteArray& Rows) {
+  uLongf size = compressBound(uLong(Rows.size()));
+  QByteArray out(qsizetype(size), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Rows.constData()),
+                uLong(Rows.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw EStreamError(QStringLiteral("The TIFF image cannot be compressed"));
+  out.truncate(qsizetype(size));
+  return out;
+}
 
 }  // namespace
 
@@ -54,24 +101,37 @@ void TfrxTIFFWriter::Add(const QImage& Image) {
   const qsizetype software = FData.size();
   FData += QByteArray("Folioforge", 11);
 
-  const qsizetype rows = FData.size();
+  // Uncompressed rows go straight into the file; the others are gathered
+  // and compressed first. Each row is padded to whole bytes.
   const int rowBytes = mono ? (width + 7) / 8 : width * 3;
+  const qsizetype rows = FData.size();
+  QByteArray gathered;
+  QByteArray& target = FCompression == tcNone ? FData : gathered;
+  // The file says black is zero: each bit is the pixel's brightness,
+  // whichever colour the image's own table puts first.
+  const bool whiteIsOne = mono && qGray(source.color(1)) > qGray(source.color(0));
+  QByteArray row(rowBytes, Qt::Uninitialized);
   for (int y = 0; y < height; ++y) {
     const uchar* line = source.constScanLine(y);
     if (mono) {
-      // The file says black is zero: each bit is the pixel's brightness,
-      // whichever colour the image's own table puts first.
-      const bool whiteIsOne = qGray(source.color(1)) > qGray(source.color(0));
-      for (int b = 0; b < rowBytes; ++b) FData += char(whiteIsOne ? line[b] : ~line[b]);
+      for (int b = 0; b < rowBytes; ++b) row[b] = char(whiteIsOne ? line[b] : ~line[b]);
     } else {
       for (int x = 0; x < width; ++x) {
         const QRgb pixel = reinterpret_cast<const QRgb*>(line)[x];
-        FData += char(qRed(pixel));
-        FData += char(qGreen(pixel));
-        FData += char(qBlue(pixel));
+        row[3 * x] = char(qRed(pixel));
+        row[3 * x + 1] = char(qGreen(pixel));
+        row[3 * x + 2] = char(qBlue(pixel));
       }
     }
+    // PackBits runs never cross the end of a row.
+    if (FCompression == tcPackBits)
+      AppendPackBits(reinterpret_cast<const uchar*>(row.constData()), rowBytes, target);
+    else
+      target += row;
   }
+  if (FCompression == tcPackBits) FData += gathered;
+  if (FCompression == tcDeflate) FData += Deflated(gathered);
+  const qsizetype stripBytes = FData.size() - rows;
   if (mono) Put32(0);
   // Directories start on a word boundary.
   if (FData.size() % 2 != 0) FData += char(0);
@@ -86,12 +146,12 @@ void TfrxTIFFWriter::Add(const QImage& Image) {
     Entry(258, ttShort, 1, 1);
   else
     Entry(258, ttShort, 3, quint32(bitsPerSample));
-  Entry(259, ttShort, 1, 1);
+  Entry(259, ttShort, 1, quint32(CompressionTag(FCompression)));
   Entry(262, ttShort, 1, mono ? 1 : 2);
   Entry(273, ttLong, 1, quint32(rows));
   Entry(277, ttShort, 1, mono ? 1 : 3);
   Entry(278, ttLong, 1, quint32(height));
-  Entry(279, ttLong, 1, quint32(height) * quint32(rowBytes));
+  Entry(279, ttLong, 1, quint32(stripBytes));
   Entry(282, ttRational, 1, quint32(xResolution));
   Entry(283, ttRational, 1, quint32(yResolution));
   if (!mono) Entry(284, ttShort, 1, 1);

@@ -106,4 +106,41 @@ TEST(ImageInterop, ReadersSeeTheImagesWeWrote) {
   }
 }
 
+TEST(ImageInterop, CompressedTiffPagesReadAsTheUncompressedOnes) {
+  // Pillow's and ImageMagick's digest of the pixels, and tiffinfo's
+  // compression scheme, for a colour and a one-bit page in each way.
+  const QString pillowDigest = QStringLiteral(
+      "import sys, hashlib\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+      "print(hashlib.sha256(im.convert('RGB').tobytes()).hexdigest())");
+  const struct {
+    const char* Compression;
+    const char* Scheme;
+  } ways[] = {{"None", "Compression Scheme: None"},
+              {"PackBits", "Compression Scheme: PackBits"},
+              {"Deflate", "Compression Scheme: AdobeDeflate"}};
+  for (const QString monochrome : {"0", "1"}) {
+    QString pillowFirst, magickFirst;
+    for (const auto& way : ways) {
+      SCOPED_TRACE(QStringLiteral("%1 Monochrome=%2").arg(way.Compression, monochrome).toStdString());
+      QTemporaryDir dir;
+      const QString out = dir.filePath("page.tif");
+      Output(VISOR_PROGRAM,
+             {"export", "tiff", kExamples + "/invoice.fp3", "--pages", "1", "--set", "SeparateFiles=0", "--set",
+              QStringLiteral("Compression=%1").arg(way.Compression), "--set", "Monochrome=" + monochrome, "-o", out});
+      const QString info = Output("tiffinfo", {out});
+      EXPECT_TRUE(info.contains(way.Scheme)) << info.toStdString();
+      EXPECT_FALSE(info.contains("Warning")) << info.toStdString();
+      const QString pillow = Output("/usr/bin/python3", {"-c", pillowDigest, out}).trimmed();
+      const QString magick = Output("identify", {"-format", "%#", out}).trimmed();
+      if (pillowFirst.isEmpty()) {
+        pillowFirst = pillow;
+        magickFirst = magick;
+      }
+      EXPECT_EQ(pillow, pillowFirst);
+      EXPECT_EQ(magick, magickFirst);
+      EXPECT_EQ(pillow.size(), 64);
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "export/formats/image/tiff_writer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "export/formats/image/tiff_reading.h"
 
@@ -54,6 +55,77 @@ TEST(TfrxTIFFWriter, RgbAndMonochromeImagesFollowEachOther) {
   TfrxTIFFWriter wide(7000);
   wide.Add(colour);
   EXPECT_EQ(TiffRead(wide.Data(), TiffDirectories(wide.Data())[0].at(282).second, 4), quint32(70000 & 0xFFFF));
+}
+
+// The rows of a strip stored with the directory's compression, as a reader
+// unpacks them.
+QByteArray UnpackedStrip(const QByteArray& Tiff, const TTiffDirectory& Dir) {
+  const QByteArray strip = Tiff.mid(Dir.at(273).second, Dir.at(279).second);
+  QByteArray rows;
+  switch (Dir.at(259).second) {
+    case 1:
+      return strip;
+    case 32773: {
+      // Each row is packed on its own: no packet reaches past a row's end.
+      const quint32 width = Dir.at(256).second;
+      const qsizetype rowBytes = Dir.at(262).second == 2 ? width * 3 : (width + 7) / 8;
+      for (qsizetype i = 0; i < strip.size();) {
+        const int n = qint8(strip[i++]);
+        const qsizetype before = rows.size();
+        if (n >= 0) {
+          rows += strip.mid(i, n + 1);
+          i += n + 1;
+        } else if (n != -128) {
+          rows += QByteArray(1 - n, strip[i++]);
+        }
+        if (rows.size() > before) EXPECT_EQ(before / rowBytes, (rows.size() - 1) / rowBytes) << "packet at " << i;
+      }
+      return rows;
+    }
+    case 8: {
+      uLongf size = 64 << 20;
+      rows.resize(qsizetype(size));
+      EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &size,
+                           reinterpret_cast<const Bytef*>(strip.constData()), uLong(strip.size())),
+                Z_OK);
+      rows.truncate(qsizetype(size));
+      return rows;
+    }
+  }
+  ADD_FAILURE() << "compression " << Dir.at(259).second;
+  return {};
+}
+
+TEST(TfrxTIFFWriter, CompressedStripsUnpackToTheSameRows) {
+  // Rows with runs longer than PackBits' 128, literal stretches longer than
+  // 128, pairs and runs of three that a row end cuts, in colour and in one
+  // bit; a single pixel and an odd width.
+  QImage colour(150, 4, QImage::Format_RGB32);
+  colour.fill(Qt::white);
+  for (int x = 0; x < 150; ++x) colour.setPixel(x, 1, qRgb(x * 37 % 256, x * 11 % 256, x));
+  for (int x = 0; x < 150; x += 4) colour.setPixel(x, 2, qRgb(0, 0, 0));
+  colour.setPixel(149, 3, qRgb(1, 1, 1));
+  QImage mono = colour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  QImage dot(1, 1, QImage::Format_RGB32);
+  dot.fill(qRgb(9, 8, 7));
+
+  for (const QImage& image : {colour, mono, dot}) {
+    TfrxTIFFWriter plain(96);
+    plain.Add(image);
+    const QByteArray expected = UnpackedStrip(plain.Data(), TiffDirectories(plain.Data())[0]);
+    for (const auto [compression, tag] : {std::pair{tcPackBits, 32773u}, std::pair{tcDeflate, 8u}}) {
+      SCOPED_TRACE(testing::Message() << image.width() << "x" << image.depth() << " tag " << tag);
+      TfrxTIFFWriter writer(96, compression);
+      writer.Add(image);
+      writer.Add(image);
+      const auto dirs = TiffDirectories(writer.Data());
+      ASSERT_EQ(dirs.size(), 2u);
+      for (const TTiffDirectory& dir : dirs) {
+        EXPECT_EQ(dir.at(259).second, tag);
+        EXPECT_EQ(UnpackedStrip(writer.Data(), dir), expected);
+      }
+    }
+  }
 }
 
 }  // namespace
