@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
@@ -115,6 +116,9 @@ bool TfrxPDFExport::Start() {
   if (!OpenOutput()) return false;
   FFileID = TfrxMD5::Hash(CodePage(QUuid::createUuid().toString(QUuid::WithBraces))).toHex();
   FEmbedding = EmbeddedFonts;
+  FTitle = Title;
+  if (FTitle.isEmpty() && Report) FTitle = Report->ReportOptions.Name;
+  if (FTitle.isEmpty() && !Stream) FTitle = QFileInfo(FileName).completeBaseName();
   if (!OwnerPassword.isEmpty() || !UserPassword.isEmpty()) {
     FSecurity = std::make_unique<TfrxPDFSecurity>(CodePage(OwnerPassword), CodePage(UserPassword), FEncBits,
                                                   QByteArray::fromHex(FFileID));
@@ -285,7 +289,7 @@ void TfrxPDFExport::WriteInfo(int Number) {
   TfrxPDFObjectWriter& file = *FFile;
   file.BeginObject(Number);
   file.Line("<<");
-  const std::pair<const char*, const QString*> texts[] = {{"/Title ", &Title},     {"/Author ", &Author},
+  const std::pair<const char*, const QString*> texts[] = {{"/Title ", &FTitle},    {"/Author ", &Author},
                                                           {"/Subject ", &Subject}, {"/Keywords ", &Keywords},
                                                           {"/Creator ", &Creator}, {"/Producer ", &Producer}};
   for (const auto& [key, text] : texts) file.Line(key + TextString(*text, Number));
@@ -398,7 +402,7 @@ void TfrxPDFExport::WriteCatalog(int Number, int OutlineRoot, int Destinations) 
   if (OutlineRoot) file.Line("/Outlines " + PdfRef(OutlineRoot));
   if (Destinations) file.Line("/Dests " + PdfRef(Destinations));
   file.Line("/ViewerPreferences <<");
-  if (!Title.isEmpty()) file.Line("/DisplayDocTitle true");
+  if (!FTitle.isEmpty()) file.Line("/DisplayDocTitle true");
   if (HideToolbar) file.Line("/HideToolbar true");
   if (HideMenubar) file.Line("/HideMenubar true");
   if (HideWindowUI) file.Line("/HideWindowUI true");

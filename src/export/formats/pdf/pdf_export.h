@@ -36,6 +36,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool Outline = true;
   bool Background = false;
   bool HTMLTags = true;
+  // Empty: the report's name, else the name of the file written without
+  // its extension.
   QString Title;
   QString Author = QStringLiteral("Folioforge");
   QString Subject = QStringLiteral("Folioforge PDF export");
@@ -105,6 +107,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::vector<TPdfPage> FPages;
   std::map<int, std::size_t> FPageOfReportIndex;
   QByteArray FFileID;
+  // The title this export writes: Title or what stands in for it.
+  QString FTitle;
   bool FEmbedding = false;
   TfrxCustomOutline* FOutline = nullptr;
 };
