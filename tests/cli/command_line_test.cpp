@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -91,6 +94,11 @@ TEST(CommandLine, ExportFormatHelpListsTheFormatsSettings) {
   EXPECT_TRUE(csv.Out.contains("  Separator  text  default \";\"\n      the character between fields\n"))
       << csv.Out.toStdString();
   EXPECT_TRUE(csv.Out.contains("  OEMCodepage  yes/no  default False\n")) << csv.Out.toStdString();
+  for (const char* setting :
+       {"  Encoding  one of  ANSI|OEM|UTF8  default ANSI\n", "  UTF8BOM  yes/no  default False\n"})
+    EXPECT_TRUE(csv.Out.contains(setting)) << setting;
+  EXPECT_TRUE(
+      Start({"export", "tiff", "--help"}).Out.contains("  Compression  one of  None|PackBits|Deflate  default None\n"));
   EXPECT_FALSE(csv.Out.contains("ShowDialog"));
   for (const QString& format : QStringList{"pdf", "html", "tiff", "xlsx", "mail", "prn", "ods"}) {
     const ProgramRun run = Start({"export", format, "--help"});
@@ -444,6 +452,45 @@ TEST(CommandLine, JsonLinesAndStandardOutput) {
   const QByteArray pdf = process.readAllStandardOutput();
   EXPECT_TRUE(pdf.startsWith("%PDF-"));
   EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+}
+
+// The PDF's title: the Title setting, else the report's name, else the
+// report's file name. CSV in UTF-8 on request.
+TEST(CommandLine, PdfTitleDefaultsAndUtf8Csv) {
+  QTemporaryDir dir;
+  QFile invoice(VISOR_EXAMPLES "/invoice.fp3");
+  ASSERT_TRUE(invoice.open(QIODevice::ReadOnly));
+  const QString nameless = dir.filePath("sin-nombre.fp3");
+  QFile copy(nameless);
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.write(invoice.readAll().replace("ReportOptions.Name=\"Factura 2026-0147\"", "ReportOptions.Name=\"\""));
+  copy.close();
+  const struct {
+    QString Report;
+    QStringList Settings;
+    QString Title;
+  } cases[] = {
+      {invoice.fileName(), {}, "Factura 2026-0147"},
+      {nameless, {}, "sin-nombre"},
+      {nameless, {"--set", "Title=Año 2026"}, "Año 2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title.toStdString());
+    QDir(dir.filePath("pdf")).removeRecursively();
+    ASSERT_EQ(Start(QStringList{"export", "pdf", c.Report, "-d", dir.filePath("pdf")} << c.Settings).Status, 0);
+    QFile pdf(dir.filePath("pdf/" + QFileInfo(c.Report).completeBaseName() + ".pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const auto title = QRegularExpression("/Title <FEFF([0-9A-Fa-f]*)>").match(QString::fromLatin1(pdf.readAll()));
+    ASSERT_TRUE(title.hasMatch());
+    QStringDecoder utf16(QStringConverter::Utf16BE);
+    EXPECT_EQ(QString(utf16(QByteArray::fromHex(title.captured(1).toLatin1()))), c.Title);
+  }
+
+  const QString csv = dir.filePath("factura.csv");
+  ASSERT_EQ(Start({"export", "csv", invoice.fileName(), "--set", "Encoding=UTF8", "-o", csv}).Status, 0);
+  QFile written(csv);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains("Código"));
 }
 
 // Page images are numbered as wide as the last number, so that a listing

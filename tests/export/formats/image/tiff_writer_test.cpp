@@ -78,7 +78,9 @@ QByteArray UnpackedStrip(const QByteArray& Tiff, const TTiffDirectory& Dir) {
         } else if (n != -128) {
           rows += QByteArray(1 - n, strip[i++]);
         }
-        if (rows.size() > before) EXPECT_EQ(before / rowBytes, (rows.size() - 1) / rowBytes) << "packet at " << i;
+        if (rows.size() > before) {
+          EXPECT_EQ(before / rowBytes, (rows.size() - 1) / rowBytes) << "packet at " << i;
+        }
       }
       return rows;
     }
@@ -113,7 +115,7 @@ TEST(TfrxTIFFWriter, CompressedStripsUnpackToTheSameRows) {
     TfrxTIFFWriter plain(96);
     plain.Add(image);
     const QByteArray expected = UnpackedStrip(plain.Data(), TiffDirectories(plain.Data())[0]);
-    for (const auto [compression, tag] : {std::pair{tcPackBits, 32773u}, std::pair{tcDeflate, 8u}}) {
+    for (const auto& [compression, tag] : {std::pair{tcPackBits, 32773u}, std::pair{tcDeflate, 8u}}) {
       SCOPED_TRACE(testing::Message() << image.width() << "x" << image.depth() << " tag " << tag);
       TfrxTIFFWriter writer(96, compression);
       writer.Add(image);

@@ -75,6 +75,7 @@ TEST(TfrxSimpleTextExport, Utf8CellsAreCharactersSoColumnsStayAligned) {
   // Right-aligned and framed texts with letters that take two or three
   // bytes in UTF-8: the text reads the same in every encoding that has
   // those letters, so alignment and frames count characters, not bytes.
+  // (The frame's left side keeps the column before the texts.)
   const std::vector<std::vector<TMemoSpec>> pages{{
       {"0123456789", 60, 0, 100, 20},
       {"señor", 60, 20, 100, 20, TfrxFormatKind::fkText, haRight},
@@ -82,9 +83,9 @@ TEST(TfrxSimpleTextExport, Utf8CellsAreCharactersSoColumnsStayAligned) {
       {"5 € nº", 60, 80, 100, 20, TfrxFormatKind::fkText, TfrxHAlign::haLeft, kAllSides},
   }};
   const QString expected = QString::fromUtf8(
-      "  0123456789\r\n"
-      "            señor\r\n"
-      "            abcde\r\n"
+      "   0123456789\r\n"
+      "             señor\r\n"
+      "             abcde\r\n"
       "  -----------------\r\n"
       "  |5 € nº         |\r\n"
       "  -----------------\r\n\f");
