@@ -3,6 +3,9 @@
 # naming every subcommand, format and exit status that the program's own
 # help lists. Usage: manual_page_test.sh PROGRAM MANUAL_PAGE
 set -uo pipefail
+# The page is English and man refuses a locale the machine lacks (the suite
+# runs once more under a Spanish one).
+export LC_ALL=C.UTF-8
 program=$1
 page=$2
 failures=0
