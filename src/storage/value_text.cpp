@@ -1,8 +1,8 @@
 #include "storage/value_text.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,9 +18,12 @@ QString FloatToStr(double Value, QChar Separator) {
   if (std::isinf(Value)) return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
   if (Value == 0) return QStringLiteral("0");
 
-  // 15 significant digits, rounded: d.dddddddddddddde[+-]x
+  // 15 significant digits, rounded: d.dddddddddddddde[+-]x, with a point
+  // whatever the C library's locale (its printf writes the user's separator).
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(Value));
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(Value),
+                                     std::chars_format::scientific, 14);
+  *written.ptr = '\0';
   QString digits;
   for (const char* p = buffer; *p && *p != 'e'; ++p)
     if (*p != '.') digits += QChar(*p);

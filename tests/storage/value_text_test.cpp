@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "test_printers.h"
 
 namespace {
@@ -32,6 +35,18 @@ TEST(FloatToStr, GeneralFormatWithFifteenSignificantDigits) {
 TEST(FloatToStr, UsesTheGivenSeparator) {
   EXPECT_EQ(FloatToStr(3.25, ','), "3,25");
   EXPECT_EQ(FloatToStr(-2.5e-9, ','), "-2,5E-9");
+}
+
+// A GUI application sets the C library's locale from the user's: under a
+// Spanish one the C library writes "1,2e+02", which once read 120 as 1.2.
+TEST(FloatToStr, IgnoresTheCLibrarysNumericLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "es_ES.UTF-8")) GTEST_SKIP() << "no es_ES.UTF-8 locale (tools/setup test makes it)";
+  const QString wide = FloatToStr(718.1107, '.'), round = FloatToStr(120, ','), small = FloatToStr(-2.5e-9, ',');
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(wide, "718.1107");
+  EXPECT_EQ(round, "120");
+  EXPECT_EQ(small, "-2,5E-9");
 }
 
 TEST(TryStrToFloat, AcceptsCommaOrPeriod) {
