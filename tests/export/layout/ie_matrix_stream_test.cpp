@@ -126,8 +126,8 @@ QStringList Prepared(const TfrxIEMatrixSettings& Settings, bool Stream, const TF
 }
 
 // Page 1: a framed object cut by a later one (its top keeps three sides).
-// Page 2: two transparent objects over fills, the second of which asks for
-// that same three-sided red style: the whole matrix numbers the grid's
+// Page 2: two transparent objects over fills, each taking a new style, the
+// second the same three-sided red one: the whole matrix numbers the grid's
 // fills before any fragment.
 void StylesAskedAcrossPages(TfrxIEMatrix& M) {
   static TObjects objects;
@@ -142,6 +142,7 @@ void StylesAskedAcrossPages(TfrxIEMatrix& M) {
   M.AddObject(blue);
   TfrxMemoView& onBlue = objects.Memo("On blue", 0, 0, 100, 20);
   onBlue.SetColor(clNone);
+  onBlue.Font().SetSize(12);
   M.AddObject(onBlue);
   TfrxMemoView& red = objects.Memo("", 0, 20, 100, 20);
   red.SetColor(0x000000FF);
