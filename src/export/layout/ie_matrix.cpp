@@ -1,7 +1,10 @@
 #include "export/layout/ie_matrix.h"
 
+#include <QDataStream>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "export/core/export_ui.h"
 #include "export/layout/picture_box.h"
@@ -161,6 +164,122 @@ size_t StyleHash(const TfrxIEMStyle& S) {
 
 }  // namespace
 
+// --- streaming state ---
+
+// Where a style was first asked for, in the order the whole matrix asks:
+// objects' own styles as they are added, then the fills of the grid in
+// object order, then fragments' frames and shared borders in cell order.
+struct TStyleKey {
+  int Phase = 0;
+  qint64 Order = 0;
+  bool operator<(const TStyleKey& O) const { return Phase != O.Phase ? Phase < O.Phase : Order < O.Order; }
+};
+constexpr int kFillPhase = 2, kFragmentPhase = 3, kBorderPhase = 4;
+
+// The objects of one page as spooled: where they start, and the extent of
+// their edges.
+struct TSpoolSegment {
+  qint64 Offset = 0;
+  int First = 0, Count = 0;
+  double MinTop = 0, MaxTop = 0, MaxEnd = 0;
+  // An edge that is no finite number: the grid's order of boundaries
+  // cannot be trusted to keep pages apart.
+  bool Damaged = false;
+};
+
+// Consecutive pages whose objects share no grid row with other bands.
+struct TSpoolBand {
+  qint64 Offset = 0;
+  int First = 0, Count = 0;
+  // Grid rows [Row0, Row1); the objects lie in [Row0, ObjectsEnd).
+  int Row0 = 0, Row1 = 0, ObjectsEnd = 0;
+  int FirstFragment = 0, Fragments = 0;
+  // The styles of the row above Row0, for shared borders (-1: none).
+  std::vector<int> Above;
+};
+
+struct TfrxIEMatrix::TLoadedBand {
+  size_t Band = 0;
+  int Row0 = 0, Rows = 0;
+  std::vector<TfrxIEMObjectList> Objects;
+  std::vector<int> Cells;
+  quint64 Used = 0;
+};
+
+struct TfrxIEMatrix::TStream {
+  QTemporaryFile File;
+  QDataStream Data;
+  int Objects = 0;
+  int Fragments = 0;
+  std::vector<TSpoolSegment> Segments;
+  bool SegmentOpen = false;
+  std::vector<TSpoolBand> Bands;
+  std::vector<double> GridY;
+  // The built grid row of each row read; empty when no row went.
+  std::vector<int> RowOfLine;
+  // Style keys are recorded while the bands are first built.
+  bool Recording = false;
+  TStyleKey Key;
+  int FirstNewStyle = 0;
+  std::vector<TStyleKey> Keys;
+  // A few bands held for reading, the least recently used replaced.
+  std::vector<std::unique_ptr<TLoadedBand>> Held;
+  quint64 Clock = 0;
+};
+
+namespace {
+
+constexpr size_t kHeldBands = 3;
+
+void WriteImage(QDataStream& Out, const QImage& Image) {
+  Out << qint32(Image.format()) << qint32(Image.width()) << qint32(Image.height());
+  if (Image.isNull()) return;
+  Out << Image.colorTable() << qint32(Image.dotsPerMeterX()) << qint32(Image.dotsPerMeterY());
+  Out << qint64(Image.bytesPerLine());
+  for (int y = 0; y < Image.height(); ++y)
+    Out.writeRawData(reinterpret_cast<const char*>(Image.constScanLine(y)), int(Image.bytesPerLine()));
+}
+
+QImage ReadImage(QDataStream& In) {
+  qint32 format = 0, width = 0, height = 0;
+  In >> format >> width >> height;
+  if (format == QImage::Format_Invalid || width <= 0 || height <= 0) return {};
+  QList<QRgb> colors;
+  qint32 dpmX = 0, dpmY = 0;
+  qint64 bytesPerLine = 0;
+  In >> colors >> dpmX >> dpmY >> bytesPerLine;
+  QImage image(width, height, QImage::Format(format));
+  if (image.isNull() || image.bytesPerLine() != bytesPerLine)
+    throw Exception(QStringLiteral("The table spool is damaged"));
+  image.setColorTable(colors);
+  image.setDotsPerMeterX(dpmX);
+  image.setDotsPerMeterY(dpmY);
+  for (int y = 0; y < height; ++y) In.readRawData(reinterpret_cast<char*>(image.scanLine(y)), int(bytesPerLine));
+  return image;
+}
+
+std::unique_ptr<TfrxIEMObject> ReadItem(QDataStream& In) {
+  auto item = std::make_unique<TfrxIEMObject>();
+  quint8 flags = 0;
+  In >> item->Name >> item->Memo >> item->URL >> item->StyleIndex >> flags >> item->Left >> item->Top >> item->Width >>
+      item->Height;
+  item->IsText = flags & 1;
+  item->IsRichText = flags & 2;
+  item->RTL = flags & 4;
+  item->Header = flags & 8;
+  item->Footer = flags & 16;
+  item->HTMLTags = flags & 32;
+  item->Image = ReadImage(In);
+  if (In.status() != QDataStream::Ok) throw Exception(QStringLiteral("The table spool could not be read"));
+  return item;
+}
+
+int LowerIndex(const std::vector<double>& List, double Value) {
+  return int(std::lower_bound(List.begin(), List.end(), Value) - List.begin());
+}
+
+}  // namespace
+
 // --- TfrxIEMatrix ---
 
 TfrxIEMatrix::TfrxIEMatrix() = default;
@@ -168,6 +287,9 @@ TfrxIEMatrix::TfrxIEMatrix(const TfrxIEMatrixSettings& Settings) : TfrxIEMatrixS
 TfrxIEMatrix::~TfrxIEMatrix() = default;
 
 void TfrxIEMatrix::Clear() {
+  FStream.reset();
+  FRowBase = FRows = 0;
+  FMarkupText = false;
   FIDObjects.clear();
   FIDStyles.clear();
   FStyleIndex.clear();
@@ -185,12 +307,20 @@ void TfrxIEMatrix::Clear() {
 int TfrxIEMatrix::FindOrAddStyle(const TfrxIEMStyle& Style) {
   const size_t hash = StyleHash(Style);
   const auto [first, last] = FStyleIndex.equal_range(hash);
+  TStream* recording = FStream && FStream->Recording ? FStream.get() : nullptr;
   for (auto it = first; it != last; ++it)
-    if (FIDStyles[size_t(it->second)]->SameAs(Style)) return it->second;
+    if (FIDStyles[size_t(it->second)]->SameAs(Style)) {
+      if (recording && it->second >= recording->FirstNewStyle) {
+        TStyleKey& key = recording->Keys[size_t(it->second - recording->FirstNewStyle)];
+        key = std::min(key, recording->Key);
+      }
+      return it->second;
+    }
   FIDStyles.push_back(std::make_unique<TfrxIEMStyle>());
   FIDStyles.back()->Assign(Style);
   const int index = int(FIDStyles.size()) - 1;
   FStyleIndex.emplace(hash, index);
+  if (recording) recording->Keys.push_back(recording->Key);
   return index;
 }
 
@@ -463,13 +593,48 @@ void TfrxIEMatrix::AddItem(std::unique_ptr<TfrxIEMObject> Item, const TfrxCompon
   AddPosition(FXPos, right);
   AddPosition(FYPos, Item->Top);
   AddPosition(FYPos, bottom);
+  FMarkupText = FMarkupText || Item->HTMLTags;
+  if (Streaming()) {
+    SpoolItem(*Item);
+    return;
+  }
   TfrxIEMObjectList entry;
   entry.Obj = std::move(Item);
   FIDObjects.push_back(std::move(entry));
 }
 
+void TfrxIEMatrix::SpoolItem(const TfrxIEMObject& Item) {
+  if (!FStream) {
+    FStream = std::make_unique<TStream>();
+    if (!FStream->File.open())
+      throw Exception(QStringLiteral("No temporary file for the table: ") + FStream->File.errorString());
+    FStream->Data.setDevice(&FStream->File);
+  }
+  TStream& st = *FStream;
+  const double top = Item.Top, end = Item.Top + Item.Height;
+  if (!st.SegmentOpen) {
+    st.Segments.push_back({st.File.pos(), st.Objects, 0, top, top, end});
+    st.SegmentOpen = true;
+  }
+  TSpoolSegment& seg = st.Segments.back();
+  seg.Damaged = seg.Damaged || !std::isfinite(top) || !std::isfinite(end);
+  seg.MinTop = std::min(seg.MinTop, top);
+  seg.MaxTop = std::max(seg.MaxTop, top);
+  seg.MaxEnd = std::max(seg.MaxEnd, end);
+  ++seg.Count;
+  ++st.Objects;
+  const quint8 flags = (Item.IsText ? 1 : 0) | (Item.IsRichText ? 2 : 0) | (Item.RTL ? 4 : 0) | (Item.Header ? 8 : 0) |
+                       (Item.Footer ? 16 : 0) | (Item.HTMLTags ? 32 : 0);
+  st.Data << Item.Name << Item.Memo << Item.URL << Item.StyleIndex << flags << Item.Left << Item.Top << Item.Width
+          << Item.Height;
+  WriteImage(st.Data, Item.Image);
+  if (st.Data.status() != QDataStream::Ok)
+    throw Exception(QStringLiteral("The table spool could not be written: ") + st.File.errorString());
+}
+
 void TfrxIEMatrix::AddPage(TPrinterOrientation Orientation, double PageWidth, double PageHeight, double LeftMargin,
                            double TopMargin, double RightMargin, double BottomMargin, bool MirrorMargins, int Index) {
+  if (FStream) FStream->SegmentOpen = false;
   FDeltaY = FMaxHeight;
   TfrxIEMPage page;
   page.Value = FMaxHeight;
@@ -494,6 +659,11 @@ void TfrxIEMatrix::Prepare() {
     progress->SetMessage(QStringLiteral("Espere por favor"));
     ui->ProcessMessages();
   }
+  if (FStream) {
+    PrepareStreamed();
+    progress.reset();
+    return;
+  }
   if (AreaFill) {
     TfrxIEMStyle white;
     white.Color = clWhite;
@@ -513,6 +683,10 @@ void TfrxIEMatrix::Prepare() {
   PlaceObjects();
   FWidth = int(FXPos.size());
   FHeight = int(FYPos.size());
+  FRowBase = 0;
+  FRows = FHeight;
+  CheckGridSize(FWidth, FHeight);
+  FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
   BuildGrid();
   SplitCoveredObjects();
   if (FramesOptimization) DropSharedBorders();
@@ -542,7 +716,7 @@ void TfrxIEMatrix::DeleteEmptyRows() {
   FHeight = kept;
 }
 
-void TfrxIEMatrix::PlaceObjects() {
+void TfrxIEMatrix::MergeBoundaries() {
   MergePositions(FXPos, Inaccuracy);
   MergePositions(FYPos, Inaccuracy);
   // Counted before the gaps are cut: one object of a huge height would
@@ -551,6 +725,10 @@ void TfrxIEMatrix::PlaceObjects() {
                 double(FYPos.size()) + SplitCount(FYPos, MaxCellHeight));
   SplitGaps(FXPos, MaxCellWidth);
   SplitGaps(FYPos, MaxCellHeight);
+}
+
+void TfrxIEMatrix::PlaceObjects() {
+  MergeBoundaries();
   for (TfrxIEMObjectList& entry : FIDObjects) {
     const TfrxIEMObject& obj = *entry.Obj;
     Locate(FXPos, obj.Left, obj.Left + obj.Width, entry.x, entry.dx);
@@ -559,36 +737,36 @@ void TfrxIEMatrix::PlaceObjects() {
 }
 
 void TfrxIEMatrix::BuildGrid() {
-  CheckGridSize(FWidth, FHeight);
-  FMatrix.assign(size_t(FWidth) * size_t(FHeight), -1);
   for (size_t i = 0; i < FIDObjects.size(); ++i) {
     TfrxIEMObjectList& entry = FIDObjects[i];
     TfrxIEMObject& obj = *entry.Obj;
     // A transparent cell over a filled one shows that fill, unless its
     // text would vanish in it.
-    if (obj.Style && obj.Style->Color == clNone && FWidth > 0 && FHeight > 0) {
+    if (obj.Style && obj.Style->Color == clNone && FWidth > 0 && FRows > 0) {
       const int under = Cell(entry.x, entry.y);
       const TfrxIEMStyle* below = under >= 0 ? FIDObjects[size_t(under)].Obj->Style : nullptr;
       if (below && below->Color != obj.Style->Color && below->Color != obj.Style->Font.Color) {
         const TColor fill = below->Color;
+        if (FStream) FStream->Key = {kFillPhase, FBandFirstObject + qint64(i)};
         obj.StyleIndex = StyleVariant(obj.StyleIndex, [&](TfrxIEMStyle& s) { s.Color = fill; });
         obj.Style = FIDStyles[size_t(obj.StyleIndex)].get();
       }
     }
-    const int right = std::min(FWidth, entry.x + entry.dx), bottom = std::min(FHeight, entry.y + entry.dy);
+    const int right = std::min(FWidth, entry.x + entry.dx), bottom = std::min(FRowBase + FRows, entry.y + entry.dy);
     for (int y = entry.y; y < bottom; ++y) std::fill_n(&Cell(entry.x, y), std::max(0, right - entry.x), int(i));
   }
 }
 
 void TfrxIEMatrix::SplitCoveredObjects() {
-  for (int y = 0; y < FHeight; ++y)
+  const int end = FRowBase + FRows;
+  for (int y = FRowBase; y < end; ++y)
     for (int x = 0; x < FWidth; ++x) {
       const int owner = Cell(x, y);
       if (owner < 0 || FIDObjects[size_t(owner)].Exist) continue;
       int dx = 0;
       while (x + dx < FWidth && Cell(x + dx, y) == owner) ++dx;
       int dy = 1;
-      while (y + dy < FHeight && Cell(x, y + dy) == owner) {
+      while (y + dy < end && Cell(x, y + dy) == owner) {
         int run = 0;
         while (run < dx && Cell(x + run, y + dy) == owner) ++run;
         if (run < dx) break;
@@ -609,9 +787,10 @@ void TfrxIEMatrix::CutFragment(int Index, int x, int y, int dx, int dy) {
   part->StyleIndex = uncut.StyleIndex;
   part->Style = uncut.Style;
   part->Left = FXPos[size_t(x)];
-  part->Top = FYPos[size_t(y)];
+  const std::vector<double>& rows = GridY();
+  part->Top = rows[size_t(y)];
   part->Width = FXPos[size_t(std::min(x + dx, FWidth - 1))] - part->Left;
-  part->Height = FYPos[size_t(std::min(y + dy, FHeight - 1))] - part->Top;
+  part->Height = rows[size_t(std::min(y + dy, int(rows.size()) - 1))] - part->Top;
   part->Parent = &uncut;
   part->IsText = uncut.IsText;
   part->IsRichText = uncut.IsRichText;
@@ -638,6 +817,7 @@ void TfrxIEMatrix::CutFragment(int Index, int x, int y, int dx, int dy) {
     if (part->Left + part->Width != uncut.Left + uncut.Width) sides &= ~ftRight;
     if (part->Top + part->Height != uncut.Top + uncut.Height) sides &= ~ftBottom;
     if (sides != part->Style->FrameTyp) {
+      if (FStream) FStream->Key = {kFragmentPhase, qint64(y) * FWidth + x};
       part->StyleIndex = StyleVariant(part->StyleIndex, [&](TfrxIEMStyle& s) { s.FrameTyp = sides; });
       part->Style = FIDStyles[size_t(part->StyleIndex)].get();
     }
@@ -657,22 +837,33 @@ void TfrxIEMatrix::CutFragment(int Index, int x, int y, int dx, int dy) {
 }
 
 void TfrxIEMatrix::DropSharedBorders() {
-  for (int y = 0; y < FHeight; ++y)
+  // The row above the first held row belongs to the band before: its
+  // styles were kept when that band was built.
+  const std::vector<int>* above = FStream && FRowBase > 0 ? &FStream->Bands[FBand].Above : nullptr;
+  for (int y = FRowBase; y < FRowBase + FRows; ++y)
     for (int x = 0; x < FWidth; ++x) {
       const int owner = Cell(x, y);
       if (owner < 0) continue;
       TfrxIEMObject& obj = *FIDObjects[size_t(owner)].Obj;
       if (!obj.Style) continue;
       int sides = obj.Style->FrameTyp;
-      const auto shares = [&](int Other, int Side) {
-        if (Other < 0 || Other == owner) return false;
-        const TfrxIEMStyle* s = FIDObjects[size_t(Other)].Obj->Style;
+      const auto sharesStyle = [&](const TfrxIEMStyle* s, int Side) {
         return s && (s->FrameTyp & Side) && s->FrameWidth == obj.Style->FrameWidth &&
                s->FrameColor == obj.Style->FrameColor;
       };
-      if ((sides & ftTop) && y > 0 && shares(Cell(x, y - 1), ftBottom)) sides &= ~ftTop;
+      const auto shares = [&](int Other, int Side) {
+        if (Other < 0 || Other == owner) return false;
+        return sharesStyle(FIDObjects[size_t(Other)].Obj->Style, Side);
+      };
+      if ((sides & ftTop) && y > 0) {
+        const bool shared = y > FRowBase
+                                ? shares(Cell(x, y - 1), ftBottom)
+                                : above && !above->empty() && sharesStyle(GetStyleById((*above)[size_t(x)]), ftBottom);
+        if (shared) sides &= ~ftTop;
+      }
       if ((sides & ftLeft) && x > 0 && shares(Cell(x - 1, y), ftRight)) sides &= ~ftLeft;
       if (sides != obj.Style->FrameTyp) {
+        if (FStream) FStream->Key = {kBorderPhase, qint64(y) * FWidth + x};
         obj.StyleIndex = StyleVariant(obj.StyleIndex, [&](TfrxIEMStyle& s) { s.FrameTyp = sides; });
         obj.Style = FIDStyles[size_t(obj.StyleIndex)].get();
       }
@@ -689,11 +880,252 @@ void TfrxIEMatrix::DeleteMatrixLine(int y) {
   --FHeight;
 }
 
+// --- streaming ---
+//
+// The walk spools each object and keeps only its edges. Prepare merges the
+// boundaries of all pages as the whole matrix does, then cuts the pages
+// into bands that share no grid row, and builds each band once to learn
+// the styles the grid adds (numbered as the whole matrix would number
+// them), the empty rows and the fragments. Reading a row builds its band
+// again from the spool; a few bands are held.
+
+const std::vector<double>& TfrxIEMatrix::GridY() const { return FStream ? FStream->GridY : FYPos; }
+
+void TfrxIEMatrix::PrepareStreamed() {
+  TStream& st = *FStream;
+  st.SegmentOpen = false;
+  st.Data.setDevice(nullptr);
+  if (!st.File.flush() || !st.File.seek(0)) throw Exception(QStringLiteral("The table spool could not be read"));
+  st.Data.setDevice(&st.File);
+  MergeBoundaries();
+  FWidth = int(FXPos.size());
+  FHeight = int(FYPos.size());
+  CheckGridSize(FWidth, FHeight);
+  st.GridY = FYPos;
+  MakeBands();
+
+  // First build: styles, fragments, empty rows, the rows above each band.
+  std::vector<char> empty(size_t(FHeight), 1);
+  st.Recording = true;
+  st.FirstNewStyle = GetStylesCount();
+  st.Fragments = 0;
+  for (size_t b = 0; b < st.Bands.size(); ++b) {
+    BuildBand(b);
+    TSpoolBand& band = st.Bands[b];
+    band.FirstFragment = st.Fragments;
+    band.Fragments = int(FIDObjects.size()) - band.Count;
+    st.Fragments += band.Fragments;
+    for (int y = band.Row0; y < band.Row1; ++y)
+      for (int x = 0; x < FWidth; ++x)
+        if (Cell(x, y) >= 0) {
+          empty[size_t(y)] = 0;
+          break;
+        }
+    if (FramesOptimization && b + 1 < st.Bands.size() && band.Row1 > band.Row0) {
+      std::vector<int>& above = st.Bands[b + 1].Above;
+      above.assign(size_t(FWidth), -1);
+      for (int x = 0; x < FWidth; ++x)
+        if (const int owner = Cell(x, band.Row1 - 1); owner >= 0)
+          above[size_t(x)] = FIDObjects[size_t(owner)].Obj->StyleIndex;
+    }
+  }
+  st.Recording = false;
+  FIDObjects.clear();
+  FMatrix.clear();
+  RenumberStreamedStyles();
+
+  if (!EmptyLines) {
+    // As DeleteEmptyRows: each kept row moves up by the empty rows above it.
+    double removed = 0;
+    std::vector<double> kept;
+    for (int y = 0; y < FHeight; ++y) {
+      if (empty[size_t(y)] && y + 1 < FHeight) {
+        removed += FYPos[size_t(y) + 1] - FYPos[size_t(y)];
+        continue;
+      }
+      kept.push_back(FYPos[size_t(y)] - removed);
+      st.RowOfLine.push_back(y);
+    }
+    FYPos.swap(kept);
+    FHeight = int(FYPos.size());
+  }
+}
+
+void TfrxIEMatrix::MakeBands() {
+  TStream& st = *FStream;
+  const std::vector<double>& rows = st.GridY;
+  const int height = int(rows.size());
+  std::vector<TSpoolBand>& bands = st.Bands;
+  bool oneBand = height == 0;
+  for (const TSpoolSegment& seg : st.Segments) {
+    if (seg.Count == 0) continue;
+    if (seg.Damaged || (height > 0 && seg.MaxTop > rows.back())) oneBand = true;
+    if (oneBand) break;
+    // An object's rows are [lower(top), max(lower(top) + 1, lower(end))),
+    // the end held to the last row.
+    const int r0 = LowerIndex(rows, seg.MinTop);
+    const int r1 = std::max(LowerIndex(rows, seg.MaxTop) + 1, std::min(LowerIndex(rows, seg.MaxEnd), height - 1));
+    TSpoolBand band;
+    band.Offset = seg.Offset;
+    band.First = seg.First;
+    band.Count = seg.Count;
+    band.Row0 = r0;
+    band.ObjectsEnd = r1;
+    // A page reaching up into the bands before joins them.
+    while (!bands.empty() && band.Row0 < bands.back().ObjectsEnd) {
+      const TSpoolBand& before = bands.back();
+      band.Offset = before.Offset;
+      band.First = before.First;
+      band.Count += before.Count;
+      band.Row0 = std::min(band.Row0, before.Row0);
+      band.ObjectsEnd = std::max(band.ObjectsEnd, before.ObjectsEnd);
+      bands.pop_back();
+    }
+    bands.push_back(std::move(band));
+  }
+  if (oneBand || bands.empty()) {
+    bands.assign(1, TSpoolBand{});
+    bands[0].Count = st.Objects;
+  }
+  // Rows between bands go to the band above; the first band starts the grid.
+  for (size_t b = 0; b < bands.size(); ++b) {
+    bands[b].Row0 = b == 0 ? 0 : bands[b].Row0;
+    bands[b].Row1 = b + 1 < bands.size() ? bands[b + 1].Row0 : height;
+  }
+}
+
+void TfrxIEMatrix::BuildBand(size_t b) {
+  TStream& st = *FStream;
+  const TSpoolBand& band = st.Bands[b];
+  FBand = b;
+  FBandFirstObject = band.First;
+  FIDObjects.clear();
+  FIDObjects.reserve(size_t(band.Count));
+  if (!st.File.seek(band.Offset)) throw Exception(QStringLiteral("The table spool could not be read"));
+  st.Data.resetStatus();
+  for (int i = 0; i < band.Count; ++i) {
+    TfrxIEMObjectList entry;
+    entry.Obj = ReadItem(st.Data);
+    entry.Obj->Style = GetStyleById(entry.Obj->StyleIndex);
+    const TfrxIEMObject& obj = *entry.Obj;
+    Locate(FXPos, obj.Left, obj.Left + obj.Width, entry.x, entry.dx);
+    Locate(st.GridY, obj.Top, obj.Top + obj.Height, entry.y, entry.dy);
+    FIDObjects.push_back(std::move(entry));
+  }
+  FRowBase = band.Row0;
+  FRows = band.Row1 - band.Row0;
+  for (const TfrxIEMObjectList& entry : FIDObjects)
+    if (entry.y < FRowBase || entry.y >= FRowBase + FRows)
+      throw Exception(QStringLiteral("An object lies outside its band of the table"));
+  FMatrix.assign(size_t(FWidth) * size_t(FRows), -1);
+  BuildGrid();
+  SplitCoveredObjects();
+  if (FramesOptimization) DropSharedBorders();
+}
+
+void TfrxIEMatrix::RenumberStreamedStyles() {
+  TStream& st = *FStream;
+  const int first = st.FirstNewStyle;
+  const size_t added = st.Keys.size();
+  if (added == 0) return;
+  std::vector<int> order(added);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return st.Keys[size_t(a)] < st.Keys[size_t(b)]; });
+  std::vector<int> renumbered(added);
+  std::vector<std::unique_ptr<TfrxIEMStyle>> styles(added);
+  for (size_t n = 0; n < added; ++n) {
+    renumbered[size_t(order[n])] = first + int(n);
+    styles[n] = std::move(FIDStyles[size_t(first + order[n])]);
+  }
+  for (size_t n = 0; n < added; ++n) FIDStyles[size_t(first) + n] = std::move(styles[n]);
+  FStyleIndex.clear();
+  for (size_t i = 0; i < FIDStyles.size(); ++i) FStyleIndex.emplace(StyleHash(*FIDStyles[i]), int(i));
+  for (TSpoolBand& band : st.Bands)
+    for (int& style : band.Above)
+      if (style >= first) style = renumbered[size_t(style - first)];
+  st.Keys.clear();
+}
+
+const TfrxIEMatrix::TLoadedBand* TfrxIEMatrix::HeldBand(size_t b) const {
+  TStream& st = *FStream;
+  for (const auto& held : st.Held)
+    if (held->Band == b) {
+      held->Used = ++st.Clock;
+      return held.get();
+    }
+  // Built in the matrix's working lists, then moved out to be held.
+  auto* self = const_cast<TfrxIEMatrix*>(this);
+  self->BuildBand(b);
+  auto loaded = std::make_unique<TLoadedBand>();
+  loaded->Band = b;
+  loaded->Row0 = FRowBase;
+  loaded->Rows = FRows;
+  loaded->Objects = std::move(self->FIDObjects);
+  loaded->Cells = std::move(self->FMatrix);
+  loaded->Used = ++st.Clock;
+  self->FIDObjects.clear();
+  self->FMatrix.clear();
+  if (st.Held.size() < kHeldBands) {
+    st.Held.push_back(std::move(loaded));
+    return st.Held.back().get();
+  }
+  auto oldest =
+      std::min_element(st.Held.begin(), st.Held.end(), [](const auto& x, const auto& y) { return x->Used < y->Used; });
+  *oldest = std::move(loaded);
+  return oldest->get();
+}
+
+const TfrxIEMatrix::TLoadedBand* TfrxIEMatrix::BandOfRow(int y) const {
+  const std::vector<TSpoolBand>& bands = FStream->Bands;
+  for (const auto& held : FStream->Held)
+    if (y >= held->Row0 && y < held->Row0 + held->Rows) {
+      held->Used = ++FStream->Clock;
+      return held.get();
+    }
+  const auto after =
+      std::upper_bound(bands.begin(), bands.end(), y, [](int row, const TSpoolBand& b) { return row < b.Row0; });
+  if (after == bands.begin()) return nullptr;
+  const auto band = std::prev(after);
+  if (y >= band->Row1) return nullptr;
+  return HeldBand(size_t(band - bands.begin()));
+}
+
 // --- queries ---
 
 int TfrxIEMatrix::GetCell(int x, int y) const {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return -1;
-  return FMatrix[size_t(y) * size_t(FWidth) + size_t(x)];
+  if (!FStream) return FMatrix[size_t(y) * size_t(FWidth) + size_t(x)];
+  const int row = FStream->RowOfLine.empty() ? y : FStream->RowOfLine[size_t(y)];
+  const TLoadedBand* band = BandOfRow(row);
+  if (!band) return -1;
+  const int local = band->Cells[size_t(row - band->Row0) * size_t(FWidth) + size_t(x)];
+  if (local < 0) return -1;
+  const TSpoolBand& info = FStream->Bands[band->Band];
+  return local < info.Count ? info.First + local : FStream->Objects + info.FirstFragment + (local - info.Count);
+}
+
+int TfrxIEMatrix::GetObjectsCount() const {
+  return FStream ? FStream->Objects + FStream->Fragments : int(FIDObjects.size());
+}
+
+const TfrxIEMObjectList* TfrxIEMatrix::EntryById(int ObjIndex) const {
+  if (ObjIndex < 0 || ObjIndex >= GetObjectsCount()) return nullptr;
+  if (!FStream) return &FIDObjects[size_t(ObjIndex)];
+  const std::vector<TSpoolBand>& bands = FStream->Bands;
+  const bool fragment = ObjIndex >= FStream->Objects;
+  const int key = fragment ? ObjIndex - FStream->Objects : ObjIndex;
+  // The last band starting at or before the id.
+  const auto after = std::upper_bound(bands.begin(), bands.end(), key, [&](int k, const TSpoolBand& b) {
+    return k < (fragment ? b.FirstFragment : b.First);
+  });
+  if (after == bands.begin()) return nullptr;
+  auto band = std::prev(after);
+  // Bands without fragments share their start with the next one.
+  while (fragment && band != bands.begin() && band->Fragments == 0) --band;
+  const int local = fragment ? band->Count + key - band->FirstFragment : key - band->First;
+  if (fragment ? key - band->FirstFragment >= band->Fragments : local >= band->Count) return nullptr;
+  const TLoadedBand* held = HeldBand(size_t(band - bands.begin()));
+  return &held->Objects[size_t(local)];
 }
 
 TfrxIEMObject* TfrxIEMatrix::GetObject(int x, int y) const { return GetObjectById(GetCell(x, y)); }
@@ -704,13 +1136,14 @@ TfrxIEMStyle* TfrxIEMatrix::GetStyle(int x, int y) const {
 }
 
 TfrxIEMObject* TfrxIEMatrix::GetObjectById(int ObjIndex) const {
-  if (ObjIndex < 0 || ObjIndex >= GetObjectsCount()) return nullptr;
-  return FIDObjects[size_t(ObjIndex)].Obj.get();
+  const TfrxIEMObjectList* entry = EntryById(ObjIndex);
+  return entry ? entry->Obj.get() : nullptr;
 }
 
 void TfrxIEMatrix::GetObjectPos(int ObjIndex, int& x, int& y, int& dx, int& dy) const {
-  if (ObjIndex < 0 || ObjIndex >= GetObjectsCount()) return;
-  const TfrxIEMObjectList& entry = FIDObjects[size_t(ObjIndex)];
+  const TfrxIEMObjectList* found = EntryById(ObjIndex);
+  if (!found) return;
+  const TfrxIEMObjectList& entry = *found;
   x = entry.x;
   y = entry.y;
   dx = entry.dx;

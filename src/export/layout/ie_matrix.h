@@ -138,6 +138,12 @@ struct TfrxIEMatrixSettings {
   // rather than where the export walk placed the page; the page itself is
   // not moved, since the preview may be showing it.
   std::optional<double> PageTop;
+  // The objects wait in a temporary file instead of memory, and the grid is
+  // built a band of pages at a time as the writer reads its rows downwards:
+  // memory holds the boundaries, the styles and the bands being read. The
+  // grid read is the one the whole matrix would give. Ignored with AreaFill,
+  // whose fill spans every page.
+  bool Stream = false;
 };
 
 // The layout matrix of the table writers: the free-placed objects of every
@@ -192,9 +198,11 @@ class TfrxIEMatrix : public TfrxIEMatrixSettings {
   double GetCellYPos(int y) const { return GetYPosById(y); }
   double GetXPosById(int PosIndex) const;
   double GetYPosById(int PosIndex) const;
-  int GetObjectsCount() const { return int(FIDObjects.size()); }
+  int GetObjectsCount() const;
   int GetStylesCount() const { return int(FIDStyles.size()); }
   int GetPagesCount() const { return int(FPages.size()); }
+  // Some text object may carry markup tags.
+  bool HasMarkupText() const { return FMarkupText; }
 
   // --- pages (0 or null out of range) ---
   double GetPageBreak(int Page) const;
@@ -236,6 +244,7 @@ class TfrxIEMatrix : public TfrxIEMatrixSettings {
   // A copy of a style changed by Change, found or added.
   template <class Change>
   int StyleVariant(int StyleIndex, Change Apply);
+  void MergeBoundaries();
   void PlaceObjects();
   void BuildGrid();
   void SplitCoveredObjects();
@@ -243,9 +252,33 @@ class TfrxIEMatrix : public TfrxIEMatrixSettings {
   // Removes every row but the last that holds no object.
   void DeleteEmptyRows();
   void DropSharedBorders();
-  int& Cell(int x, int y) { return FMatrix[size_t(y) * size_t(FWidth) + size_t(x)]; }
+  // The cell of grid row y as held: rows from FRowBase.
+  int& Cell(int x, int y) { return FMatrix[size_t(y - FRowBase) * size_t(FWidth) + size_t(x)]; }
+
+  // --- streaming ---
+  struct TLoadedBand;
+  bool Streaming() const { return Stream && !AreaFill; }
+  void SpoolItem(const TfrxIEMObject& Item);
+  void PrepareStreamed();
+  void MakeBands();
+  // Builds band b's objects, cells and fragments into FIDObjects/FMatrix.
+  void BuildBand(size_t b);
+  // The band holding built grid row y, built when it is not held.
+  const TLoadedBand* BandOfRow(int y) const;
+  const TLoadedBand* HeldBand(size_t b) const;
+  // The entry of an object id; null out of range.
+  const TfrxIEMObjectList* EntryById(int ObjIndex) const;
+  void RenumberStreamedStyles();
+  // Grid rows before empty rows went: where fragments are cut.
+  const std::vector<double>& GridY() const;
 
   std::vector<TfrxIEMObjectList> FIDObjects;
+  // The first grid row FMatrix holds, and how many rows it holds.
+  int FRowBase = 0;
+  int FRows = 0;
+  // The band being built and the id of its first object.
+  size_t FBand = 0;
+  int FBandFirstObject = 0;
   std::vector<std::unique_ptr<TfrxIEMStyle>> FIDStyles;
   // Styles by a hash of what makes them equal.
   std::unordered_multimap<size_t, int> FStyleIndex;
@@ -261,4 +294,10 @@ class TfrxIEMatrix : public TfrxIEMatrixSettings {
   double FDeltaY = 0;
   const TfrxComponent* FPageHeader = nullptr;
   const TfrxComponent* FPageFooter = nullptr;
+  bool FMarkupText = false;
+
+  // Streaming state: the spool of objects, its pages (segments) and bands,
+  // the grid's rows before empty rows went, and the bands held for reading.
+  struct TStream;
+  std::unique_ptr<TStream> FStream;
 };

@@ -1,11 +1,11 @@
 #include "export/layout/zip_archive.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <string>
@@ -23,9 +23,28 @@ namespace {
 // ones.
 constexpr qint64 kStoredLimit = 128;
 
+// Files are read and copied in pieces of this size: an archive of large
+// files holds no file whole.
+constexpr qint64 kPiece = 1 << 16;
+
 // The standard CRC-32 (reflected polynomial 0xEDB88320), zlib's fast form.
-quint32 Crc32(const QByteArray& Data) {
-  return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(Data.constData()), size_t(Data.size())));
+quint32 Crc32(const QByteArray& Data, quint32 Crc = 0) {
+  return quint32(crc32_z(Crc, reinterpret_cast<const Bytef*>(Data.constData()), size_t(Data.size())));
+}
+
+void CheckWritten(QIODevice& Stream, qint64 Written, qint64 Size) {
+  if (Written != Size) throw EStreamError(QStringLiteral("Cannot write the archive: %1").arg(Stream.errorString()));
+}
+
+// Copies Size bytes of Source from its position to Stream.
+void CopyPart(QIODevice& Source, qint64 Size, QIODevice& Stream) {
+  QByteArray piece;
+  while (Size > 0) {
+    piece = Source.read(std::min(Size, kPiece));
+    if (piece.isEmpty()) throw EStreamError(QStringLiteral("Cannot read the compressed data"));
+    CheckWritten(Stream, Stream.write(piece), piece.size());
+    Size -= piece.size();
+  }
 }
 
 // What the central directory repeats of a local header.
@@ -129,28 +148,36 @@ void TfrxZipArchive::SaveToStream(QIODevice& Stream) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
       throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray content = file.readAll();
-    if (content.size() != file.size())
-      throw EStreamError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    QByteArray data;
-    if (content.size() <= kStoredLimit) {
-      data = content;
+    const qint64 size = file.size();
+    const auto readError = [&] {
+      return EStreamError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    };
+    quint32 crc = 0;
+    qint64 read = 0;
+    for (QByteArray piece; !(piece = file.read(kPiece)).isEmpty(); read += piece.size()) crc = Crc32(piece, crc);
+    if (read != size || !file.seek(0)) throw readError();
+    // Small files are stored; larger ones deflated into a temporary file
+    // first, since the local header before the data gives their size.
+    QByteArray stored;
+    QTemporaryFile zlib;
+    qint64 dataSize = 0;
+    if (size <= kStoredLimit) {
+      stored = file.readAll();
+      if (stored.size() != size) throw readError();
+      dataSize = size;
       r.Method = 0;
     } else {
-      QBuffer source;
-      source.setData(content);
-      source.open(QIODevice::ReadOnly);
-      QBuffer zlib;
-      zlib.open(QIODevice::WriteOnly);
-      CompressStreamZlib(source, zlib, TZCompressionLevel::zcDefault);
+      if (!zlib.open()) throw EStreamError(QStringLiteral("Cannot compress \"%1\": %2").arg(path, zlib.errorString()));
+      CompressStreamZlib(file, zlib, TZCompressionLevel::zcDefault);
       // The zip entry holds the raw deflate stream: without the zlib
       // header (2 bytes) and the Adler-32 trailer (4 bytes).
-      data = zlib.data().mid(2, zlib.data().size() - 6);
+      dataSize = zlib.size() - 6;
+      if (!zlib.flush() || !zlib.seek(2)) throw readError();
       r.Method = 8;
     }
-    r.Crc = Crc32(content);
-    r.CompressedSize = quint32(data.size());
-    r.Size = quint32(content.size());
+    r.Crc = crc;
+    r.CompressedSize = quint32(dataSize);
+    r.Size = quint32(size);
     r.Offset = quint32(Stream.pos());
     DosDateTime(QFileInfo(path), r.Time, r.Date);
 
@@ -160,8 +187,10 @@ void TfrxZipArchive::SaveToStream(QIODevice& Stream) {
     header.Shared(r);
     header.Bytes(r.Name);
     header.WriteTo(Stream);
-    if (Stream.write(data) != data.size())
-      throw EStreamError(QStringLiteral("Cannot write the archive: %1").arg(Stream.errorString()));
+    if (r.Method == 0)
+      CheckWritten(Stream, Stream.write(stored), stored.size());
+    else
+      CopyPart(zlib, dataSize, Stream);
     records.push_back(std::move(r));
     if (OnProgress) OnProgress(*this);
   }

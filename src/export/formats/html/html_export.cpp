@@ -478,6 +478,8 @@ bool TfrxHTMLExport::Start() {
   settings.FramesOptimization = true;
   settings.Background = Background;
   settings.EmptyLines = EmptyLines;
+  // One file of every page reads its grid downwards once.
+  settings.Stream = !Multipage;
   CreateMatrix(settings);
   // A stream takes one document and nothing beside it.
   if (Stream) {

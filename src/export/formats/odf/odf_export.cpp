@@ -585,6 +585,9 @@ void TfrxODFExport::TDocumentWriter::TextContent(const TfrxIEMObject& Obj) {
 }
 
 void TfrxODFExport::TDocumentWriter::CollectSpanStyles() {
+  // Without markup there is nothing to find, and a streamed matrix need not
+  // be read twice.
+  if (!M.HasMarkupText()) return;
   for (int i = 0; i < M.GetObjectsCount(); ++i) {
     const TfrxIEMObject& obj = *M.GetObjectById(i);
     if (!obj.IsText || !obj.HTMLTags) continue;
@@ -765,6 +768,7 @@ bool TfrxODFExport::Start() {
   settings.Background = Background && EmptyLines;
   settings.EmptyLines = EmptyLines;
   settings.Inaccuracy = frxInaccuracy(Wysiwyg);
+  settings.Stream = true;
   CreateMatrix(settings);
   ExportPageBreaks = ExportPageBreaks && EmptyLines;
   return true;

@@ -572,6 +572,7 @@ bool TfrxXLSExport::Start() {
   settings.Background = Background && EmptyLines;
   settings.Inaccuracy = frxInaccuracy(Wysiwyg);
   settings.DeleteHTMLTags = true;
+  settings.Stream = true;
   settings.EmptyLines = EmptyLines;
   // Every page starts Inaccuracy below the previous one rather than below
   // its top margin: a worksheet has no use for the margin rows.

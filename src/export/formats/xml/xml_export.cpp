@@ -386,6 +386,7 @@ bool TfrxXMLExport::Start() {
   settings.EmptyLines = EmptyLines;
   settings.Inaccuracy = frxInaccuracy(Wysiwyg);
   settings.DeleteHTMLTags = true;
+  settings.Stream = true;
   // Every page starts Inaccuracy below the previous one rather than below
   // its top margin: a worksheet has no use for the margin rows.
   settings.PageTop = settings.Inaccuracy;
