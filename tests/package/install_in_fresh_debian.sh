@@ -38,8 +38,9 @@ in_root "visor-fp3 --help | grep -q 'visor-fp3'"
 in_root "cd /tmp && visor-fp3 info invoice.fp3 | grep -q '\"pages\": 3'"
 in_root "cd /tmp && visor-fp3 export pdf invoice.fp3 -o invoice.pdf && head -c 5 invoice.pdf | grep -q '%PDF-'"
 # The verification library that came in the package answers (02: not a
-# signed report) rather than failing to load.
-in_root "cd /tmp && printf 'no firmado' > x.fp3f64 && visor-fp3 verify x.fp3f64 -o x.fp3 | grep -q '^02'"
+# signed report, on stderr with exit status 12) rather than failing to load.
+in_root "cd /tmp && printf 'no firmado' > x.fp3f64 && { visor-fp3 verify x.fp3f64 -o x.fp3 2>err; test \$? = 12; } &&
+  grep -q '^visor-fp3: x.fp3f64: 02' err"
 # The desktop's databases know the types and open them with the viewer.
 in_root "grep -q 'application/x-folioforge-fp3=.*visor-fp3.desktop' /usr/share/applications/mimeinfo.cache"
 in_root "grep -q 'application/x-folioforge-fp3f64=.*visor-fp3.desktop' /usr/share/applications/mimeinfo.cache"
