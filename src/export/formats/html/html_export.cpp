@@ -13,6 +13,7 @@
 #include "export/core/export_ui.h"
 #include "export/formats/image/gif_writer.h"
 #include "export/layout/ie_matrix.h"
+#include "export/layout/markup_entity.h"
 #include "export/layout/picture_box.h"
 #include "objects/line_view.h"
 #include "objects/memo_view.h"
@@ -42,24 +43,8 @@ QString GeneratorMeta() {
 QString EscapeMarkup(const QString& Text) {
   QString out;
   out.reserve(Text.size());
-  for (const QChar c : Text) {
-    switch (c.unicode()) {
-      case '&':
-        out += QLatin1String("&amp;");
-        break;
-      case '"':
-        out += QLatin1String("&quot;");
-        break;
-      case '<':
-        out += QLatin1String("&lt;");
-        break;
-      case '>':
-        out += QLatin1String("&gt;");
-        break;
-      default:
-        out += c;
-    }
-  }
+  for (const QChar c : Text)
+    if (!frxAppendMarkupEntity(out, c)) out += c;
   return out;
 }
 

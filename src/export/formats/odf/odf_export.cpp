@@ -18,6 +18,7 @@
 #include "export/core/export_ui.h"
 #include "export/layout/emf_image.h"
 #include "export/layout/ie_matrix.h"
+#include "export/layout/markup_entity.h"
 #include "export/layout/zip_archive.h"
 #include "objects/html_tags.h"
 #include "objects/view.h"
@@ -166,26 +167,8 @@ QString frxODFCellText(const QString& Text) {
   if (source.endsWith(QLatin1String("\r\n"))) source.chop(2);
   QString out;
   out.reserve(source.size());
-  for (const QChar c : source) {
-    switch (c.unicode()) {
-      case '&':
-        out += QLatin1String("&amp;");
-        break;
-      case '"':
-        out += QLatin1String("&quot;");
-        break;
-      case '<':
-        out += QLatin1String("&lt;");
-        break;
-      case '>':
-        out += QLatin1String("&gt;");
-        break;
-      case '\n':
-        break;
-      default:
-        out += c;
-    }
-  }
+  for (const QChar c : source)
+    if (c != QLatin1Char('\n') && !frxAppendMarkupEntity(out, c)) out += c;
   return out;
 }
 

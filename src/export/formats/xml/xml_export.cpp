@@ -7,6 +7,7 @@
 
 #include "export/core/export_ui.h"
 #include "export/layout/ie_matrix.h"
+#include "export/layout/markup_entity.h"
 #include "platform/property_builder.h"
 #include "storage/report.h"
 #include "storage/value_text.h"
@@ -65,19 +66,8 @@ QString frxXmlText(const QString& Text) {
       continue;
     }
     afterBreak = false;
+    if (frxAppendMarkupEntity(out, c)) continue;
     switch (c.unicode()) {
-      case '&':
-        out += QLatin1String("&amp;");
-        break;
-      case '"':
-        out += QLatin1String("&quot;");
-        break;
-      case '<':
-        out += QLatin1String("&lt;");
-        break;
-      case '>':
-        out += QLatin1String("&gt;");
-        break;
       case '\r':
         if (i + 1 < Text.size() && Text[i + 1] == QLatin1Char('\n')) {
           out += QLatin1String("&#10;");
